@@ -1,0 +1,6 @@
+#include "preferences/PreferenceManager.h"
+
+namespace quillfern
+{
+PreferenceManager::PreferenceManager() = default;
+} // namespace quillfern

@@ -1,0 +1,17 @@
+#include "processor/ParameterIds.h"
+
+namespace quillfern
+{
+const juce::String kParameter_Speed { "Speed" };
+const juce::String kParameter_Intensity { "Intensity" };
+const juce::String kParameter_PitchSource { "PitchSource" };
+const juce::String kParameter_PitchDepth { "PitchDepth" };
+const juce::String kParameter_FilterSource { "FilterSource" };
+const juce::String kParameter_FilterDepth { "FilterDepth" };
+const juce::String kParameter_FlangerSource { "FlangerSource" };
+const juce::String kParameter_FlangerDepth { "FlangerDepth" };
+const juce::String kParameter_LevelSource { "LevelSource" };
+const juce::String kParameter_LevelDepth { "LevelDepth" };
+const juce::String kParameter_PanSource { "PanSource" };
+const juce::String kParameter_PanDepth { "PanDepth" };
+} // namespace quillfern

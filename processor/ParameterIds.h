@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace quillfern
+{
+extern const juce::String kParameter_Speed;
+extern const juce::String kParameter_Intensity;
+extern const juce::String kParameter_PitchSource;
+extern const juce::String kParameter_PitchDepth;
+extern const juce::String kParameter_FilterSource;
+extern const juce::String kParameter_FilterDepth;
+extern const juce::String kParameter_FlangerSource;
+extern const juce::String kParameter_FlangerDepth;
+extern const juce::String kParameter_LevelSource;
+extern const juce::String kParameter_LevelDepth;
+extern const juce::String kParameter_PanSource;
+extern const juce::String kParameter_PanDepth;
+} // namespace quillfern

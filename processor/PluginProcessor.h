@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "preferences/PreferenceManager.h"
+#include "presets/PresetManager.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+inline constexpr int kTrailLength = 8192;
+
+class QuillfernTemplateAudioProcessor : public juce::AudioProcessor
+{
+public:
+    QuillfernTemplateAudioProcessor();
+    ~QuillfernTemplateAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    void reset() override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    std::array<std::atomic<float>, kTrailLength> trailX, trailY, trailZ;
+    juce::AudioProcessorValueTreeState valueTreeState;
+    quillfern::PresetManager presetManager;
+    quillfern::PreferenceManager preferenceManager;
+
+private:
+    void processEngine (int numSamples, int numInputs, int numOutputs);
+    void releaseBlockBuffers();
+
+    juce::HeapBlock<float> dryLeft, dryRight;
+    juce::HeapBlock<float> wetLeft, wetRight;
+    juce::HeapBlock<float> smoothedIntensity, smoothedPitchDepth, smoothedFilterDepth,
+        smoothedFlangerDepth, smoothedLevelDepth, smoothedPanDepth;
+    std::int64_t trailInterval = 0;
+    std::int64_t trailCounter = 0;
+    juce::HeapBlock<float> modulationX, modulationY, modulationZ;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillfernTemplateAudioProcessor)
+};

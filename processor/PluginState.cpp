@@ -1,0 +1,9 @@
+#include "processor/PluginProcessor.h"
+
+void QuillfernTemplateAudioProcessor::getStateInformation (juce::MemoryBlock&)
+{
+}
+
+void QuillfernTemplateAudioProcessor::setStateInformation (const void*, int)
+{
+}

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs (when any is missing) and configures
+# the build tree. Sourced by install.sh and test.sh.
+set -euo pipefail
+
+ORVEL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+ORVEL_BUILD_DIR="${ORVEL_BUILD_DIR:-$ORVEL_ROOT/build}"
+
+ORVEL_PACKAGES=(
+    cmake ninja-build g++ pkg-config
+    juce-modules-source
+    libgtest-dev libgmock-dev libbenchmark-dev
+    fonts-inter
+    xvfb xauth
+    clang-14 libclang-rt-14-dev
+    lv2-dev
+    libxcursor-dev libxcomposite-dev libxrender-dev
+)
+
+orvel_install_packages()
+{
+    local missing=()
+    local package
+    for package in "${ORVEL_PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+
+    if [ "${#missing[@]}" -eq 0 ]; then
+        return
+    fi
+
+    echo "Installing missing packages: ${missing[*]}"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    "${sudo[@]}" apt-get update
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+orvel_configure()
+{
+    cmake -S "$ORVEL_ROOT" -B "$ORVEL_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
+}
+
+orvel_jobs()
+{
+    nproc 2>/dev/null || echo 2
+}

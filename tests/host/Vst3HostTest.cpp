@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "../common/MessageLoop.h"
+
+namespace
+{
+// The shared library sits at <bundle>/Contents/x86_64-linux/<name>.so.
+juce::File builtBundle()
+{
+    return juce::File (ORVEL_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+}
+
+class Vst3Host : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto bundle = builtBundle();
+        ASSERT_TRUE (bundle.isDirectory()) << "VST3 bundle missing: " << bundle.getFullPathName();
+
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, bundle.getFullPathName());
+        ASSERT_EQ (found.size(), 1) << "the bundle must publish exactly one plug-in";
+        description = *found[0];
+
+        juce::String error;
+        instance = format.createInstanceFromDescription (description, 44100.0, 512, error);
+        ASSERT_NE (instance, nullptr) << error;
+    }
+
+    void TearDown() override
+    {
+        instance.reset();
+        orvel::test::pumpMessages (20);
+    }
+
+    juce::VST3PluginFormat format;
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+
+TEST_F (Vst3Host, seesTheIdentityTheBundlePublishes)
+{
+    EXPECT_EQ (description.name, "Orvel v3");
+    EXPECT_EQ (description.manufacturerName, "Quillfern");
+    EXPECT_EQ (description.version, "3.0.0");
+    EXPECT_EQ (description.pluginFormatName, "VST3");
+    EXPECT_TRUE (description.category.contains ("Fx")) << description.category;
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (description.numInputChannels, 2);
+    EXPECT_EQ (description.numOutputChannels, 2);
+
+    EXPECT_EQ (instance->getName(), "Orvel v3");
+    EXPECT_DOUBLE_EQ (instance->getTailLengthSeconds(), 300.0);
+    EXPECT_FALSE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+    EXPECT_TRUE (instance->hasEditor());
+}
+
+TEST_F (Vst3Host, offersExactlyTheThreeChannelLayouts)
+{
+    using Set = juce::AudioChannelSet;
+    const auto check = [this] (const Set& in, const Set& out)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (in);
+        layout.outputBuses.add (out);
+        return instance->checkBusesLayoutSupported (layout);
+    };
+
+    EXPECT_TRUE (check (Set::mono(), Set::mono()));
+    EXPECT_TRUE (check (Set::mono(), Set::stereo()));
+    EXPECT_TRUE (check (Set::stereo(), Set::stereo()));
+    EXPECT_FALSE (check (Set::stereo(), Set::mono()));
+}
+
+TEST_F (Vst3Host, listsTheTwelveParametersThenTheWrappersBypass)
+{
+    const struct { const char* name; float defaultValue; const char* text; } expected[] {
+        { "Speed", 0.3015113f, "1.00 Hz" },
+        { "Intensity", 1.0f, "100.0 %" },
+        { "Pitch Source", 0.0f, "X" },
+        { "Pitch Depth", 0.5f, "0.0 %" },
+        { "Filter Source", 0.5f, "Y" },
+        { "Filter Depth", 0.5f, "0.0 %" },
+        { "Flanger Source", 1.0f, "Z" },
+        { "Flanger Depth", 0.5f, "0.0 %" },
+        { "Level Source", 0.5f, "Y" },
+        { "Level Depth", 1.0f, "+100.0 %" },
+        { "Pan Source", 0.0f, "X" },
+        { "Pan Depth", 1.0f, "+100.0 %" },
+    };
+
+    const auto& parameters = instance->getParameters();
+    ASSERT_EQ (parameters.size(), 13);
+
+    for (int i = 0; i < 12; ++i)
+    {
+        auto* p = parameters[i];
+        EXPECT_EQ (p->getName (100), juce::String (expected[i].name));
+        EXPECT_NEAR (p->getDefaultValue(), expected[i].defaultValue, 1.0e-4f) << expected[i].name;
+        EXPECT_NEAR (p->getValue(), expected[i].defaultValue, 1.0e-4f) << expected[i].name;
+        EXPECT_EQ (p->getCurrentValueAsText(), juce::String (expected[i].text)) << expected[i].name;
+        EXPECT_TRUE (p->isAutomatable());
+    }
+
+    EXPECT_EQ (parameters[3]->getText (0.0f, 100), "-100.0 %");
+    EXPECT_EQ (parameters[0]->getText (1.0f, 100), "10.0 Hz");
+
+    auto* bypass = instance->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (bypass, parameters[12]);
+}
+
+TEST_F (Vst3Host, processesAudioThroughTheWrapper)
+{
+    instance->prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (c, i, std::sin ((float) (block * 512 + i) * 0.05f) * 0.5f);
+
+        instance->processBlock (buffer, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+    }
+
+    instance->releaseResources();
+}
+} // namespace
