@@ -2,6 +2,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
+#include <juce_audio_processors/format_types/juce_VST3Headers.h>
+#undef JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY
+
 #include "../common/MessageLoop.h"
 
 namespace
@@ -57,6 +61,37 @@ TEST_F (Vst3Host, seesTheIdentityTheBundlePublishes)
     EXPECT_FALSE (instance->acceptsMidi());
     EXPECT_FALSE (instance->producesMidi());
     EXPECT_TRUE (instance->hasEditor());
+}
+
+// JUCE's host only reads program lists that come with a program-change parameter,
+// so the list is read from the component's unit info as other hosts do.
+TEST_F (Vst3Host, publishesOneProgramNamedDefault)
+{
+    using namespace Steinberg;
+    struct ComponentFinder : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Vst::IComponent* component = nullptr;
+    } finder;
+
+    instance->getExtensions (finder);
+    auto* component = finder.component;
+    ASSERT_NE (component, nullptr);
+
+    Vst::IUnitInfo* unitInfo = nullptr;
+    ASSERT_EQ (component->queryInterface (Vst::IUnitInfo::iid, reinterpret_cast<void**> (&unitInfo)), kResultOk);
+    ASSERT_NE (unitInfo, nullptr);
+
+    ASSERT_EQ (unitInfo->getProgramListCount(), 1);
+    Vst::ProgramListInfo listInfo {};
+    ASSERT_EQ (unitInfo->getProgramListInfo (0, listInfo), kResultOk);
+    EXPECT_EQ (listInfo.programCount, 1);
+
+    Vst::String128 name {};
+    ASSERT_EQ (unitInfo->getProgramName (listInfo.id, 0, name), kResultOk);
+    EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))), "Default");
+
+    unitInfo->release();
 }
 
 TEST_F (Vst3Host, offersExactlyTheThreeChannelLayouts)

@@ -20,6 +20,11 @@ struct CurveCase
 
 const float nan = std::numeric_limits<float>::quiet_NaN();
 
+void PrintTo (const CurveCase& c, std::ostream* os)
+{
+    *os << c.name << " (" << c.input << ")";
+}
+
 class CurveValues : public testing::TestWithParam<CurveCase> {};
 
 TEST_P (CurveValues, giveTheListedResult)

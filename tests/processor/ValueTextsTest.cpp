@@ -17,6 +17,11 @@ struct TextCase
     const char* expected;
 };
 
+void PrintTo (const TextCase& c, std::ostream* os)
+{
+    *os << c.value << " -> \"" << c.expected << "\"";
+}
+
 class ValueTexts : public testing::TestWithParam<TextCase> {};
 
 TEST_P (ValueTexts, readAsListedForAnyLengthLimit)
