@@ -21,4 +21,10 @@ inline StereoSample processFilterStage (OnePoleFilter& lowPass, OnePoleFilter& h
 
     return { low.left - lowOfLow.left, low.right - lowOfLow.right };
 }
+
+/** The same for a whole block, in place, one position per sample; with right null only
+    the left channel is filtered (mono).
+*/
+void processFilterStage (OnePoleFilter& lowPass, OnePoleFilter& highPass, float* left, float* right,
+                         const float* positions, int numSamples) noexcept;
 } // namespace quillfern
