@@ -84,5 +84,13 @@ namespace routing
             for (int i = 0; i < numSamples; ++i)
                 d[i] = amountOf (0.0f, d[i], intensity[i]);
     }
+
+    /** Block forms of the three amounts whose formula depends on the depth's sign, four
+        lanes at a time with the scalar functions' operations and choices (the compiler
+        does not turn those choices into vector code by itself). In place, as above.
+    */
+    void pitchDelayTimes (float* depthsInTimesOut, int sourceIndex, Signals signals, const float* intensity, int numSamples) noexcept;
+    void flangerDelayTimes (float* depthsInTimesOut, int sourceIndex, Signals signals, const float* intensity, int numSamples) noexcept;
+    void levelGains (float* depthsInGainsOut, int sourceIndex, Signals signals, const float* intensity, int numSamples) noexcept;
 } // namespace routing
 } // namespace quillfern

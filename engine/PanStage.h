@@ -23,13 +23,5 @@ inline StereoSample applyPan (StereoSample in, float position) noexcept
 }
 
 /** A whole block, in place, one position per sample. */
-inline void applyPan (float* left, float* right, const float* positions, int numSamples) noexcept
-{
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto out = applyPan (StereoSample { left[i], right[i] }, positions[i]);
-        left[i] = out.left;
-        right[i] = out.right;
-    }
-}
+void applyPan (float* left, float* right, const float* positions, int numSamples) noexcept;
 } // namespace quillfern

@@ -170,10 +170,10 @@ void QuillfernTemplateAudioProcessor::processEngine (int numSamples, int, int nu
     auto* panPositions = smoothedPanDepth.get();
     const auto stereo = numOutputs >= 2;
 
-    routing::depthsToAmounts (pitchTimes, pitchSource, signals, intensities, numSamples, routing::pitchDelayTime);
+    routing::pitchDelayTimes (pitchTimes, pitchSource, signals, intensities, numSamples);
     routing::depthsToAmounts (filterPositions, filterSource, signals, intensities, numSamples, routing::filterPosition);
-    routing::depthsToAmounts (flangerTimes, flangerSource, signals, intensities, numSamples, routing::flangerDelayTime);
-    routing::depthsToAmounts (gains, levelSource, signals, intensities, numSamples, routing::levelGain);
+    routing::flangerDelayTimes (flangerTimes, flangerSource, signals, intensities, numSamples);
+    routing::levelGains (gains, levelSource, signals, intensities, numSamples);
 
     if (stereo)
         routing::depthsToAmounts (panPositions, panSource, signals, intensities, numSamples, routing::panPosition);
