@@ -4,10 +4,6 @@
 
 namespace quillfern
 {
-/** The filter stage: a low-pass closing from 20000 Hz to 20 Hz as the position goes from
-    0 to -1, followed by a high-pass (the low-pass output minus a one-pole of it) opening
-    from 20 Hz to 2000 Hz as the position goes from 0 to 1.
-*/
 /** 20000 Hz for positive positions, else 20 + 19980 (1 + a)^3: 20 Hz at -1, 20000 Hz at 0. */
 inline float lowPassCutoff (float position) noexcept
 {
@@ -22,6 +18,10 @@ inline float highPassCutoff (float position) noexcept
     return 20.0f + 1980.0f * (b * b);
 }
 
+/** The filter stage: a low-pass closing from 20000 Hz to 20 Hz as the position goes from
+    0 to -1, followed by a high-pass (the low-pass output minus a one-pole of it) opening
+    from 20 Hz to 2000 Hz as the position goes from 0 to 1.
+*/
 inline StereoSample processFilterStage (OnePoleFilter& lowPass, OnePoleFilter& highPass, StereoSample input, float position) noexcept
 {
     const auto low = lowPass.process (input.left, input.right, lowPass.coefficientFor (lowPassCutoff (position)));
