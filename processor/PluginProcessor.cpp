@@ -1,6 +1,11 @@
 #include "processor/PluginProcessor.h"
 
+#include "engine/FilterStage.h"
+#include "engine/LevelStage.h"
+#include "engine/ModulationRouting.h"
+#include "engine/PanStage.h"
 #include "processor/ParameterFactory.h"
+#include "processor/ParameterIds.h"
 #include "processor/ProductConstants.h"
 
 #include <algorithm>
@@ -20,14 +25,21 @@ QuillfernTemplateAudioProcessor::QuillfernTemplateAudioProcessor()
       valueTreeState (*this, nullptr),
       presetManager (valueTreeState)
 {
-    for (int i = 0; i < kTrailLength; ++i)
-    {
-        trailX[(size_t) i].store (0.5f);
-        trailY[(size_t) i].store (0.0f);
-        trailZ[(size_t) i].store (0.5f);
-    }
-
     quillfern::addPluginParameters (valueTreeState);
+
+    const auto find = [this] (const juce::String& parameterID)
+    {
+        auto* value = valueTreeState.getRawParameterValue (parameterID);
+        jassert (value != nullptr);
+        return value;
+    };
+
+    parameterValues = { find (quillfern::kParameter_Speed), find (quillfern::kParameter_Intensity),
+                        find (quillfern::kParameter_PitchSource), find (quillfern::kParameter_PitchDepth),
+                        find (quillfern::kParameter_FilterSource), find (quillfern::kParameter_FilterDepth),
+                        find (quillfern::kParameter_FlangerSource), find (quillfern::kParameter_FlangerDepth),
+                        find (quillfern::kParameter_LevelSource), find (quillfern::kParameter_LevelDepth),
+                        find (quillfern::kParameter_PanSource), find (quillfern::kParameter_PanDepth) };
 }
 
 QuillfernTemplateAudioProcessor::~QuillfernTemplateAudioProcessor()
@@ -63,6 +75,16 @@ void QuillfernTemplateAudioProcessor::prepareToPlay (double sampleRate, int maxi
 
     // 5 ms of samples; the float constant is slightly below 0.005, which gives 220 at 44.1 kHz.
     trailInterval = (std::int64_t) (sampleRate * (double) 0.005f);
+
+    lorenz.prepare (sampleRate);
+    pitchDelay.prepare (sampleRate);
+    flangerDelay.prepare (sampleRate);
+    lowPass.prepare (sampleRate);
+    highPass.prepare (sampleRate);
+
+    for (auto* smoother : { &intensitySmoother, &pitchDepthSmoother, &filterDepthSmoother,
+                            &flangerDepthSmoother, &levelDepthSmoother, &panDepthSmoother })
+        smoother->prepare (sampleRate);
 }
 
 void QuillfernTemplateAudioProcessor::releaseResources()
@@ -104,10 +126,90 @@ void QuillfernTemplateAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
 
 void QuillfernTemplateAudioProcessor::processEngine (int numSamples, int, int numOutputs)
 {
-    copySamples (wetLeft.get(), dryLeft.get(), numSamples);
+    namespace routing = quillfern::routing;
 
-    if (numOutputs >= 2)
-        copySamples (wetRight.get(), dryRight.get(), numSamples);
+    // Each value read once per block, in this order.
+    const auto read = [] (const std::atomic<float>* value) { return value->load(); };
+    const auto& p = parameterValues;
+
+    const auto speed = read (p.speed);
+    const auto intensity = read (p.intensity) * 0.01f;
+    const auto pitchSource = (int) read (p.pitchSource);
+    const auto pitchDepth = read (p.pitchDepth) * 0.01f;
+    const auto filterSource = (int) read (p.filterSource);
+    const auto filterDepth = read (p.filterDepth) * 0.01f;
+    const auto flangerSource = (int) read (p.flangerSource);
+    const auto flangerDepth = read (p.flangerDepth) * 0.01f;
+    const auto levelSource = (int) read (p.levelSource);
+    const auto levelDepth = read (p.levelDepth) * 0.01f;
+    const auto panSource = (int) read (p.panSource);
+    const auto panDepth = read (p.panDepth) * 0.01f;
+
+    // Runs even for an empty block, so a pending snap completes.
+    intensitySmoother.process (intensity, smoothedIntensity.get(), numSamples);
+    pitchDepthSmoother.process (pitchDepth, smoothedPitchDepth.get(), numSamples);
+    filterDepthSmoother.process (filterDepth, smoothedFilterDepth.get(), numSamples);
+    flangerDepthSmoother.process (flangerDepth, smoothedFlangerDepth.get(), numSamples);
+    levelDepthSmoother.process (levelDepth, smoothedLevelDepth.get(), numSamples);
+    panDepthSmoother.process (panDepth, smoothedPanDepth.get(), numSamples);
+
+    if (numSamples == 0)
+        return;
+
+    lorenz.generate (speed, modulationX.get(), modulationY.get(), modulationZ.get(), numSamples);
+    pushTrailPoints (speed, numSamples);
+
+    // Each amount replaces its smoothed depth in place: from here on these buffers hold the
+    // pitch delay time, filter position, flanger delay time, gain and pan position per sample.
+    const routing::Signals signals { modulationX.get(), modulationY.get(), modulationZ.get() };
+    const auto* intensities = smoothedIntensity.get();
+    auto* pitchTimes = smoothedPitchDepth.get();
+    auto* filterPositions = smoothedFilterDepth.get();
+    auto* flangerTimes = smoothedFlangerDepth.get();
+    auto* gains = smoothedLevelDepth.get();
+    auto* panPositions = smoothedPanDepth.get();
+    const auto stereo = numOutputs >= 2;
+
+    routing::pitchDelayTimes (pitchTimes, pitchSource, signals, intensities, numSamples);
+    routing::depthsToAmounts (filterPositions, filterSource, signals, intensities, numSamples, routing::filterPosition);
+    routing::flangerDelayTimes (flangerTimes, flangerSource, signals, intensities, numSamples);
+    routing::levelGains (gains, levelSource, signals, intensities, numSamples);
+
+    if (stereo)
+        routing::depthsToAmounts (panPositions, panSource, signals, intensities, numSamples, routing::panPosition);
+
+    // The stages have no feedback between them, so running each over the whole block in
+    // turn gives the same samples as running the chain sample by sample, and keeps every
+    // stage's state in registers. With one output only the left path runs.
+    auto* left = wetLeft.get();
+    auto* right = stereo ? wetRight.get() : nullptr;
+    auto* delayedLeft = dryLeft.get(); // the dry input is spent once the pitch stage has read it
+    auto* delayedRight = stereo ? dryRight.get() : nullptr;
+
+    pitchDelay.process (dryLeft.get(), stereo ? dryRight.get() : nullptr, left, right, pitchTimes, numSamples);
+    quillfern::processFilterStage (lowPass, highPass, left, right, filterPositions, numSamples);
+    flangerDelay.process (left, right, delayedLeft, delayedRight, flangerTimes, numSamples);
+    quillfern::applyLevel (left, right, delayedLeft, delayedRight, gains, numSamples);
+
+    if (stereo)
+        quillfern::applyPan (left, right, panPositions, numSamples);
+}
+
+void QuillfernTemplateAudioProcessor::pushTrailPoints (float speed, int numSamples) noexcept
+{
+    // Decimated to about 0.005 time units of the attractor per point, whatever the Speed.
+    const auto threshold = (float) trailInterval * (1.0f / speed);
+
+    for (int j = 0; j < numSamples; ++j)
+    {
+        if (trailCounter == 0)
+            trail.push ((modulationX[j] + 1.0f) * 0.5f, (modulationY[j] + 1.0f) * 0.5f, (modulationZ[j] + 1.0f) * 0.5f);
+
+        ++trailCounter;
+
+        if ((float) trailCounter >= threshold)
+            trailCounter = 0;
+    }
 }
 
 double QuillfernTemplateAudioProcessor::getTailLengthSeconds() const { return 300.0; }
@@ -117,6 +219,9 @@ bool QuillfernTemplateAudioProcessor::isMidiEffect() const { return false; }
 
 void QuillfernTemplateAudioProcessor::reset()
 {
+    for (auto* smoother : { &intensitySmoother, &pitchDepthSmoother, &filterDepthSmoother,
+                            &flangerDepthSmoother, &levelDepthSmoother, &panDepthSmoother })
+        smoother->reset();
 }
 
 juce::AudioProcessorEditor* QuillfernTemplateAudioProcessor::createEditor()

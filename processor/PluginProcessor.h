@@ -2,14 +2,16 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "engine/LorenzAttractor.h"
+#include "engine/OnePoleFilter.h"
+#include "engine/ParameterSmoother.h"
+#include "engine/StereoDelayLine.h"
+#include "engine/TrailHistory.h"
 #include "preferences/PreferenceManager.h"
 #include "presets/PresetManager.h"
 
-#include <array>
 #include <atomic>
 #include <cstdint>
-
-inline constexpr int kTrailLength = 8192;
 
 class QuillfernTemplateAudioProcessor : public juce::AudioProcessor
 {
@@ -38,13 +40,14 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    std::array<std::atomic<float>, kTrailLength> trailX, trailY, trailZ;
+    quillfern::TrailHistory trail;
     juce::AudioProcessorValueTreeState valueTreeState;
     quillfern::PresetManager presetManager;
     quillfern::PreferenceManager preferenceManager;
 
 private:
     void processEngine (int numSamples, int numInputs, int numOutputs);
+    void pushTrailPoints (float speed, int numSamples) noexcept;
     void releaseBlockBuffers();
 
     juce::HeapBlock<float> dryLeft, dryRight;
@@ -54,6 +57,31 @@ private:
     std::int64_t trailInterval = 0;
     std::int64_t trailCounter = 0;
     juce::HeapBlock<float> modulationX, modulationY, modulationZ;
+    quillfern::ParameterSmoother intensitySmoother, pitchDepthSmoother, filterDepthSmoother,
+        flangerDepthSmoother, levelDepthSmoother, panDepthSmoother;
+    quillfern::LorenzAttractor lorenz;
+    quillfern::StereoDelayLine pitchDelay { 0.02f }, flangerDelay { 0.02f };
+    quillfern::OnePoleFilter lowPass, highPass;
+
+    // The parameter tree's atomic values, looked up by identifier once at construction:
+    // a look-up compares strings in a map, which costs more than a short block's audio.
+    struct ParameterValues
+    {
+        std::atomic<float>* speed = nullptr;
+        std::atomic<float>* intensity = nullptr;
+        std::atomic<float>* pitchSource = nullptr;
+        std::atomic<float>* pitchDepth = nullptr;
+        std::atomic<float>* filterSource = nullptr;
+        std::atomic<float>* filterDepth = nullptr;
+        std::atomic<float>* flangerSource = nullptr;
+        std::atomic<float>* flangerDepth = nullptr;
+        std::atomic<float>* levelSource = nullptr;
+        std::atomic<float>* levelDepth = nullptr;
+        std::atomic<float>* panSource = nullptr;
+        std::atomic<float>* panDepth = nullptr;
+    };
+
+    ParameterValues parameterValues;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillfernTemplateAudioProcessor)
 };
