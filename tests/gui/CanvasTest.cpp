@@ -92,3 +92,76 @@ TEST_F (CanvasTest, PartlyFilledTrailDrawsOnlyBetweenRealPoints)
     EXPECT_GT (drawnOnRow, 40);
     EXPECT_EQ (image.getPixelAt ((int) ((0.1f + 0.02f * 19.5f) * 64.0f), 10).getAlpha(), 0); // the gap
 }
+
+namespace
+{
+// The picture as one juce::Path::addLineSegment fill per segment, for comparison.
+juce::Image referencePicture (const Quillfern_Canvas& canvas, float scale)
+{
+    const auto side = juce::roundToInt ((float) canvas.getWidth() * scale);
+    juce::Image image (juce::Image::ARGB, side, side, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    const auto w = (float) canvas.getWidth(), h = (float) canvas.getHeight();
+
+    const auto isRest = [&] (size_t k)
+    { return canvas.trailX[k] == 0.5f && canvas.trailY[k] == 0.0f && canvas.trailZ[k] == 0.5f; };
+
+    for (size_t i = 0; i + 1 < (size_t) kCanvasTrailLength; ++i)
+    {
+        if (isRest (i) || isRest (i + 1))
+            continue;
+
+        juce::Path segment;
+        segment.addLineSegment ({ canvas.trailX[i + 1] * w, (1.0f - canvas.trailZ[i + 1]) * h,
+                                  canvas.trailX[i] * w, (1.0f - canvas.trailZ[i]) * h },
+                                1.0f);
+        const auto y = canvas.trailY[i + 1];
+        g.setColour (juce::Colour ((juce::uint8) 0xd9, (juce::uint8) (int) (200.0f * y + 27.0f), (juce::uint8) (int) (50.0f * y + 46.0f)));
+        g.fillPath (segment);
+    }
+
+    return image;
+}
+} // namespace
+
+TEST_F (CanvasTest, FullTrailLooksLikeOneFilledPathPerSegment)
+{
+    canvas.setSize (320, 320);
+    render::fillLorenzTrail (canvas.trailX, canvas.trailY, canvas.trailZ, kCanvasTrailLength);
+
+    for (const auto scale : { 1.0f, 2.0f, 1.4f })
+    {
+        const auto expected = referencePicture (canvas, scale);
+        const auto actual = render::renderComponent (canvas, scale, juce::Colour (0xff2a2a2a));
+        juce::Image expectedOnBackground (juce::Image::ARGB, expected.getWidth(), expected.getHeight(), true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (expectedOnBackground);
+            g.fillAll (juce::Colour (0xff2a2a2a));
+            g.drawImageAt (expected, 0, 0);
+        }
+
+        ASSERT_EQ (actual.getBounds(), expectedOnBackground.getBounds());
+        double totalDifference = 0.0;
+        int largest = 0, drawn = 0;
+
+        for (int y = 0; y < actual.getHeight(); ++y)
+            for (int x = 0; x < actual.getWidth(); ++x)
+            {
+                const auto a = actual.getPixelAt (x, y), e = expectedOnBackground.getPixelAt (x, y);
+                const auto difference = std::max ({ std::abs (a.getRed() - e.getRed()),
+                                                    std::abs (a.getGreen() - e.getGreen()),
+                                                    std::abs (a.getBlue() - e.getBlue()) });
+                totalDifference += difference;
+                largest = std::max (largest, difference);
+                drawn += e != juce::Colour (0xff2a2a2a) ? 1 : 0;
+            }
+
+        const auto meanOverDrawn = totalDifference / juce::jmax (1, drawn);
+        EXPECT_GT (drawn, actual.getWidth() * actual.getHeight() / 10) << scale;
+        // Antialiased edges may differ by a few levels; a wrong width, end or
+        // colour shifts whole pixels.
+        EXPECT_LT (meanOverDrawn, 5.0) << scale;
+        EXPECT_LT (largest, 64) << scale;
+    }
+}
