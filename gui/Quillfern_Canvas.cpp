@@ -2,7 +2,15 @@
 
 #include "gui/Theme.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+    #define QUILLFERN_CANVAS_SSE2 1
+#else
+    #define QUILLFERN_CANVAS_SSE2 0
+#endif
+
 #include <cmath>
+#include <cstring>
 
 namespace quillfern
 {
@@ -19,6 +27,18 @@ juce::Colour segmentColour (float y) noexcept
     const auto blue = (juce::uint8) ((int) (50.0f * y + 46.0f) & 0xff);
     return juce::Colour ((juce::uint8) 0xd9, green, blue);
 }
+
+#if QUILLFERN_CANVAS_SSE2
+// Four lanes of overlapWithPixel.
+inline __m128 overlapWithPixel4 (__m128 low, __m128 high) noexcept
+{
+    return _mm_max_ps (_mm_setzero_ps(),
+                       _mm_sub_ps (_mm_min_ps (high, _mm_set1_ps (0.5f)), _mm_max_ps (low, _mm_set1_ps (-0.5f))));
+}
+
+// Every segment colour is opaque, so the source alpha is always 255.
+constexpr int source255 = 255;
+#endif
 
 // Length of the overlap of [low, high] with the pixel interval [-0.5, 0.5].
 inline float overlapWithPixel (float low, float high) noexcept
@@ -56,7 +76,13 @@ void Quillfern_Canvas::paint (juce::Graphics& g)
     if (layer.getWidth() != layerWidth || layer.getHeight() != layerHeight)
         layer = juce::Image (juce::Image::ARGB, layerWidth, layerHeight, true, juce::SoftwareImageType());
     else if (! dirty.isEmpty())
-        layer.clear (dirty);
+    {
+        const juce::Image::BitmapData pixels (layer, dirty.getX(), dirty.getY(), dirty.getWidth(), dirty.getHeight(),
+                                              juce::Image::BitmapData::writeOnly);
+
+        for (int row = 0; row < pixels.height; ++row)
+            std::memset (pixels.getLinePointer (row), 0, (size_t) (pixels.width * pixels.pixelStride));
+    }
 
     // Only the part the segments touched is cleared next time and drawn now.
     dirty = {};
@@ -116,11 +142,11 @@ bool Quillfern_Canvas::fillSegment (const juce::Image::BitmapData& pixels,
 
     const juce::PixelARGB source (colour.getPixelARGB());
 
-    constexpr int kChunk = 32;
-
     // A pixel can be touched only when its centre lies within this margin of
     // the rectangle (half the pixel's diagonal).
     constexpr float margin = 0.7072f;
+    const auto inverseAcrossX = across.x != 0.0f ? 1.0f / across.x : 0.0f;
+    const auto inverseAlongX = along.x != 0.0f ? 1.0f / along.x : 0.0f;
 
     for (int y = top; y < bottom; ++y)
     {
@@ -129,54 +155,84 @@ bool Quillfern_Canvas::fillSegment (const juce::Image::BitmapData& pixels,
         const auto dy = (float) y + 0.5f - start.y;
         const auto p0 = (0.5f - start.x) * across.x + dy * across.y;
         const auto t0 = (0.5f - start.x) * along.x + dy * along.y;
-        auto first = (float) left, last = (float) right;
+        auto first = left, last = right;
 
-        const auto narrow = [&first, &last] (float value, float slope, float low, float high)
+        const auto lowest = (float) left - 1.0f, highest = (float) right + 1.0f;
+        const auto narrow = [&first, &last, lowest, highest] (float value, float slope, float inverseSlope, float low, float high)
         {
             if (slope == 0.0f)
             {
                 if (value < low || value > high)
-                    last = first - 1.0f;
+                    last = first - 1;
                 return;
             }
 
-            const auto a = (low - value) / slope, b = (high - value) / slope;
-            first = juce::jmax (first, std::floor (juce::jmin (a, b)));
-            last = juce::jmin (last, std::ceil (juce::jmax (a, b)) + 1.0f);
+            // Truncation is enough here: first is clamped to the non-negative
+            // left edge anyway, and last may safely overshoot by a column.
+            const auto a = juce::jlimit (lowest, highest, (low - value) * inverseSlope);
+            const auto b = juce::jlimit (lowest, highest, (high - value) * inverseSlope);
+            first = juce::jmax (first, (int) juce::jmin (a, b));
+            last = juce::jmin (last, (int) juce::jmax (a, b) + 2);
         };
 
-        narrow (p0, across.x, -halfThickness - margin, halfThickness + margin);
-        narrow (t0, along.x, -margin, length + margin);
+        narrow (p0, across.x, inverseAcrossX, -halfThickness - margin, halfThickness + margin);
+        narrow (t0, along.x, inverseAlongX, -margin, length + margin);
 
-        const auto xBegin = juce::jmax (left, (int) first);
-        const auto xEnd = juce::jmin (right, (int) last);
-        auto* pixel = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (juce::jmax (0, xBegin), y));
+        const auto xBegin = first;
+        const auto xEnd = last;
+        auto* bytes = pixels.getPixelPointer (juce::jmax (0, xBegin), y);
 
-        // Coverage first, in a plain loop the compiler can vectorise, then the blend.
-        for (int chunkStart = xBegin; chunkStart < xEnd; chunkStart += kChunk)
+        auto x = xBegin;
+
+#if QUILLFERN_CANVAS_SSE2
+        // Four pixels at a time, with the same arithmetic as juce::PixelARGB::blend.
+        if (pixels.pixelStride == 4)
         {
-            const auto count = juce::jmin (kChunk, xEnd - chunkStart);
-            int levels[kChunk];
+            const auto sourceWide = _mm_unpacklo_epi8 (_mm_set1_epi32 ((int) source.getNativeARGB()), _mm_setzero_si128());
+            const auto offsets = _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f);
 
-            for (int k = 0; k < count; ++k)
+            for (; x + 4 <= xEnd; x += 4, bytes += 16)
             {
-                // Pixel centre in the segment's own frame: t along it from the
-                // start, p across it from its centre line.
-                const auto x = (float) (chunkStart + k);
-                const auto t = t0 + x * along.x;
-                const auto p = p0 + x * across.x;
-                const auto cover = overlapWithPixel (p - halfThickness, p + halfThickness)
-                                   * overlapWithPixel (-t, length - t);
-                levels[k] = (int) (cover * 255.0f + 0.5f);
-            }
+                const auto xs = _mm_add_ps (_mm_set1_ps ((float) x), offsets);
+                const auto t = _mm_add_ps (_mm_set1_ps (t0), _mm_mul_ps (xs, _mm_set1_ps (along.x)));
+                const auto p = _mm_add_ps (_mm_set1_ps (p0), _mm_mul_ps (xs, _mm_set1_ps (across.x)));
+                const auto cover = _mm_mul_ps (overlapWithPixel4 (_mm_sub_ps (p, _mm_set1_ps (halfThickness)),
+                                                                  _mm_add_ps (p, _mm_set1_ps (halfThickness))),
+                                               overlapWithPixel4 (_mm_sub_ps (_mm_setzero_ps(), t),
+                                                                  _mm_sub_ps (_mm_set1_ps (length), t)));
+                const auto levels = _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (cover, _mm_set1_ps (256.0f)), _mm_set1_ps (0.5f)));
+                const auto levels16 = _mm_packs_epi32 (levels, levels);
+                const auto pairs = _mm_unpacklo_epi16 (levels16, levels16);
+                auto* target = reinterpret_cast<__m128i*> (bytes);
+                const auto destination = _mm_loadu_si128 (target);
 
-            for (int k = 0; k < count; ++k, ++pixel)
-            {
-                if (levels[k] >= 255)
-                    *pixel = source; // the colour is opaque
-                else if (levels[k] > 0)
-                    pixel->blend (source, (juce::uint32) levels[k]);
+                const auto blendPair = [&sourceWide] (__m128i dest, __m128i level)
+                {
+                    const auto src = _mm_srli_epi16 (_mm_mullo_epi16 (sourceWide, level), 8);
+                    const auto srcAlpha = _mm_srli_epi16 (_mm_mullo_epi16 (level, _mm_set1_epi16 ((short) source255)), 8);
+                    const auto inverse = _mm_sub_epi16 (_mm_set1_epi16 (256), srcAlpha);
+                    return _mm_add_epi16 (src, _mm_srli_epi16 (_mm_mullo_epi16 (dest, inverse), 8));
+                };
+
+                const auto low = blendPair (_mm_unpacklo_epi8 (destination, _mm_setzero_si128()), _mm_unpacklo_epi32 (pairs, pairs));
+                const auto high = blendPair (_mm_unpackhi_epi8 (destination, _mm_setzero_si128()), _mm_unpackhi_epi32 (pairs, pairs));
+                _mm_storeu_si128 (target, _mm_packus_epi16 (low, high));
             }
+        }
+#endif
+
+        for (; x < xEnd; ++x, bytes += 4)
+        {
+            // Pixel centre in the segment's own frame: t along it from the start,
+            // p across it from its centre line.
+            const auto t = t0 + (float) x * along.x;
+            const auto p = p0 + (float) x * across.x;
+            const auto cover = overlapWithPixel (p - halfThickness, p + halfThickness)
+                               * overlapWithPixel (-t, length - t);
+
+            // Blending with a level of 0 leaves the pixel and 256 writes the
+            // colour itself, so every cell takes the same branch-free path.
+            reinterpret_cast<juce::PixelARGB*> (bytes)->blend (source, (juce::uint32) (cover * 256.0f + 0.5f));
         }
     }
 

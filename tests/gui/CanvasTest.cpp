@@ -165,3 +165,49 @@ TEST_F (CanvasTest, FullTrailLooksLikeOneFilledPathPerSegment)
         EXPECT_LT (largest, 64) << scale;
     }
 }
+
+TEST_F (CanvasTest, SingleSegmentsInEveryDirectionMatchTheirFilledPath)
+{
+    const struct
+    {
+        const char* name;
+        float x0, z0, x1, z1;
+    } cases[] {
+        { "vertical", 0.3f, 0.2f, 0.3f, 0.8f },
+        { "nearly vertical", 0.3f, 0.02f, 0.30000003f, 0.98f },
+        { "horizontal", 0.1f, 0.4f, 0.9f, 0.4f },
+        { "nearly horizontal", 0.02f, 0.4f, 0.98f, 0.40000004f },
+        { "diagonal", 0.1f, 0.1f, 0.9f, 0.85f },
+        { "steep, right to left", 0.7f, 0.05f, 0.62f, 0.95f },
+        { "sub-pixel", 0.5f, 0.5f, 0.503f, 0.501f },
+        { "along the edge", 0.0f, 0.0f, 1.0f, 0.0f },
+    };
+
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        for (const auto& c : cases)
+        {
+            canvas.trailX.fill (0.5f);
+            canvas.trailY.fill (0.0f);
+            canvas.trailZ.fill (0.5f);
+            setPoint (kNewest - 1, c.x0, 0.7f, c.z0);
+            setPoint (kNewest, c.x1, 0.7f, c.z1);
+
+            const auto expected = referencePicture (canvas, scale);
+            const auto actual = render::renderComponent (canvas, scale);
+            int expectedCoverage = 0, actualCoverage = 0, largest = 0;
+
+            for (int y = 0; y < actual.getHeight(); ++y)
+                for (int x = 0; x < actual.getWidth(); ++x)
+                {
+                    const int a = actual.getPixelAt (x, y).getAlpha(), e = expected.getPixelAt (x, y).getAlpha();
+                    actualCoverage += a;
+                    expectedCoverage += e;
+                    largest = std::max (largest, std::abs (a - e));
+                }
+
+            EXPECT_LT (largest, 80) << c.name << " at " << scale;
+            EXPECT_NEAR (actualCoverage, expectedCoverage, expectedCoverage * 0.05 + 255) << c.name << " at " << scale;
+        }
+    }
+}
