@@ -179,15 +179,26 @@ bool Quillfern_Canvas::fillSegment (const juce::Image::BitmapData& pixels,
         narrow (t0, along.x, inverseAlongX, -margin, length + margin);
 
         const auto xBegin = first;
-        const auto xEnd = last;
-        auto* bytes = pixels.getPixelPointer (juce::jmax (0, xBegin), y);
+        auto xEnd = last;
+
+        if (xBegin >= xEnd)
+            continue;
+
+        auto* bytes = pixels.getPixelPointer (xBegin, y);
 
         auto x = xBegin;
 
 #if QUILLFERN_CANVAS_SSE2
         // Four pixels at a time, with the same arithmetic as juce::PixelARGB::blend.
+        // The row is padded to whole groups of four where the layer allows: the
+        // extra cells have no coverage, and blending nothing leaves them as they are.
         if (pixels.pixelStride == 4)
         {
+            const auto padded = xBegin + ((xEnd - xBegin + 3) & ~3);
+
+            if (padded <= pixels.width)
+                xEnd = padded;
+
             const auto sourceWide = _mm_unpacklo_epi8 (_mm_set1_epi32 ((int) source.getNativeARGB()), _mm_setzero_si128());
             const auto offsets = _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f);
 
