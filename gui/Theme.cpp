@@ -11,7 +11,7 @@ namespace
 // The embedded faces load through juce::Typeface::createSystemTypefaceFor, which
 // on Linux reads the system font configuration with JUCE's XML parser. During
 // static initialisation JUCE's own statics may not exist yet (the order between
-// files is unspecified), so the fonts below hold this stand-in, which creates the
+// files is not defined), so the fonts below hold this stand-in, which creates the
 // real typeface on first use and forwards everything to it. Only the
 // height-to-points factor is needed earlier, for withPointHeight; it is read from
 // the font's 'hhea' table, as FreeType does.
