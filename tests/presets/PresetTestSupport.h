@@ -59,6 +59,15 @@ inline const std::map<juce::String, float>& distinctValues()
     return values;
 }
 
+// Plain values survive a round trip through the normalised position up to float rounding.
+inline void expectValuesNear (const std::map<juce::String, float>& actual, const std::map<juce::String, float>& expected)
+{
+    ASSERT_EQ (actual.size(), expected.size());
+
+    for (const auto& [id, value] : expected)
+        EXPECT_NEAR (actual.at (id), value, 1.0e-4f) << id;
+}
+
 inline void setDistinctValues (QuillfernTemplateAudioProcessor& processor)
 {
     for (const auto& [id, value] : distinctValues())
