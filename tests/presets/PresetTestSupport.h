@@ -6,6 +6,7 @@
 #include "processor/PluginProcessor.h"
 
 #include <map>
+#include <set>
 
 namespace orvel::test
 {
