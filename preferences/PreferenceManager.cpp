@@ -23,7 +23,7 @@ bool isSafeToOpen (const juce::File& file)
             return true;
     }
 
-    return isXmlNestingWithin (readXmlFileText (file), kMaxXmlNestingDepth);
+    return isXmlSafeToParse (readXmlFileText (file), kMaxXmlNestingDepth);
 }
 } // namespace
 

@@ -28,7 +28,7 @@ juce::Array<juce::File> PresetManager::getPresetList()
 
 void PresetManager::loadPreset (juce::File file)
 {
-    const auto document = parseXmlWithNestingLimit (readXmlFileText (file));
+    const auto document = parseUntrustedXml (readXmlFileText (file));
 
     if (document == nullptr)
         return;

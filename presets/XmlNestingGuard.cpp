@@ -1,5 +1,8 @@
 #include "presets/XmlNestingGuard.h"
 
+#include <limits>
+#include <set>
+
 namespace quillfern
 {
 namespace
@@ -26,7 +29,10 @@ juce::String::CharPointerType findEndOfToken (juce::String::CharPointerType p) n
 
 // Mirrors XmlDocument's reading step by step on the same character pointer, so it
 // moves through the text exactly as the parser does. Wherever the parser would
-// stop with an error, this refuses; wherever it would nest, this counts.
+// stop with an error, this refuses; wherever it would nest, this counts. It also
+// refuses an element that repeats an attribute: the parser keeps both, a value tree
+// built from the element holds one while a parameter is set from the other, and
+// the next save would not hold what the instance plays.
 class NestingWalk
 {
 public:
@@ -39,6 +45,12 @@ public:
     bool run()
     {
         if (input.isEmpty() || maxDepth < 1)
+            return false;
+
+        // A String keeps malformed UTF-8 bytes as they came. The parser steps over a
+        // character by its lead byte alone but counts characters by their real
+        // length, so on such bytes it lands past the end of the text.
+        if (! juce::CharPointer_UTF8::isValidString (input.getAddress(), std::numeric_limits<int>::max()))
             return false;
 
         if (! skipHeader() || startsWith ("<!DOCTYPE"))
@@ -286,6 +298,7 @@ private:
         }
 
         input = endOfToken;
+        std::set<juce::String> attributeNames;
 
         for (;;)
         {
@@ -312,7 +325,15 @@ private:
                 return Element::empty;
             }
 
-            input = findEndOfToken (input);
+            const auto attributeNameEnd = findEndOfToken (input);
+
+            if (! attributeNames.insert (juce::String (input, attributeNameEnd)).second)
+            {
+                failed = true;
+                return Element::empty;
+            }
+
+            input = attributeNameEnd;
             skipNextWhiteSpace();
 
             if (readNextChar() != '=')
@@ -412,6 +433,11 @@ private:
                 if (! skipText())
                     return false;
 
+                // Text that ends where it began (a processing instruction followed
+                // by text) sends the parser round this loop for ever.
+                if (input == preWhitespaceInput)
+                    return false;
+
                 continue;
             }
 
@@ -460,7 +486,7 @@ private:
 };
 } // namespace
 
-bool isXmlNestingWithin (const juce::String& text, int maxDepth)
+bool isXmlSafeToParse (const juce::String& text, int maxDepth)
 {
     return NestingWalk (text, maxDepth).run();
 }
@@ -475,9 +501,9 @@ juce::String readXmlFileText (const juce::File& file)
     return juce::String::createStringFromData (data.getData(), (int) data.getSize());
 }
 
-std::unique_ptr<juce::XmlElement> parseXmlWithNestingLimit (const juce::String& text)
+std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
 {
-    if (! isXmlNestingWithin (text, kMaxXmlNestingDepth))
+    if (! isXmlSafeToParse (text, kMaxXmlNestingDepth))
         return {};
 
     return juce::XmlDocument::parse (text);

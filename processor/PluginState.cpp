@@ -24,7 +24,7 @@ std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, int sizeInByt
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + kBinaryXmlHeaderSize,
                                               juce::jmin (sizeInBytes - kBinaryXmlHeaderSize, storedLength));
 
-    return quillfern::parseXmlWithNestingLimit (text);
+    return quillfern::parseUntrustedXml (text);
 }
 } // namespace
 

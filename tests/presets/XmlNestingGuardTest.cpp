@@ -42,12 +42,12 @@ TEST (XmlNestingGuard, acceptsReadableTextsAtExactlyTheirParsedDepth)
         ASSERT_NE (parsed, nullptr) << text;
 
         const auto depth = elementDepth (*parsed);
-        EXPECT_TRUE (isXmlNestingWithin (text, depth)) << text;
-        EXPECT_FALSE (isXmlNestingWithin (text, depth - 1)) << text;
+        EXPECT_TRUE (isXmlSafeToParse (text, depth)) << text;
+        EXPECT_FALSE (isXmlSafeToParse (text, depth - 1)) << text;
     }
 }
 
-TEST (XmlNestingGuard, refusesWhatTheParserRejectsAndWhatCouldExhaustItsStack)
+TEST (XmlNestingGuard, refusesWhatTheParserRejectsRepeatedAttributesAndWhatCouldExhaustItsStack)
 {
     const juce::String refused[] {
         "",
@@ -59,19 +59,22 @@ TEST (XmlNestingGuard, refusesWhatTheParserRejectsAndWhatCouldExhaustItsStack)
         "<a><!-- unterminated </a>",
         "<a><![CDATA[ unterminated </a>",
         "<a>< ></a>",
-        "<a x=\"&#x",       // the parser's hex entity would step past the end of the text
+        "<a x=\"&#x",
+        "<a><?x?>t</a>",    // the parser would loop for ever
+        juce::String (juce::CharPointer_UTF8 ("<?x\xff\xff?><a/>")),
+        "<a><PARAM id=\"Speed\" value=\"1\" value=\"2\"/></a>",       // the parser's hex entity would step past the end of the text
         "<!DOCTYPE a [ <!ENTITY e \"<b>&e;</b>\"> ]><a>&e;</a>",
         orvel::test::deeplyNested (100000),
     };
 
     for (const auto& text : refused)
     {
-        EXPECT_FALSE (isXmlNestingWithin (text, kMaxXmlNestingDepth)) << text.substring (0, 80);
-        EXPECT_EQ (parseXmlWithNestingLimit (text), nullptr) << text.substring (0, 80);
+        EXPECT_FALSE (isXmlSafeToParse (text, kMaxXmlNestingDepth)) << text.substring (0, 80);
+        EXPECT_EQ (parseUntrustedXml (text), nullptr) << text.substring (0, 80);
     }
 
-    EXPECT_TRUE (isXmlNestingWithin (orvel::test::deeplyNested (kMaxXmlNestingDepth), kMaxXmlNestingDepth));
-    EXPECT_FALSE (isXmlNestingWithin (orvel::test::deeplyNested (kMaxXmlNestingDepth + 1), kMaxXmlNestingDepth));
+    EXPECT_TRUE (isXmlSafeToParse (orvel::test::deeplyNested (kMaxXmlNestingDepth), kMaxXmlNestingDepth));
+    EXPECT_FALSE (isXmlSafeToParse (orvel::test::deeplyNested (kMaxXmlNestingDepth + 1), kMaxXmlNestingDepth));
 }
 
 TEST (XmlNestingGuard, agreesWithTheParserOnEveryCutOfAReadableText)
@@ -84,7 +87,7 @@ TEST (XmlNestingGuard, agreesWithTheParserOnEveryCutOfAReadableText)
     {
         const auto cut = text.substring (0, length);
 
-        if (isXmlNestingWithin (cut, 3))
+        if (isXmlSafeToParse (cut, 3))
         {
             const auto parsed = juce::XmlDocument::parse (cut);
             ASSERT_NE (parsed, nullptr) << cut;
