@@ -20,13 +20,6 @@ QuillfernTemplateAudioProcessor::QuillfernTemplateAudioProcessor()
       valueTreeState (*this, nullptr),
       presetManager (valueTreeState)
 {
-    for (int i = 0; i < kTrailLength; ++i)
-    {
-        trailX[(size_t) i].store (0.5f);
-        trailY[(size_t) i].store (0.0f);
-        trailZ[(size_t) i].store (0.5f);
-    }
-
     quillfern::addPluginParameters (valueTreeState);
 }
 

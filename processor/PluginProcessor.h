@@ -2,14 +2,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "engine/TrailHistory.h"
 #include "preferences/PreferenceManager.h"
 #include "presets/PresetManager.h"
 
-#include <array>
-#include <atomic>
 #include <cstdint>
-
-inline constexpr int kTrailLength = 8192;
 
 class QuillfernTemplateAudioProcessor : public juce::AudioProcessor
 {
@@ -38,7 +35,7 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    std::array<std::atomic<float>, kTrailLength> trailX, trailY, trailZ;
+    quillfern::TrailHistory trail;
     juce::AudioProcessorValueTreeState valueTreeState;
     quillfern::PresetManager presetManager;
     quillfern::PreferenceManager preferenceManager;
