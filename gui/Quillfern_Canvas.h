@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+namespace quillfern
+{
+// Points per trail; equals the processor's kTrailLength.
+inline constexpr int kCanvasTrailLength = 8192;
+
+// Draws the recent path of the modulation generator from the owner's copy of
+// its trails: index kCanvasTrailLength - 1 is the newest point. X runs left to
+// right, Z bottom to top and Y tints the line from dark red to yellow.
+class Quillfern_Canvas : public juce::Component
+{
+public:
+    Quillfern_Canvas();
+    ~Quillfern_Canvas() override;
+
+    void paint (juce::Graphics& g) override;
+
+    // Written directly by the owner, which then repaints. The point
+    // (0.5, 0, 0.5) marks an empty slot.
+    std::array<float, kCanvasTrailLength> trailX, trailY, trailZ;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Quillfern_Canvas)
+};
+} // namespace quillfern

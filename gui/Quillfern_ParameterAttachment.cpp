@@ -1,0 +1,75 @@
+#include "gui/Quillfern_ParameterAttachment.h"
+
+namespace quillfern
+{
+Quillfern_ParameterAttachment::Quillfern_ParameterAttachment (juce::AudioProcessorValueTreeState& valueTreeState,
+                                                              juce::String parameterID)
+    : parameter (valueTreeState.getParameter (parameterID)),
+      state (valueTreeState)
+{
+    if (parameter != nullptr)
+        attachment = std::make_unique<juce::ParameterAttachment> (
+            *parameter, [this] (float newValue) { parameterChangeCallback (newValue); }, nullptr);
+}
+
+Quillfern_ParameterAttachment::~Quillfern_ParameterAttachment()
+{
+    // Unregisters from the parameter and cancels any pending asynchronous update
+    // before the listener pointer goes away.
+    attachment.reset();
+    listener = nullptr;
+}
+
+void Quillfern_ParameterAttachment::setListener (Quillfern_ParameterListener* newListener)
+{
+    listener = newListener;
+
+    if (isBound() && listener != nullptr)
+        attachment->sendInitialUpdate();
+}
+
+void Quillfern_ParameterAttachment::setNormalisedValue (float value)
+{
+    if (! isBound())
+        return;
+
+    const auto& range = parameter->getNormalisableRange();
+    const auto plain = range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, value)));
+    attachment->setValueAsPartOfGesture (plain);
+}
+
+void Quillfern_ParameterAttachment::setValue (float plainValue)
+{
+    if (isBound())
+        attachment->setValueAsPartOfGesture (plainValue);
+}
+
+void Quillfern_ParameterAttachment::beginGesture()
+{
+    if (isBound())
+        attachment->beginGesture();
+}
+
+void Quillfern_ParameterAttachment::endGesture()
+{
+    if (isBound())
+        attachment->endGesture();
+}
+
+void Quillfern_ParameterAttachment::resetToDefault()
+{
+    if (isBound())
+        setNormalisedValue (parameter->getDefaultValue());
+}
+
+juce::String Quillfern_ParameterAttachment::getParameterID() const
+{
+    return isBound() ? parameter->getParameterID() : juce::String();
+}
+
+void Quillfern_ParameterAttachment::parameterChangeCallback (float newValue)
+{
+    if (listener != nullptr)
+        listener->parameterChanged (parameter, newValue);
+}
+} // namespace quillfern

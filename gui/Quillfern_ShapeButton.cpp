@@ -1,0 +1,77 @@
+#include "gui/Quillfern_ShapeButton.h"
+
+#include "gui/Theme.h"
+
+namespace quillfern
+{
+// Inside a juce::TextButton the bare colour names would find TextButton::ColourIds,
+// so the theme identifiers are qualified throughout.
+Quillfern_ShapeButton::Quillfern_ShapeButton()
+    : juce::TextButton ("Shape")
+{
+    setTriggeredOnMouseDown (true);
+    setColour (quillfern::buttonColourId, Colours::white);
+    setColour (quillfern::buttonDownColourId, Colours::grey);
+}
+
+Quillfern_ShapeButton::~Quillfern_ShapeButton() = default;
+
+void Quillfern_ShapeButton::setShape (int newShape)
+{
+    if (newShape == shape)
+        return;
+
+    shape = newShape;
+    repaint();
+}
+
+void Quillfern_ShapeButton::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    juce::Path path;
+
+    switch (shape)
+    {
+        case 0:
+            path.startNewSubPath (7.0f, h - 8.0f);
+            path.lineTo (7.0f, 7.0f);
+            path.lineTo (w - 8.0f, 7.0f);
+            break;
+        case 1:
+            path.startNewSubPath (8.0f, h - 7.0f);
+            path.lineTo (w - 7.0f, h - 7.0f);
+            path.lineTo (w - 7.0f, 8.0f);
+            break;
+        case 2:
+            path.startNewSubPath (12.0f, 6.0f);
+            path.lineTo (8.0f, 10.0f);
+            path.lineTo (12.0f, 14.0f);
+            break;
+        case 3:
+            path.startNewSubPath (8.0f, 6.0f);
+            path.lineTo (12.0f, 10.0f);
+            path.lineTo (8.0f, 14.0f);
+            break;
+        case 4:
+            path.startNewSubPath (8.0f, 6.0f);
+            path.lineTo (8.0f, 14.0f);
+            path.startNewSubPath (4.0f, 10.0f);
+            path.lineTo (12.0f, 10.0f);
+            break;
+        case 5:
+            path.addRoundedRectangle (5.0f, 6.0f, 10.0f, 8.0f, 1.5f);
+            break;
+        default:
+            return;
+    }
+
+    g.setColour (findColour (isMouseButtonDown() ? quillfern::buttonDownColourId : quillfern::buttonColourId));
+    g.strokePath (path, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+void Quillfern_ShapeButton::buttonClicked (juce::Button*)
+{
+    repaint();
+}
+} // namespace quillfern

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace quillfern
+{
+// A button that draws only displayText, centred in the title font; fires on the press.
+class Quillfern_TextButton : public juce::TextButton,
+                             public juce::Button::Listener
+{
+public:
+    Quillfern_TextButton();
+    ~Quillfern_TextButton() override;
+
+    void paint (juce::Graphics& g) override;
+    void buttonClicked (juce::Button*) override;
+
+    // Assigned by the owner, which repaints the button afterwards.
+    juce::String displayText;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Quillfern_TextButton)
+};
+} // namespace quillfern
