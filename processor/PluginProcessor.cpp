@@ -2,6 +2,7 @@
 
 #include "processor/ParameterFactory.h"
 #include "processor/ProductConstants.h"
+#include "gui/PluginEditor.h"
 
 #include <algorithm>
 
@@ -114,7 +115,7 @@ void QuillfernTemplateAudioProcessor::reset()
 
 juce::AudioProcessorEditor* QuillfernTemplateAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new QuillfernTemplateAudioProcessorEditor (*this);
 }
 
 bool QuillfernTemplateAudioProcessor::hasEditor() const { return true; }
