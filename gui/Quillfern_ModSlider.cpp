@@ -1,0 +1,143 @@
+#include "gui/Quillfern_ModSlider.h"
+
+#include "gui/Theme.h"
+
+namespace quillfern
+{
+namespace
+{
+constexpr float kFineStepPerPixel = 0.000125f;
+constexpr float kWheelStep = 0.25f;
+constexpr float kFineWheelStep = 0.025f;
+constexpr float kCentre = 0.5f;
+} // namespace
+
+Quillfern_ModSlider::Quillfern_ModSlider (juce::AudioProcessorValueTreeState& state, juce::String parameterID)
+    : attachment (state, parameterID)
+{
+    setColour (controlColourId, Colours::white);
+    setColour (controlDimColourId, Colours::darkWhite);
+    attachment.setListener (this);
+}
+
+Quillfern_ModSlider::~Quillfern_ModSlider()
+{
+    attachment.setListener (nullptr);
+}
+
+float Quillfern_ModSlider::positionToValue (float x) const
+{
+    return juce::jlimit (0.0f, 1.0f, x / (float) getWidth());
+}
+
+void Quillfern_ModSlider::mouseDown (const juce::MouseEvent& e)
+{
+    const auto x = e.position.x;
+    dragStartX = x;
+
+    // Every press opens a gesture that its release closes, so the host sees
+    // resets and fine drags inside a begin/end pair as well.
+    attachment.beginGesture();
+
+    if (e.getNumberOfClicks() > 1 || e.mods.isAltDown())
+    {
+        // The centre means no modulation, whatever the parameter's default is.
+        ignoreDrag = true;
+        value = kCentre;
+        repaint();
+        attachment.setNormalisedValue (kCentre);
+    }
+    else if (! e.mods.isShiftDown())
+    {
+        value = positionToValue (x);
+        repaint();
+        attachment.setNormalisedValue (value);
+    }
+
+    notifyListeners();
+}
+
+void Quillfern_ModSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! ignoreDrag)
+    {
+        const auto x = e.position.x;
+
+        if (e.mods.isShiftDown())
+        {
+            value = juce::jlimit (0.0f, 1.0f, value + (x - dragStartX) * kFineStepPerPixel);
+            dragStartX = x;
+        }
+        else
+        {
+            value = positionToValue (x);
+        }
+
+        repaint();
+        attachment.setNormalisedValue (value);
+    }
+
+    notifyListeners();
+}
+
+void Quillfern_ModSlider::mouseUp (const juce::MouseEvent&)
+{
+    ignoreDrag = false;
+    attachment.endGesture();
+    notifyListeners();
+}
+
+void Quillfern_ModSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    const auto step = e.mods.isShiftDown() ? kFineWheelStep : kWheelStep;
+    const auto delta = wheel.isReversed ? -wheel.deltaY : wheel.deltaY;
+    value = juce::jlimit (0.0f, 1.0f, value + step * delta);
+    repaint();
+    attachment.beginGesture();
+    attachment.setNormalisedValue (value);
+    attachment.endGesture();
+    notifyListeners();
+}
+
+void Quillfern_ModSlider::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto trackY = h / 2.0f + 3.0f;
+
+    g.setColour (findColour (controlDimColourId));
+    g.fillRoundedRectangle (0.0f, trackY, w, 2.0f, 0.0f);
+
+    // The bar starts 2 pixels left of its inner end so that the centre always
+    // shows a 2-pixel stub.
+    g.setColour (findColour (controlColourId));
+
+    if (value >= kCentre)
+        g.fillRoundedRectangle (w / 2.0f - 2.0f, trackY, (value - kCentre) * w + 2.0f, 2.0f, 0.0f);
+    else
+        g.fillRoundedRectangle (value * w - 2.0f, trackY, (kCentre - value) * w + 2.0f, 2.0f, 0.0f);
+
+    const auto textHeight = (int) (h / 2.0f - 1.0f);
+    g.setFont (Fonts::label);
+    g.drawText (labelText, 0, 2, getWidth(), textHeight, juce::Justification::left, true);
+    g.drawText (valueText, 0, 2, getWidth(), textHeight, juce::Justification::right, true);
+}
+
+void Quillfern_ModSlider::parameterChanged (juce::RangedAudioParameter* parameter, float newValue)
+{
+    const auto normalised = parameter->convertTo0to1 (newValue);
+
+    if (parameter->getParameterID() != attachment.getParameterID())
+        return;
+
+    value = juce::jlimit (0.0f, 1.0f, normalised);
+    valueText = parameter->getText (normalised, 100);
+    repaint();
+}
+
+void Quillfern_ModSlider::notifyListeners()
+{
+    juce::Component::BailOutChecker checker (this);
+    listeners.callChecked (checker, [this] (Listener& l) { l.modSliderChanged (this); });
+}
+} // namespace quillfern

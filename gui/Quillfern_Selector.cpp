@@ -1,0 +1,107 @@
+#include "gui/Quillfern_Selector.h"
+
+#include "gui/Theme.h"
+
+namespace quillfern
+{
+Quillfern_Selector::Quillfern_Selector (juce::AudioProcessorValueTreeState& state, juce::String parameterID)
+    : attachment (state, parameterID)
+{
+    setColour (controlColourId, Colours::white);
+    setColour (controlDimColourId, Colours::grey);
+    attachment.setListener (this);
+}
+
+Quillfern_Selector::~Quillfern_Selector()
+{
+    attachment.setListener (nullptr);
+}
+
+Quillfern_Selector::Cells Quillfern_Selector::getCells() const
+{
+    Cells cells;
+    const auto* parameter = attachment.getParameter();
+
+    if (parameter == nullptr || parameter->getNumSteps() <= 0)
+        return cells;
+
+    const auto n = (float) parameter->getNumSteps();
+    cells.count = parameter->getNumSteps();
+    cells.width = ((float) getWidth() - 2.0f) / n;
+    cells.pitch = cells.width + 2.0f;
+    return cells;
+}
+
+void Quillfern_Selector::mouseDown (const juce::MouseEvent& e)
+{
+    // Every press opens a gesture that its release closes, so a reset press is
+    // seen by the host inside a begin/end pair as well.
+    attachment.beginGesture();
+
+    if (e.getNumberOfClicks() > 1 || e.mods.isAltDown())
+        attachment.resetToDefault();
+
+    const auto cells = getCells();
+    const auto x = e.position.x;
+
+    for (int i = 0; i < cells.count; ++i)
+    {
+        if (cells.left (i) <= x && x < cells.left (i) + cells.width)
+        {
+            selectedIndex = i;
+            repaint();
+            attachment.setValue ((float) i);
+            break;
+        }
+    }
+
+    notifyListeners();
+}
+
+void Quillfern_Selector::mouseUp (const juce::MouseEvent&)
+{
+    attachment.endGesture();
+    notifyListeners();
+}
+
+void Quillfern_Selector::paint (juce::Graphics& g)
+{
+    const auto cells = getCells();
+    const auto* parameter = attachment.getParameter();
+    const auto h = (float) getHeight();
+    const auto circleWidth = cells.width - 2.0f * (float) cells.count;
+
+    for (int i = 0; i < cells.count; ++i)
+    {
+        const juce::Rectangle<float> circle { cells.left (i), 1.0f, circleWidth, h - 2.0f };
+
+        g.setColour (findColour (controlColourId));
+        g.drawEllipse (circle, 1.5f);
+
+        if (i == selectedIndex)
+            g.fillEllipse (circle);
+
+        g.setFont (Fonts::selector);
+        g.setColour (findColour (i == selectedIndex ? controlDimColourId : controlColourId));
+        g.drawText (parameter->getText (parameter->convertTo0to1 ((float) i), 0),
+                    juce::Rectangle<float> { cells.left (i), 0.0f, circleWidth, h - 2.0f },
+                    juce::Justification::centred,
+                    true);
+    }
+}
+
+void Quillfern_Selector::parameterChanged (juce::RangedAudioParameter* parameter, float newValue)
+{
+    if (parameter->getParameterID() != attachment.getParameterID())
+        return;
+
+    selectedIndex = (int) newValue;
+    repaint();
+}
+
+void Quillfern_Selector::notifyListeners()
+{
+    juce::Component::BailOutChecker checker (this);
+    listeners.callChecked (checker, [this] (Listener& l) { l.selectorChanged (this); });
+}
+} // namespace quillfern

@@ -1,0 +1,152 @@
+#include "gui/Quillfern_Slider.h"
+
+#include "gui/Theme.h"
+
+#include <cmath>
+
+namespace quillfern
+{
+namespace
+{
+// Fine adjustment: 8000 pixels of travel cover the whole range.
+constexpr float kFineStepPerPixel = 0.000125f;
+constexpr float kWheelStep = 0.25f;
+constexpr float kFineWheelStep = 0.025f;
+} // namespace
+
+Quillfern_Slider::Quillfern_Slider (juce::AudioProcessorValueTreeState& state, juce::String parameterID)
+    : attachment (state, parameterID)
+{
+    setColour (controlColourId, Colours::white);
+    setColour (controlDimColourId, Colours::darkWhite);
+    attachment.setListener (this);
+}
+
+Quillfern_Slider::~Quillfern_Slider()
+{
+    attachment.setListener (nullptr);
+}
+
+float Quillfern_Slider::positionToValue (float x) const
+{
+    return juce::jlimit (0.0f, 1.0f, (x - thumbWidth / 2.0f) / ((float) getWidth() - thumbWidth));
+}
+
+void Quillfern_Slider::mouseDown (const juce::MouseEvent& e)
+{
+    const auto x = e.position.x;
+    dragStartX = x;
+
+    // Every press opens a gesture that its release closes, so the host sees
+    // resets and fine drags inside a begin/end pair as well.
+    attachment.beginGesture();
+
+    if (e.getNumberOfClicks() > 1 || e.mods.isAltDown())
+    {
+        ignoreDrag = true;
+        attachment.resetToDefault();
+    }
+    else if (! e.mods.isShiftDown())
+    {
+        value = positionToValue (x);
+        repaint();
+        attachment.setNormalisedValue (value);
+    }
+
+    notifyListeners();
+}
+
+void Quillfern_Slider::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! ignoreDrag)
+    {
+        const auto x = e.position.x;
+
+        if (e.mods.isShiftDown())
+        {
+            value = juce::jlimit (0.0f, 1.0f, value + (x - dragStartX) * kFineStepPerPixel);
+            dragStartX = x;
+        }
+        else
+        {
+            value = positionToValue (x);
+        }
+
+        repaint();
+        attachment.setNormalisedValue (value);
+    }
+
+    notifyListeners();
+}
+
+void Quillfern_Slider::mouseUp (const juce::MouseEvent&)
+{
+    ignoreDrag = false;
+    attachment.endGesture();
+    notifyListeners();
+}
+
+void Quillfern_Slider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    const auto step = e.mods.isShiftDown() ? kFineWheelStep : kWheelStep;
+    const auto delta = wheel.isReversed ? -wheel.deltaY : wheel.deltaY;
+    value = juce::jlimit (0.0f, 1.0f, value + step * delta);
+    repaint();
+    attachment.beginGesture();
+    attachment.setNormalisedValue (value);
+    attachment.endGesture();
+    notifyListeners();
+}
+
+void Quillfern_Slider::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    g.setColour (findColour (controlDimColourId));
+    g.fillRoundedRectangle (0.0f, h / 2.0f + 3.0f, w, 2.0f, 0.0f);
+
+    g.setColour (findColour (controlColourId));
+
+    // Overlapping vertical strokes whose height follows sin² build a lens that
+    // tapers into the track at both ends.
+    const juce::PathStrokeType stroke (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::square);
+
+    for (float i = 0.0f; i <= thumbWidth; i += 0.5f)
+    {
+        const auto s = juce::jmax (0.0f, std::sin (juce::MathConstants<float>::pi * i / thumbWidth));
+        const auto a = 3.0f * s * s;
+        const auto x = (w - thumbWidth) * value + i;
+
+        juce::Path path;
+        path.startNewSubPath (x, h / 2.0f + 3.5f);
+        path.lineTo (x, h / 2.0f + 3.5f - a);
+        path.startNewSubPath (x, h / 2.0f + 4.5f);
+        path.lineTo (x, h / 2.0f + 4.5f + a);
+        g.strokePath (path, stroke);
+    }
+
+    const auto textHeight = (int) (h / 2.0f - 2.0f);
+    g.setFont (Fonts::label);
+    g.drawText (labelText, 0, 0, getWidth(), textHeight, juce::Justification::left, true);
+    g.drawText (valueText, 0, 0, getWidth(), textHeight, juce::Justification::right, true);
+}
+
+void Quillfern_Slider::parameterChanged (juce::RangedAudioParameter* parameter, float newValue)
+{
+    const auto normalised = parameter->convertTo0to1 (newValue);
+
+    if (parameter->getParameterID() != attachment.getParameterID())
+        return;
+
+    value = juce::jlimit (0.0f, 1.0f, normalised);
+    valueText = parameter->getText (normalised, 100);
+    repaint();
+}
+
+void Quillfern_Slider::notifyListeners()
+{
+    juce::Component::BailOutChecker checker (this);
+    listeners.callChecked (checker, [this] (Listener& l) { l.sliderChanged (this); });
+}
+} // namespace quillfern
