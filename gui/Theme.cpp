@@ -2,13 +2,106 @@
 
 #include "OrvelBinaryData.h"
 
+#include <mutex>
+
 namespace quillfern
 {
 namespace
 {
-juce::Font makeFont (const char* data, int size)
+// The embedded faces load through juce::Typeface::createSystemTypefaceFor, which
+// on Linux reads the system font configuration with JUCE's XML parser. During
+// static initialisation JUCE's own statics may not exist yet (the order between
+// files is unspecified), so the fonts below hold this stand-in, which creates the
+// real typeface on first use and forwards everything to it. Only the
+// height-to-points factor is needed earlier, for withPointHeight; it is read from
+// the font's 'hhea' table, as FreeType does.
+class EmbeddedTypeface : public juce::Typeface
 {
-    return juce::Font (juce::Typeface::createSystemTypefaceFor (data, (size_t) size));
+public:
+    EmbeddedTypeface (const char* faceName, const char* faceStyle, const char* fontData, int fontSize)
+        : juce::Typeface (faceName, faceStyle),
+          data (fontData),
+          size (fontSize),
+          heightToPoints (readHeightToPointsFactor (fontData, fontSize))
+    {
+    }
+
+    float getAscent() const override { return face().getAscent(); }
+    float getDescent() const override { return face().getDescent(); }
+    float getHeightToPointsFactor() const override { return heightToPoints; }
+    float getStringWidth (const juce::String& text) override { return face().getStringWidth (text); }
+
+    void getGlyphPositions (const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& xOffsets) override
+    {
+        face().getGlyphPositions (text, glyphs, xOffsets);
+    }
+
+    bool getOutlineForGlyph (int glyphNumber, juce::Path& path) override
+    {
+        return face().getOutlineForGlyph (glyphNumber, path);
+    }
+
+    juce::EdgeTable* getEdgeTableForGlyph (int glyphNumber, const juce::AffineTransform& transform, float fontHeight) override
+    {
+        return face().getEdgeTableForGlyph (glyphNumber, transform, fontHeight);
+    }
+
+    bool isHinted() const override { return face().isHinted(); }
+
+private:
+    juce::Typeface& face() const
+    {
+        std::call_once (created, [this] { real = juce::Typeface::createSystemTypefaceFor (data, (size_t) size); });
+        return *real;
+    }
+
+    static int readBigEndian16 (const unsigned char* p) noexcept { return (int) (juce::int16) ((p[0] << 8) | p[1]); }
+
+    static juce::uint32 readBigEndian32 (const unsigned char* p) noexcept
+    {
+        return ((juce::uint32) p[0] << 24) | ((juce::uint32) p[1] << 16) | ((juce::uint32) p[2] << 8) | p[3];
+    }
+
+    // ascender / (ascender - descender) from the 'hhea' table; 1 if it is missing.
+    static float readHeightToPointsFactor (const char* fontData, int fontSize) noexcept
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*> (fontData);
+
+        if (fontSize < 12)
+            return 1.0f;
+
+        const auto numTables = (int) ((bytes[4] << 8) | bytes[5]);
+
+        for (int i = 0; i < numTables && 12 + 16 * (i + 1) <= fontSize; ++i)
+        {
+            const auto* record = bytes + 12 + 16 * i;
+
+            if (std::memcmp (record, "hhea", 4) != 0)
+                continue;
+
+            const auto offset = readBigEndian32 (record + 8);
+
+            if ((juce::int64) offset + 8 > fontSize)
+                return 1.0f;
+
+            const auto ascender = readBigEndian16 (bytes + offset + 4);
+            const auto descender = readBigEndian16 (bytes + offset + 6);
+            return ascender - descender > 0 ? (float) ascender / (float) (ascender - descender) : 1.0f;
+        }
+
+        return 1.0f;
+    }
+
+    const char* data;
+    int size;
+    float heightToPoints;
+    mutable std::once_flag created;
+    mutable juce::Typeface::Ptr real;
+};
+
+juce::Font makeFont (const char* name, const char* style, const char* data, int size)
+{
+    return juce::Font (juce::Typeface::Ptr (new EmbeddedTypeface (name, style, data, size)));
 }
 } // namespace
 
@@ -37,8 +130,8 @@ const juce::Colour vividBlue { 0xff59c3ff };
 
 namespace Fonts
 {
-const juce::Font DINosaur = makeFont (OrvelBinaryData::InterRegular_otf, OrvelBinaryData::InterRegular_otfSize);
-const juce::Font DINosaurBold = makeFont (OrvelBinaryData::InterSemiBold_otf, OrvelBinaryData::InterSemiBold_otfSize);
+const juce::Font DINosaur = makeFont ("Inter", "Regular", OrvelBinaryData::InterRegular_otf, OrvelBinaryData::InterRegular_otfSize);
+const juce::Font DINosaurBold = makeFont ("Inter", "Semi Bold", OrvelBinaryData::InterSemiBold_otf, OrvelBinaryData::InterSemiBold_otfSize);
 const juce::Font label = DINosaur.withPointHeight (11.0f);
 const juce::Font title = DINosaur.withPointHeight (13.0f);
 const juce::Font selector = DINosaurBold.withPointHeight (10.0f);
