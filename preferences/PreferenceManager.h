@@ -6,15 +6,27 @@
 
 namespace quillfern
 {
-// Per-user settings shared by every instance through one settings file.
+// Per-user settings shared by every instance through one settings file
+// ("~/Quillfern/Orvel v3/Orvel v3.settings" on Linux).
 class PreferenceManager
 {
 public:
     PreferenceManager();
 
+    // Stores the value and writes the user's settings file at once (only when the text changes).
+    void setPreference (juce::String key, double value);
+
+    // The stored value, or defaultValue when the key is missing or the settings file is unreadable.
+    double getPreference (juce::String key, double defaultValue);
+
 private:
+    // The user's settings once opened, or nullptr when they are unusable.
+    juce::PropertiesFile* getValidUserSettings();
+
     juce::String manufacturerName { productText::manufacturer };
     juce::String productName { productText::productName };
     juce::ApplicationProperties properties;
+    bool filesChecked = false;
+    bool filesRefused = false;
 };
 } // namespace quillfern

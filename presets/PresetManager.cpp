@@ -1,5 +1,6 @@
 #include "presets/PresetManager.h"
 
+#include "presets/XmlNestingGuard.h"
 #include "processor/ProductConstants.h"
 
 namespace quillfern
@@ -14,7 +15,53 @@ const juce::String kDefaultPresetPath { kProductPresetPath + "/Factory/Default.q
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state)
     : valueTreeState (state),
-      presetPath (kDefaultPresetPath)
+      presetPath (kDefaultPresetPath),
+      presentAlert ([] (const juce::MessageBoxOptions& options) { juce::AlertWindow::showAsync (options, nullptr); })
 {
+}
+
+juce::Array<juce::File> PresetManager::getPresetList()
+{
+    // Hidden files are listed too: no ignoreHiddenFiles flag.
+    return juce::File (presetPath).getParentDirectory().findChildFiles (juce::File::findFiles, false, kPresetExtension);
+}
+
+void PresetManager::loadPreset (juce::File file)
+{
+    const auto document = parseXmlWithNestingLimit (readXmlFileText (file));
+
+    if (document == nullptr)
+        return;
+
+    if (document->getTagName() != kManufacturer
+        || document->getStringAttribute ("product") != kProductName)
+    {
+        showAlertForPreset (file.getFileNameWithoutExtension());
+        return;
+    }
+
+    const auto* parameters = document->getChildByName (valueTreeState.state.getType());
+
+    if (parameters == nullptr)
+        return;
+
+    valueTreeState.replaceState (juce::ValueTree::fromXml (*parameters));
+    presetPath = file.getFullPathName();
+    sendChangeMessage();
+}
+
+void PresetManager::showAlertForPreset (juce::String presetName)
+{
+    // The options JUCE's later makeOptionsOk builds: warning icon, one default OK button.
+    const auto options = juce::MessageBoxOptions()
+                             .withIconType (juce::MessageBoxIconType::WarningIcon)
+                             .withTitle (kManufacturer + " " + kProductName)
+                             .withMessage ("Unable to read data from preset \"" + presetName
+                                           + "\": incompatible format. Please remove this file from the preset folder.")
+                             .withButton (TRANS ("OK"))
+                             .withAssociatedComponent (nullptr);
+
+    if (presentAlert != nullptr)
+        presentAlert (options);
 }
 } // namespace quillfern

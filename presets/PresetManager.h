@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+
 namespace quillfern
 {
 extern const juce::String kPresetExtension;
@@ -14,7 +16,19 @@ class PresetManager : public juce::ChangeBroadcaster
 public:
     explicit PresetManager (juce::AudioProcessorValueTreeState& valueTreeState);
 
+    // The ".qf" files directly in the current preset's folder, in the folder's order.
+    juce::Array<juce::File> getPresetList();
+
+    // Reads a preset file into the parameters; on success it becomes the current preset.
+    void loadPreset (juce::File file);
+
+    // Tells the user, without waiting, that a preset file has the wrong format.
+    void showAlertForPreset (juce::String presetName);
+
     juce::AudioProcessorValueTreeState& valueTreeState;
     juce::String presetPath;
+
+    // Shows the warning box; an asynchronous AlertWindow unless replaced (tests do).
+    std::function<void (const juce::MessageBoxOptions&)> presentAlert;
 };
 } // namespace quillfern

@@ -2,6 +2,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "engine/LorenzAttractor.h"
+#include "engine/OnePoleFilter.h"
+#include "engine/ParameterSmoother.h"
+#include "engine/StereoDelayLine.h"
 #include "engine/TrailHistory.h"
 #include "preferences/PreferenceManager.h"
 #include "presets/PresetManager.h"
@@ -42,6 +46,7 @@ public:
 
 private:
     void processEngine (int numSamples, int numInputs, int numOutputs);
+    void pushTrailPoints (float speed, int numSamples) noexcept;
     void releaseBlockBuffers();
 
     juce::HeapBlock<float> dryLeft, dryRight;
@@ -51,6 +56,11 @@ private:
     std::int64_t trailInterval = 0;
     std::int64_t trailCounter = 0;
     juce::HeapBlock<float> modulationX, modulationY, modulationZ;
+    quillfern::ParameterSmoother intensitySmoother, pitchDepthSmoother, filterDepthSmoother,
+        flangerDepthSmoother, levelDepthSmoother, panDepthSmoother;
+    quillfern::LorenzAttractor lorenz;
+    quillfern::StereoDelayLine pitchDelay { 0.02f }, flangerDelay { 0.02f };
+    quillfern::OnePoleFilter lowPass, highPass;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillfernTemplateAudioProcessor)
 };

@@ -15,3 +15,10 @@ mkdir -p "$vst3_dir"
 rm -rf "${vst3_dir:?}/$bundle_name"
 cp -R "$built_bundle" "$vst3_dir/"
 echo "Installed the VST3 plug-in: $vst3_dir/$bundle_name"
+
+# Factory presets: our own files are copied into Factory (replacing older copies of
+# them); nothing else there, and nothing in User, is touched.
+preset_dir="$HOME/.local/share/Quillfern/Orvel v3/Presets"
+mkdir -p "$preset_dir/Factory" "$preset_dir/User"
+cp -f "$ORVEL_ROOT"/presets/factory/*.qf "$preset_dir/Factory/"
+echo "Installed the factory presets: $preset_dir/Factory"

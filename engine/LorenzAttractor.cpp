@@ -1,0 +1,42 @@
+#include "engine/LorenzAttractor.h"
+
+namespace quillfern
+{
+namespace
+{
+    float clampUnit (float v) noexcept
+    {
+        v = v > 1.0f ? 1.0f : v;
+        return v < -1.0f ? -1.0f : v;
+    }
+} // namespace
+
+void LorenzAttractor::prepare (double sampleRate) noexcept
+{
+    x = 1.0f;
+    y = -1.0f;
+    z = 25.0f;
+    timeBase = 1.0f / (float) sampleRate;
+}
+
+void LorenzAttractor::generate (float speed, float* modulationX, float* modulationY, float* modulationZ, int numSamples) noexcept
+{
+    const auto dt = timeBase * speed;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // Every derivative comes from the position before the step.
+        const auto dx = sigma * (y - x);
+        const auto dy = x * (rho - z) - y;
+        const auto dz = x * y - beta * z;
+
+        x = x + dt * dx;
+        y = y + dt * dy;
+        z = z + dt * dz;
+
+        modulationX[i] = clampUnit (0.05f * x);
+        modulationY[i] = clampUnit (0.036f * y);
+        modulationZ[i] = clampUnit (0.04f * (z - 23.5f));
+    }
+}
+} // namespace quillfern

@@ -1,0 +1,25 @@
+#pragma once
+
+namespace quillfern
+{
+/** The chaotic generator: a Lorenz system advanced by one explicit Euler step per
+    sample, its coordinates scaled into three control signals in -1..1.
+*/
+class LorenzAttractor
+{
+public:
+    /** Restarts the system at (1, -1, 25) and sets the step for the sample rate. */
+    void prepare (double sampleRate) noexcept;
+
+    /** Advances the system by numSamples steps at the given Speed and writes the three
+        control signals of every step.
+    */
+    void generate (float speed, float* modulationX, float* modulationY, float* modulationZ, int numSamples) noexcept;
+
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    float sigma = 10.0f;
+    float rho = 28.0f;
+    float beta = 2.666667f; // the float nearest to the decimal 2.666667, not to 8/3
+    float timeBase = 0.0f;
+};
+} // namespace quillfern

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "engine/FilterStage.h"
+
+#include <cmath>
+
+namespace
+{
+using quillfern::OnePoleFilter;
+using quillfern::processFilterStage;
+using quillfern::StereoSample;
+
+float fifthPowerLaw (float cutoff, float sampleRate)
+{
+    const auto u = 1.0f - cutoff * (1.0f / sampleRate);
+    const auto u2 = u * u;
+    return 1.0f - (u2 * u2) * u;
+}
+
+TEST (FilterStage, coefficientsFollowTheFifthPowerLawFrom22050HzUp)
+{
+    for (auto rate : { 22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f })
+    {
+        OnePoleFilter filter;
+        filter.prepare ((double) rate);
+
+        for (auto cutoff : { 20.0f, 440.0f, 2000.0f, 20000.0f })
+            EXPECT_EQ (filter.coefficientFor (cutoff), fifthPowerLaw (cutoff, rate)) << rate << " Hz, cutoff " << cutoff;
+    }
+
+    OnePoleFilter filter;
+    filter.prepare (44100.0);
+    const auto u = 1.0 - 20000.0 / 44100.0;
+    EXPECT_NEAR (filter.coefficientFor (20000.0f), 1.0 - u * u * u * u * u, 1.0e-6);
+}
+
+// Drives the stage with a sine and returns the output's peak over the last half.
+float peakGain (float position, float frequency, double rate = 44100.0)
+{
+    OnePoleFilter lowPass, highPass;
+    lowPass.prepare (rate);
+    highPass.prepare (rate);
+
+    const auto samples = (int) rate;
+    float peak = 0.0f;
+
+    for (int n = 0; n < samples; ++n)
+    {
+        const auto in = std::sin (6.2831853f * frequency * (float) n / (float) rate);
+        const auto out = processFilterStage (lowPass, highPass, { in, -in }, position);
+
+        if (n > samples / 2)
+            peak = std::max (peak, std::abs (out.left));
+    }
+
+    return peak;
+}
+
+TEST (FilterStage, positionSweepsLowPassDownAndHighPassUp)
+{
+    // Position 0: 20 Hz to 20 kHz, a mid tone passes.
+    EXPECT_NEAR (peakGain (0.0f, 1000.0f), 1.0f, 0.02f);
+
+    // Closing the low-pass cuts highs; at -1 little passes at all.
+    EXPECT_LT (peakGain (-0.5f, 8000.0f), 0.5f);
+    EXPECT_LT (peakGain (-1.0f, 1000.0f), 0.05f);
+
+    // Opening the high-pass towards 2 kHz cuts lows.
+    EXPECT_LT (peakGain (1.0f, 100.0f), 0.1f);
+    EXPECT_GT (peakGain (1.0f, 10000.0f), 0.8f);
+
+    // Continuous at 0: either side of it sounds the same.
+    EXPECT_NEAR (peakGain (-1.0e-4f, 300.0f), peakGain (1.0e-4f, 300.0f), 1.0e-3f);
+}
+
+TEST (FilterStage, steadyInputDecaysAtPositionZero)
+{
+    OnePoleFilter lowPass, highPass;
+    lowPass.prepare (44100.0);
+    highPass.prepare (44100.0);
+
+    StereoSample out;
+    const auto first = processFilterStage (lowPass, highPass, { 1.0f, -1.0f }, 0.0f);
+    EXPECT_GT (first.left, 0.9f);
+
+    for (int n = 0; n < 44100; ++n)
+        out = processFilterStage (lowPass, highPass, { 1.0f, -1.0f }, 0.0f);
+
+    EXPECT_LT (std::abs (out.left), 1.0e-3f);
+    EXPECT_LT (std::abs (out.right), 1.0e-3f);
+    EXPECT_EQ (out.left, -out.right);
+}
+
+TEST (FilterStage, staysStableAndBoundedAtLowSampleRates)
+{
+    for (auto rate : { 4000.0, 8000.0, 10000.0, 11025.0, 16000.0 })
+    {
+        for (auto position : { -1.0f, -0.3f, 0.0f, 0.4f, 1.0f })
+        {
+            OnePoleFilter lowPass, highPass;
+            lowPass.prepare (rate);
+            highPass.prepare (rate);
+            unsigned seed = 12345;
+            float peak = 0.0f, last = 0.0f;
+
+            for (int n = 0; n < (int) rate * 4; ++n)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                const auto noise = (float) (seed >> 8) / 8388608.0f - 1.0f;
+                const auto in = n < (int) rate * 2 ? noise : 1.0f; // noise, then a steady input
+                last = processFilterStage (lowPass, highPass, { in, in }, position).left;
+                peak = std::max (peak, std::abs (last));
+            }
+
+            ASSERT_LT (peak, 4.0f) << rate << " Hz, position " << position;
+            EXPECT_LT (std::abs (last), 0.01f) << rate << " Hz, position " << position << ": steady input must die away";
+        }
+    }
+
+    // At 10 kHz and below a cutoff at or above the sample rate passes the input through.
+    OnePoleFilter filter;
+    filter.prepare (8000.0);
+    EXPECT_EQ (filter.coefficientFor (20000.0f), 1.0f);
+    EXPECT_EQ (filter.coefficientFor (20.0f), fifthPowerLaw (20.0f, 8000.0f));
+}
+
+TEST (FilterStage, prepareSilencesTheState)
+{
+    OnePoleFilter filter;
+    filter.prepare (44100.0);
+    filter.process (1.0f, -1.0f, 0.5f);
+    filter.prepare (48000.0);
+    EXPECT_EQ (filter.stateLeft, 0.0f);
+    EXPECT_EQ (filter.stateRight, 0.0f);
+    EXPECT_EQ (filter.inverseSampleRate, 1.0f / 48000.0f);
+}
+} // namespace

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "engine/LevelStage.h"
+#include "engine/PanStage.h"
+
+#include <cmath>
+
+namespace
+{
+using quillfern::applyLevel;
+using quillfern::applyPan;
+using quillfern::StereoSample;
+
+TEST (LevelStage, unityGainUndoesTheFlangerSumAndZeroGainSilences)
+{
+    // Zero flanger delay: the sum is twice the filter output.
+    const StereoSample filter { 0.3f, -0.77f };
+    const auto out = applyLevel ({ filter.left + filter.left, filter.right + filter.right }, 1.0f);
+    EXPECT_EQ (out.left, filter.left);
+    EXPECT_EQ (out.right, filter.right);
+    EXPECT_EQ (applyLevel (filter.left + filter.left, 1.0f), filter.left);
+
+    const auto silent = applyLevel ({ 1.5f, -2.0f }, 0.0f);
+
+    for (auto position : { -1.0f, -0.5f, 0.0f, 0.5f, 1.0f })
+    {
+        const auto panned = applyPan (silent, position);
+        EXPECT_EQ (panned.left, 0.0f);
+        EXPECT_EQ (panned.right, 0.0f);
+    }
+
+    const auto half = applyLevel ({ 1.0f, -1.0f }, 0.5f);
+    EXPECT_EQ (half.left, 0.25f);
+    EXPECT_EQ (half.right, -0.25f);
+}
+
+TEST (PanStage, keepsTheSumOfBothChannelsForEveryPosition)
+{
+    const StereoSample inputs[] { { 0.8f, -0.3f }, { 0.0f, 1.0f }, { 1.0f, 0.0f }, { -0.6f, -0.6f } };
+
+    for (auto in : inputs)
+    {
+        for (int step = -120; step <= 120; ++step)
+        {
+            const auto position = (float) step / 100.0f; // beyond -1..1 as well
+            const auto out = applyPan (in, position);
+            ASSERT_NEAR (out.left + out.right, in.left + in.right, 1.0e-6f) << position;
+        }
+    }
+}
+
+TEST (PanStage, extremesMoveOneChannelIntoTheOther)
+{
+    struct Case { StereoSample in; float position; StereoSample expected; };
+
+    const Case cases[] {
+        { { 0.7f, 0.0f }, 1.0f, { 0.0f, 0.7f } },
+        { { 0.0f, 0.7f }, -1.0f, { 0.7f, 0.0f } },
+        { { 0.5f, 0.25f }, 1.0f, { 0.0f, 0.75f } },
+        { { 0.5f, 0.25f }, -1.0f, { 0.75f, 0.0f } },
+        { { 0.5f, 0.25f }, 0.0f, { 0.5f, 0.25f } },
+        { { 0.5f, 0.25f }, 0.5f, { 0.25f, 0.5f } },
+        { { 0.5f, 0.25f }, -0.5f, { 0.625f, 0.125f } },
+        { { 0.5f, 0.25f }, 3.0f, { 0.0f, 0.75f } },   // outside the range acts as 1
+        { { 0.5f, 0.25f }, -3.0f, { 0.75f, 0.0f } },  // and as -1
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto out = applyPan (c.in, c.position);
+        EXPECT_EQ (out.left, c.expected.left) << c.position;
+        EXPECT_EQ (out.right, c.expected.right) << c.position;
+    }
+}
+} // namespace

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "engine/ModulationRouting.h"
+
+namespace
+{
+namespace routing = quillfern::routing;
+
+TEST (ModulationRouting, sourceIndexPicksASignalAndAnythingElseIsSilence)
+{
+    EXPECT_EQ (routing::selectSource (0, 0.1f, 0.2f, 0.3f), 0.1f);
+    EXPECT_EQ (routing::selectSource (1, 0.1f, 0.2f, 0.3f), 0.2f);
+    EXPECT_EQ (routing::selectSource (2, 0.1f, 0.2f, 0.3f), 0.3f);
+    EXPECT_EQ (routing::selectSource (3, 0.1f, 0.2f, 0.3f), 0.0f);
+    EXPECT_EQ (routing::selectSource (-1, 0.1f, 0.2f, 0.3f), 0.0f);
+}
+
+TEST (ModulationRouting, zeroDepthOrZeroIntensityLeavesEveryStageAlone)
+{
+    for (auto s : { -1.0f, -0.4f, 0.0f, 0.7f, 1.0f })
+    {
+        for (auto [depth, intensity] : { std::pair { 0.0f, 1.0f }, std::pair { 1.0f, 0.0f }, std::pair { -1.0f, 0.0f } })
+        {
+            EXPECT_EQ (routing::pitchDelayTime (s, depth, intensity), 0.0f);
+            EXPECT_EQ (routing::filterPosition (s, depth, intensity), 0.0f);
+            EXPECT_EQ (routing::flangerDelayTime (s, depth, intensity), 0.0f);
+            EXPECT_EQ (routing::levelGain (s, depth, intensity), 1.0f);
+            EXPECT_EQ (routing::panPosition (s, depth, intensity), 0.0f);
+        }
+    }
+}
+
+TEST (ModulationRouting, delayExtremes)
+{
+    struct Case { float s, depth, pitch, flanger; };
+
+    const Case cases[] {
+        { 0.0f, -1.0f, 0.016f, 0.004f }, // negative depth: longest with the source at 0
+        { 1.0f, -1.0f, 0.0f, 0.0f },     // and none at the extremes
+        { -1.0f, -1.0f, 0.0f, 0.0f },
+        { 1.0f, 1.0f, 0.016f, 0.004f },  // positive depth: longest at the extremes
+        { -1.0f, 1.0f, 0.016f, 0.004f },
+        { 0.0f, 1.0f, 0.0f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_FLOAT_EQ (routing::pitchDelayTime (c.s, c.depth, 1.0f), c.pitch) << c.s << " " << c.depth;
+        EXPECT_FLOAT_EQ (routing::flangerDelayTime (c.s, c.depth, 1.0f), c.flanger) << c.s << " " << c.depth;
+    }
+}
+
+TEST (ModulationRouting, levelSilencesAtTheMatchingExtreme)
+{
+    EXPECT_EQ (routing::levelGain (1.0f, 1.0f, 1.0f), 0.0f);
+    EXPECT_EQ (routing::levelGain (-1.0f, 1.0f, 1.0f), 1.0f);
+    EXPECT_EQ (routing::levelGain (-1.0f, -1.0f, 1.0f), 0.0f);
+    EXPECT_EQ (routing::levelGain (1.0f, -1.0f, 1.0f), 1.0f);
+    EXPECT_EQ (routing::levelGain (0.0f, 1.0f, 0.5f), 0.75f);
+}
+
+TEST (ModulationRouting, everyAmountStaysInItsRange)
+{
+    for (int si = -20; si <= 20; ++si)
+        for (int di = -10; di <= 10; ++di)
+            for (int ii = 0; ii <= 10; ++ii)
+            {
+                const auto s = (float) si / 20.0f, d = (float) di / 10.0f, in = (float) ii / 10.0f;
+                const auto pitch = routing::pitchDelayTime (s, d, in);
+                const auto flanger = routing::flangerDelayTime (s, d, in);
+                const auto gain = routing::levelGain (s, d, in);
+
+                ASSERT_GE (pitch, 0.0f);
+                ASSERT_LE (pitch, 0.016f);
+                ASSERT_GE (flanger, 0.0f);
+                ASSERT_LE (flanger, 0.004f);
+                ASSERT_GE (gain, 0.0f);
+                ASSERT_LE (gain, 1.0f);
+                ASSERT_LE (std::abs (routing::filterPosition (s, d, in)), 1.0f);
+                ASSERT_LE (std::abs (routing::panPosition (s, d, in)), 1.0f);
+            }
+}
+} // namespace

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "engine/StereoDelayLine.h"
+
+#include <cmath>
+
+namespace
+{
+using quillfern::StereoDelayLine;
+
+float signal (int n) { return (float) ((n * 7919) % 1000) / 500.0f - 1.0f; }
+
+TEST (StereoDelayLine, capacityIsTwentyMillisecondsTruncated)
+{
+    struct Case { double rate; int capacity; };
+
+    for (auto c : { Case { 44100.0, 882 }, Case { 48000.0, 960 }, Case { 96000.0, 1920 }, Case { 22050.0, 441 } })
+    {
+        StereoDelayLine line (0.02f);
+        line.prepare (c.rate);
+        EXPECT_EQ (line.capacity, c.capacity) << c.rate;
+        EXPECT_EQ ((int) line.bufferLeft.size(), c.capacity);
+        EXPECT_EQ ((int) line.bufferRight.size(), c.capacity);
+        EXPECT_EQ (line.writeIndex, 0);
+    }
+}
+
+TEST (StereoDelayLine, zeroAndIntegerDelaysReturnEarlierInputsExactlyAcrossTheWrap)
+{
+    StereoDelayLine line (0.02f);
+    line.prepare (44100.0);
+
+    // Each delay runs past several wraps of the 882-sample ring; up to capacity - 1 samples.
+    for (int k : { 0, 1, 2, 3, 17, 441, 705, 881 })
+    {
+        line.prepare (44100.0);
+        const auto seconds = (float) k / 44100.0f;
+
+        // k / rate in float does not always give k back after the multiply; skip such k.
+        if (seconds * 44100.0f != (float) k)
+            continue;
+
+        for (int n = 0; n < 3000; ++n)
+        {
+            const auto out = line.process (signal (n), -signal (n + 5), seconds);
+            const auto earlier = n - k;
+            ASSERT_EQ (out.left, earlier >= 0 ? signal (earlier) : 0.0f) << "k " << k << " n " << n;
+            ASSERT_EQ (out.right, earlier >= 0 ? -signal (earlier + 5) : 0.0f) << "k " << k << " n " << n;
+        }
+    }
+}
+
+TEST (StereoDelayLine, fractionalDelayFollowsAStraightLine)
+{
+    StereoDelayLine line (0.02f);
+    line.prepare (48000.0);
+
+    // Catmull-Rom reproduces a ramp: 10.25 samples behind n lies at n - 10.25.
+    const auto seconds = 10.25f / 48000.0f;
+    const auto delay = seconds * 48000.0f;
+
+    for (int n = 0; n < 2000; ++n)
+    {
+        const auto out = line.process ((float) (n % 256), 0.0f, seconds);
+
+        // Only where all four points (n - 12 to n - 9) lie on one tooth of the sawtooth.
+        if (n % 256 >= 12 && n >= 12)
+        {
+            ASSERT_NEAR (out.left, (float) (n % 256) - delay, 1.0e-3f) << n;
+        }
+    }
+}
+
+TEST (StereoDelayLine, delaysBelowOneSampleUseTheOldestSampleAsFourthPoint)
+{
+    StereoDelayLine line (0.02f);
+    line.prepare (44100.0);
+    const auto capacity = line.capacity;
+
+    // After one full turn slot s holds s + 1 and the next write goes to slot 0.
+    for (int n = 0; n < capacity; ++n)
+        line.process ((float) (n + 1), 0.0f, 0.0f);
+
+    const auto seconds = 0.5f / 44100.0f;
+    const auto position = (float) capacity - seconds * 44100.0f;
+    const auto f = position - (float) (capacity - 1);
+    const auto out = line.process (5000.0f, 0.0f, seconds);
+
+    // Points: slot capacity - 2, slot capacity - 1, slot 0 (just written) and slot 1,
+    // the oldest sample in the ring, written capacity - 1 samples ago.
+    const auto ym1 = (float) (capacity - 1), y0 = (float) capacity, y1 = 5000.0f, y2 = 2.0f;
+    const auto c1 = 0.5f * (y1 - ym1);
+    const auto c2 = (2.0f * y1 - 0.5f * y2) + (ym1 - 2.5f * y0);
+    const auto c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
+    EXPECT_EQ (out.left, ((c3 * f + c2) * f + c1) * f + y0);
+}
+
+TEST (StereoDelayLine, delaysOutsideTheRingAreLimited)
+{
+    StereoDelayLine a (0.02f), b (0.02f);
+    a.prepare (44100.0);
+    b.prepare (44100.0);
+
+    for (int n = 0; n < 2000; ++n)
+    {
+        // Negative acts as 0.
+        const auto negative = a.process (signal (n), 0.0f, -0.01f);
+        ASSERT_EQ (negative.left, signal (n));
+
+        // Beyond the ring acts as the ring length, the same as asking for exactly capacity samples.
+        const auto tooLong = b.process (signal (n), 0.0f, 1.0f);
+        ASSERT_TRUE (std::isfinite (tooLong.left));
+    }
+}
+
+TEST (StereoDelayLine, prepareClearsTheRings)
+{
+    StereoDelayLine line (0.02f);
+    line.prepare (44100.0);
+
+    for (int n = 0; n < 1000; ++n)
+        line.process (1.0f, -1.0f, 0.0f);
+
+    line.prepare (44100.0);
+    const auto seconds = 100.0f / 44100.0f;
+
+    for (int n = 0; n < 100; ++n)
+    {
+        const auto out = line.process (1.0f, -1.0f, seconds);
+        ASSERT_EQ (out.left, 0.0f) << n;
+        ASSERT_EQ (out.right, 0.0f) << n;
+    }
+
+    EXPECT_EQ (line.process (1.0f, -1.0f, seconds).left, 1.0f);
+}
+} // namespace

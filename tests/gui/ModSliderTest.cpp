@@ -1,0 +1,120 @@
+#include "GuiTestSupport.h"
+
+#include "gui/Quillfern_ModSlider.h"
+#include "gui/Theme.h"
+#include "processor/ParameterIds.h"
+
+using namespace quillfern;
+using namespace quillfern::test;
+
+namespace
+{
+// Pan depth defaults to +100 %, so a reset to the centre is told apart from a
+// reset to the default.
+class ModSliderTest : public WidgetTest
+{
+protected:
+    ModSliderTest() { slider.setSize (120, 40); }
+
+    Quillfern_ModSlider slider { processor.valueTreeState, kParameter_PanDepth };
+};
+
+constexpr int kTrackRow = 23; // the track fills rows 23 and 24 of a 40-pixel slider
+} // namespace
+
+TEST_F (ModSliderTest, BarGrowsFromTheCentreTowardsTheValue)
+{
+    const struct
+    {
+        float value;
+        std::vector<int> barColumns, trackColumns;
+    } cases[] {
+        { 0.75f, { 58, 59, 60, 80, 89 }, { 30, 50, 56, 91, 110 } },
+        { 0.25f, { 28, 40, 59 }, { 10, 26, 61, 80 } },
+        { 0.5f, { 58, 59 }, { 40, 56, 61, 80 } }, // only the 2-pixel stub left of the middle
+    };
+
+    for (const auto& c : cases)
+    {
+        setNormalised (kParameter_PanDepth, c.value);
+        const auto image = renderImage (slider);
+
+        for (const auto x : c.barColumns)
+            EXPECT_TRUE (coloursNear (image.getPixelAt (x, kTrackRow), Colours::white))
+                << c.value << " x " << x << " " << image.getPixelAt (x, kTrackRow).toDisplayString (true);
+
+        for (const auto x : c.trackColumns)
+            EXPECT_TRUE (coloursNear (image.getPixelAt (x, kTrackRow), Colours::darkWhite, 4))
+                << c.value << " x " << x << " " << image.getPixelAt (x, kTrackRow).toDisplayString (true);
+    }
+}
+
+TEST_F (ModSliderTest, PressMapsTheWholeWidth)
+{
+    const struct
+    {
+        float x, expected;
+    } cases[] { { 0.0f, 0.0f }, { -10.0f, 0.0f }, { 60.0f, 0.5f }, { 90.0f, 0.75f }, { 120.0f, 1.0f }, { 200.0f, 1.0f } };
+
+    for (const auto& c : cases)
+    {
+        click (slider, c.x);
+        EXPECT_NEAR (normalised (kParameter_PanDepth), c.expected, 1.0e-5f) << c.x;
+    }
+}
+
+TEST_F (ModSliderTest, ResetPressGoesToTheCentreNotTheDefaultAndIgnoresItsDrag)
+{
+    for (const auto& [mods, clicks] : { std::pair { leftButton(), 2 }, std::pair { alt(), 1 } })
+    {
+        setNormalised (kParameter_PanDepth, 0.9f);
+        slider.mouseDown (mouseAt (slider, 10.0f, mods, clicks));
+        slider.mouseDrag (mouseAt (slider, 110.0f, mods, clicks));
+        slider.mouseUp (mouseAt (slider, 110.0f, mods, clicks));
+
+        EXPECT_EQ (normalised (kParameter_PanDepth), 0.5f);
+        EXPECT_EQ (slider.getValue(), 0.5f);
+    }
+}
+
+TEST_F (ModSliderTest, ShiftDragMovesFinely)
+{
+    setNormalised (kParameter_PanDepth, 0.5f);
+    slider.mouseDown (mouseAt (slider, 10.0f, shift()));
+    EXPECT_EQ (normalised (kParameter_PanDepth), 0.5f);
+
+    slider.mouseDrag (mouseAt (slider, 90.0f, shift()));
+    slider.mouseDrag (mouseAt (slider, 50.0f, shift()));
+    slider.mouseUp (mouseAt (slider, 50.0f, shift()));
+    EXPECT_NEAR (normalised (kParameter_PanDepth), 0.5f + 40.0f * 0.000125f, 1.0e-5f);
+}
+
+TEST_F (ModSliderTest, WheelStepsAndEditsStayInsideGestures)
+{
+    setNormalised (kParameter_PanDepth, 0.5f);
+    HostRecorder host (parameter (kParameter_PanDepth));
+
+    slider.mouseWheelMove (mouseAt (slider, 10.0f, {}), wheel (0.1f, false));
+    EXPECT_NEAR (normalised (kParameter_PanDepth), 0.525f, 1.0e-5f);
+    slider.mouseWheelMove (mouseAt (slider, 10.0f, shift()), wheel (0.1f, true));
+    EXPECT_NEAR (normalised (kParameter_PanDepth), 0.5225f, 1.0e-5f);
+
+    click (slider, 100.0f);
+    click (slider, 100.0f, leftButton(), 2);
+    slider.mouseDown (mouseAt (slider, 10.0f, shift()));
+    slider.mouseDrag (mouseAt (slider, 300.0f, shift()));
+    slider.mouseUp (mouseAt (slider, 300.0f, shift()));
+
+    EXPECT_EQ (host.changes, 5);
+    expectChangesInsideGestures (host);
+}
+
+TEST_F (ModSliderTest, PresetLoadMovesTheBarAndText)
+{
+    const auto before = slider.getValueText();
+    processor.valueTreeState.getParameter (kParameter_PanDepth)->setValueNotifyingHost (0.25f);
+
+    EXPECT_NEAR (slider.getValue(), 0.25f, 1.0e-5f);
+    EXPECT_NE (slider.getValueText(), before);
+    EXPECT_EQ (slider.getValueText(), parameter (kParameter_PanDepth).getText (0.25f, 100));
+}

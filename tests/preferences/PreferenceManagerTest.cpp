@@ -1,0 +1,93 @@
+#include "tests/presets/PresetTestSupport.h"
+
+#include "preferences/PreferenceManager.h"
+
+using quillfern::PreferenceManager;
+
+namespace
+{
+// Every test gets its own home folder, so the user's real settings are never touched.
+class PreferenceStore : public testing::Test
+{
+protected:
+    juce::File settingsFile() const { return temporary.folder.getChildFile ("Quillfern/Orvel v3/Orvel v3.settings"); }
+
+    void writeSettingsFile (const juce::String& text) const
+    {
+        ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+        ASSERT_TRUE (settingsFile().replaceWithText (text));
+    }
+
+    orvel::test::TemporaryFolder temporary;
+    orvel::test::ScopedHome home { temporary.folder };
+};
+
+TEST_F (PreferenceStore, withoutAFileReadsTheDefaultAndCreatesNothingUntilAValueIsSet)
+{
+    PreferenceManager store;
+    EXPECT_EQ (store.getPreference ("EditorScale", 1.0), 1.0);
+    EXPECT_FALSE (settingsFile().exists());
+
+    store.setPreference ("EditorScale", 1.5);
+    EXPECT_EQ (store.getPreference ("EditorScale", 1.0), 1.5);
+
+    // Written at once, not on the framework's save timer.
+    ASSERT_TRUE (settingsFile().existsAsFile());
+    const auto xml = juce::parseXML (settingsFile());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "PROPERTIES");
+    const auto* value = xml->getChildByName ("VALUE");
+    ASSERT_NE (value, nullptr);
+    EXPECT_EQ (value->getStringAttribute ("name"), "EditorScale");
+    EXPECT_EQ (value->getDoubleAttribute ("val"), 1.5);
+}
+
+TEST_F (PreferenceStore, theSameValueSetTwiceIsWrittenOnce)
+{
+    PreferenceManager store;
+    store.setPreference ("EditorScale", 1.25);
+    ASSERT_TRUE (settingsFile().deleteFile());
+
+    store.setPreference ("EditorScale", 1.25);
+    EXPECT_FALSE (settingsFile().exists());
+
+    store.setPreference ("EditorScale", 0.8);
+    EXPECT_TRUE (settingsFile().existsAsFile());
+}
+
+TEST_F (PreferenceStore, anUnreadableFileGivesDefaultsAndIsNeverOverwritten)
+{
+    const juce::String contents[] {
+        "this is not a settings file <<<",
+        "<PROPERTIES><VALUE name=\"EditorScale\" val=\"2.0\"/>", // cut short
+        orvel::test::deeplyNested (100000),                      // would exhaust the parser's stack
+    };
+
+    for (const auto& text : contents)
+    {
+        writeSettingsFile (text);
+
+        {
+            PreferenceManager store;
+            EXPECT_EQ (store.getPreference ("EditorScale", 1.0), 1.0);
+            store.setPreference ("EditorScale", 2.0);
+            EXPECT_EQ (store.getPreference ("EditorScale", 1.0), 1.0);
+        }
+
+        EXPECT_EQ (settingsFile().loadFileAsString(), text) << text.substring (0, 60);
+    }
+}
+
+TEST_F (PreferenceStore, aSecondInstanceReadsWhatTheFirstWroteBeforeItOpened)
+{
+    PreferenceManager first;
+    first.setPreference ("EditorScale", 1.75);
+
+    PreferenceManager second;
+    EXPECT_EQ (second.getPreference ("EditorScale", 1.0), 1.75);
+
+    // Once open, a store keeps what it read.
+    first.setPreference ("EditorScale", 0.9);
+    EXPECT_EQ (second.getPreference ("EditorScale", 1.0), 1.75);
+}
+} // namespace

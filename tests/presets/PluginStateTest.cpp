@@ -1,0 +1,203 @@
+#include "tests/common/MessageLoop.h"
+#include "tests/presets/PresetTestSupport.h"
+
+#include "presets/PresetManager.h"
+#include "processor/ProductConstants.h"
+
+using namespace quillfern;
+using orvel::test::plainValues;
+
+namespace
+{
+juce::MemoryBlock stateOf (QuillfernTemplateAudioProcessor& processor)
+{
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    return blob;
+}
+
+// A blob in the binary wrapper around any text, with the length field it should have.
+juce::MemoryBlock wrap (const juce::String& text)
+{
+    juce::MemoryBlock blob;
+    juce::MemoryOutputStream out (blob, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out << text;
+    out.writeByte (0);
+    return blob;
+}
+
+juce::String parametersXml (const juce::String& params)
+{
+    return "<Parameters>" + params + "</Parameters>";
+}
+
+juce::String stateText (const juce::String& presetPath, const juce::String& parameters)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Quillfern presetPath=\"" + presetPath + "\">" + parameters + "</Quillfern>";
+}
+
+class PluginState : public testing::Test
+{
+protected:
+    void apply (const juce::MemoryBlock& blob) { processor.setStateInformation (blob.getData(), (int) blob.getSize()); }
+
+    QuillfernTemplateAudioProcessor processor;
+    orvel::test::ChangeCounter changes { processor.presetManager };
+};
+
+TEST_F (PluginState, aSavedStateRestoresEveryValueAndThePresetPathInAFreshInstance)
+{
+    orvel::test::setDistinctValues (processor);
+    processor.presetManager.presetPath = "/presets/User/Glass Choir.qf";
+
+    // Saved straight after the edits, before the parameter tree's timer has run.
+    const auto blob = stateOf (processor);
+
+    QuillfernTemplateAudioProcessor restored;
+    orvel::test::ChangeCounter restoredChanges { restored.presetManager };
+    restored.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    orvel::test::expectValuesNear (plainValues (restored), orvel::test::distinctValues());
+    EXPECT_EQ (restored.presetManager.presetPath, "/presets/User/Glass Choir.qf");
+    EXPECT_TRUE (orvel::test::pumpMessagesUntil ([&] { return restoredChanges.count > 0; }));
+    orvel::test::pumpMessages();
+    EXPECT_EQ (restoredChanges.count, 1);
+
+    // Restoring and saving again gives the same bytes.
+    EXPECT_EQ (stateOf (restored), blob);
+}
+
+TEST_F (PluginState, blobLayoutIsTheBinaryXmlWrapper)
+{
+    const auto blob = stateOf (processor);
+    const auto* bytes = static_cast<const char*> (blob.getData());
+    ASSERT_GT (blob.getSize(), 9u);
+
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) blob.getSize() - 9);
+    EXPECT_EQ (bytes[blob.getSize() - 1], 0);
+    EXPECT_NE (bytes[blob.getSize() - 2], 0);
+
+    const juce::String text (juce::CharPointer_UTF8 (bytes + 8));
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), kManufacturer);
+    EXPECT_EQ (xml->getNumAttributes(), 1);
+    EXPECT_EQ (xml->getStringAttribute ("presetPath"), kDefaultPresetPath);
+    ASSERT_EQ (xml->getNumChildElements(), 1);
+    const auto* parameters = xml->getChildByName ("Parameters");
+    ASSERT_NE (parameters, nullptr);
+    EXPECT_EQ (parameters->getNumChildElements(), 12);
+    EXPECT_EQ (parameters->getFirstChildElement()->getStringAttribute ("id"), "FilterDepth");
+}
+
+TEST_F (PluginState, unreadableOrForeignBlobsChangeNothing)
+{
+    orvel::test::setDistinctValues (processor);
+    processor.presetManager.presetPath = "/presets/User/Kept.qf";
+    const auto before = stateOf (processor);
+
+    const auto valid = wrap (stateText ("/elsewhere.qf", parametersXml ("<PARAM id=\"Speed\" value=\"9\"/>")));
+    auto otherMagic = valid;
+    static_cast<char*> (otherMagic.getData())[0] = 'X';
+    auto zeroLength = valid;
+    static_cast<juce::uint32*> (zeroLength.getData())[1] = 0;
+    auto negativeLength = valid;
+    static_cast<juce::uint32*> (negativeLength.getData())[1] = 0x80000000u;
+    auto truncated = valid;
+    truncated.setSize (valid.getSize() / 2);
+    auto invalidUtf8 = wrap (stateText ("/elsewhere.qf", parametersXml ("<PARAM id=\"Speed\" value=\"9\"/>")));
+    static_cast<unsigned char*> (invalidUtf8.getData())[12] = 0xff;
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] {
+        { "empty", {} },
+        { "header only", juce::MemoryBlock (valid.getData(), 8) },
+        { "another magic number", otherMagic },
+        { "length 0", zeroLength },
+        { "negative length", negativeLength },
+        { "truncated text", truncated },
+        { "invalid UTF-8 in the declaration", invalidUtf8 },
+        { "not XML", wrap ("Quillfern presetPath=x") },
+        { "another root tag", wrap ("<Other presetPath=\"/elsewhere.qf\">" + parametersXml ("<PARAM id=\"Speed\" value=\"9\"/>") + "</Other>") },
+        { "root tag in another case", wrap ("<quillfern presetPath=\"/elsewhere.qf\">" + parametersXml ("<PARAM id=\"Speed\" value=\"9\"/>") + "</quillfern>") },
+        { "nested far too deep", wrap ("<Quillfern presetPath=\"/elsewhere.qf\">" + orvel::test::deeplyNested (100000) + "</Quillfern>") },
+        { "self-expanding entity", wrap ("<!DOCTYPE Quillfern [ <!ENTITY p1 \"v\"> <!ENTITY p2 \"v\"> <!ENTITY p3 \"v\"> <!ENTITY p4 \"v\"> <!ENTITY p5 \"v\"> <!ENTITY p6 \"v\"> <!ENTITY e \"<b>&e;</b>\"> ]><Quillfern presetPath=\"/elsewhere.qf\">&e;</Quillfern>") },
+    };
+
+    for (const auto& [name, blob] : cases)
+    {
+        apply (blob);
+        EXPECT_EQ (stateOf (processor), before) << name;
+    }
+
+    orvel::test::pumpMessages();
+    EXPECT_EQ (changes.count, 0);
+}
+
+TEST_F (PluginState, partialDocumentsRestoreWhatTheyHold)
+{
+    orvel::test::setDistinctValues (processor);
+    processor.presetManager.presetPath = "/presets/User/Kept.qf";
+    const auto valuesBefore = plainValues (processor);
+
+    // No "Parameters": only the preset path comes back.
+    apply (wrap ("<Quillfern presetPath=\"/presets/Factory/Other.qf\"/>"));
+    EXPECT_EQ (plainValues (processor), valuesBefore);
+    EXPECT_EQ (processor.presetManager.presetPath, "/presets/Factory/Other.qf");
+    EXPECT_TRUE (orvel::test::pumpMessagesUntil ([&] { return changes.count == 1; }));
+
+    // An empty path keeps the current one and sends nothing; a missing PanDepth returns to its default.
+    apply (wrap (stateText ("", parametersXml ("<PARAM id=\"Speed\" value=\"0.5\"/><PARAM id=\"PanSource\" value=\"2\"/>"))));
+    EXPECT_EQ (processor.presetManager.presetPath, "/presets/Factory/Other.qf");
+    EXPECT_FLOAT_EQ (orvel::test::plainValue (processor, kParameter_Speed), 0.5f);
+    EXPECT_FLOAT_EQ (orvel::test::plainValue (processor, kParameter_PanSource), 2.0f);
+    EXPECT_FLOAT_EQ (orvel::test::plainValue (processor, kParameter_PanDepth), 100.0f);
+    EXPECT_FLOAT_EQ (orvel::test::plainValue (processor, kParameter_Intensity), 100.0f);
+    orvel::test::pumpMessages();
+    EXPECT_EQ (changes.count, 1);
+
+    // A length field larger than the data: the text that is there is read.
+    auto longLength = wrap (stateText ("/presets/User/Long.qf", parametersXml ("<PARAM id=\"Speed\" value=\"7\"/>")));
+    static_cast<juce::uint32*> (longLength.getData())[1] = 1u << 30;
+    apply (longLength);
+    EXPECT_EQ (processor.presetManager.presetPath, "/presets/User/Long.qf");
+    EXPECT_FLOAT_EQ (orvel::test::plainValue (processor, kParameter_Speed), 7.0f);
+
+    // An enormous path is kept as it is.
+    const auto hugePath = "/" + juce::String::repeatedString ("x", 1 << 20) + ".qf";
+    apply (wrap (stateText (hugePath, {})));
+    EXPECT_EQ (processor.presetManager.presetPath, hugePath);
+}
+
+TEST_F (PluginState, parameterValuesFromABlobStayWithinTheirRanges)
+{
+    const char* const values[] { "abc", "", "nan", "NaN", "inf", "-inf", "1e39", "-1e39", "1e308", "12345678", "-5", "0x10", "3,5" };
+
+    for (auto* value : values)
+    {
+        juce::String params;
+
+        for (const auto& id : orvel::test::allParameterIds())
+            params << "<PARAM id=\"" << id << "\" value=\"" << value << "\"/>";
+
+        params << "<PARAM id=\"Speed\" value=\"2\"/><PARAM id=\"NoSuchParameter\" value=\"1\"/>";
+        apply (wrap (stateText ("/p.qf", parametersXml (params))));
+
+        for (const auto& id : orvel::test::allParameterIds())
+        {
+            const auto* parameter = processor.valueTreeState.getParameter (id);
+            const auto plain = orvel::test::plainValue (processor, id);
+            const auto range = processor.valueTreeState.getParameterRange (id);
+            EXPECT_TRUE (std::isfinite (plain)) << id << " = " << value;
+            EXPECT_GE (plain, range.start) << id << " = " << value;
+            EXPECT_LE (plain, range.end) << id << " = " << value;
+            EXPECT_TRUE (std::isfinite (parameter->getValue())) << id << " = " << value;
+        }
+    }
+}
+} // namespace

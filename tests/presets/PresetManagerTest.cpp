@@ -1,0 +1,236 @@
+#include "tests/common/MessageLoop.h"
+#include "tests/presets/PresetTestSupport.h"
+
+#include "presets/PresetDocument.h"
+#include "presets/PresetManager.h"
+#include "processor/ProductConstants.h"
+
+using namespace quillfern;
+using orvel::test::plainValues;
+
+namespace
+{
+class PresetLibrary : public testing::Test
+{
+protected:
+    PresetLibrary()
+    {
+        presets.presentAlert = [this] (const juce::MessageBoxOptions& options) { alerts.push_back (options); };
+    }
+
+    juce::File writeFile (const juce::String& relativePath, const juce::String& text) const
+    {
+        const auto file = temporary.folder.getChildFile (relativePath);
+        EXPECT_TRUE (file.getParentDirectory().createDirectory());
+        EXPECT_TRUE (file.replaceWithText (text, false, false, nullptr));
+        return file;
+    }
+
+    static juce::String presetText (const juce::String& rootAttributes, const juce::String& params)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Quillfern " + rootAttributes + ">\r\n  <Parameters>"
+             + params + "</Parameters>\r\n</Quillfern>\r\n";
+    }
+
+    orvel::test::TemporaryFolder temporary;
+    QuillfernTemplateAudioProcessor processor;
+    PresetManager& presets { processor.presetManager };
+    orvel::test::ChangeCounter changes { presets };
+    std::vector<juce::MessageBoxOptions> alerts;
+};
+
+TEST_F (PresetLibrary, aFreshInstanceNamesTheDefaultPresetWithoutLoadingIt)
+{
+    EXPECT_EQ (presets.presetPath, kDefaultPresetPath);
+    EXPECT_EQ (juce::File (presets.presetPath).getFileNameWithoutExtension(), "Default");
+#if JUCE_LINUX
+    EXPECT_EQ (kProductPresetPath, "~/.local/share/Quillfern/Orvel v3/Presets");
+    EXPECT_EQ (kDefaultPresetPath, "~/.local/share/Quillfern/Orvel v3/Presets/Factory/Default.qf");
+#endif
+    EXPECT_EQ (kPresetExtension, "*.qf");
+}
+
+TEST_F (PresetLibrary, filesThatAreNotPresetsChangeNothing)
+{
+    orvel::test::setDistinctValues (processor);
+    presets.presetPath = "/kept/Current.qf";
+    const auto before = plainValues (processor);
+
+    temporary.folder.getChildFile ("Folder.qf").createDirectory();
+
+    struct Case
+    {
+        const char* name;
+        juce::String text; // empty: the file is not written
+        bool alert;
+    };
+
+    const Case cases[] {
+        { "Missing", {}, false },
+        { "Folder", {}, false },
+        { "Empty", " ", false },
+        { "Tiny", "<a", false },
+        { "Not XML", "Speed = 3.5\nIntensity = 20\n", false },
+        { "Deep", "<Quillfern product=\"Orvel v3\">" + orvel::test::deeplyNested (100000) + "</Quillfern>", false },
+        { "No Parameters", "<Quillfern product=\"Orvel v3\" version=\"3.0.0\"><Other/></Quillfern>", false },
+        { "Other Maker", presetText ("product=\"Orvel v3\"", "<PARAM id=\"Speed\" value=\"9\"/>").replace ("Quillfern", "Brambleworks"), true },
+        { "Lower Case Maker", presetText ("product=\"Orvel v3\"", "<PARAM id=\"Speed\" value=\"9\"/>").replace ("Quillfern", "quillfern"), true },
+        { "Other Product", presetText ("product=\"Orvel v2\" version=\"3.0.0\"", "<PARAM id=\"Speed\" value=\"9\"/>"), true },
+        { "No Product", presetText ("version=\"3.0.0\"", "<PARAM id=\"Speed\" value=\"9\"/>"), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        alerts.clear();
+        const auto file = temporary.folder.getChildFile (juce::String (c.name) + ".qf");
+
+        if (c.text.isNotEmpty())
+            writeFile (file.getFileName(), c.text);
+
+        presets.loadPreset (file);
+
+        orvel::test::expectValuesNear (plainValues (processor), before);
+        EXPECT_EQ (presets.presetPath, "/kept/Current.qf") << c.name;
+        ASSERT_EQ (alerts.size(), c.alert ? 1u : 0u) << c.name;
+
+        if (c.alert)
+        {
+            EXPECT_EQ (alerts.front().getMessage(),
+                       "Unable to read data from preset \"" + juce::String (c.name)
+                           + "\": incompatible format. Please remove this file from the preset folder.");
+        }
+    }
+
+    orvel::test::pumpMessages();
+    EXPECT_EQ (changes.count, 0);
+}
+
+TEST_F (PresetLibrary, theAlertIsOneAsynchronousWarningWithAnOkButton)
+{
+    presets.showAlertForPreset ("Glass Choir");
+
+    ASSERT_EQ (alerts.size(), 1u);
+    const auto& options = alerts.front();
+    EXPECT_EQ (options.getTitle(), "Quillfern Orvel v3");
+    EXPECT_EQ (options.getMessage(), "Unable to read data from preset \"Glass Choir\": incompatible format. Please remove this file from the preset folder.");
+    EXPECT_EQ (options.getIconType(), juce::MessageBoxIconType::WarningIcon);
+    ASSERT_EQ (options.getNumButtons(), 1);
+    EXPECT_EQ (options.getButtonText (0), "OK");
+    EXPECT_EQ (options.getAssociatedComponent(), nullptr);
+}
+
+TEST_F (PresetLibrary, aPresetNamingSomeParametersSetsTheRestToTheirDefaults)
+{
+    orvel::test::setDistinctValues (processor);
+
+    for (auto* version : { "version=\"3.0.0\"", "version=\"1.0.0\"", "version=\"anything\"", "" })
+    {
+        const auto file = writeFile ("Factory/Partial.qf",
+                                     presetText (juce::String ("product=\"Orvel v3\" ") + version,
+                                                 "<PARAM id=\"Speed\" value=\"4\"/><PARAM id=\"PanDepth\" value=\"-20\"/>"
+                                                 "<PARAM id=\"Unknown\" value=\"1\"/>"));
+        presets.loadPreset (file);
+
+        EXPECT_FLOAT_EQ (orvel::test::plainValue (processor, kParameter_Speed), 4.0f) << version;
+        EXPECT_FLOAT_EQ (orvel::test::plainValue (processor, kParameter_PanDepth), -20.0f) << version;
+        EXPECT_FLOAT_EQ (orvel::test::plainValue (processor, kParameter_Intensity), 100.0f) << version;
+        EXPECT_FLOAT_EQ (orvel::test::plainValue (processor, kParameter_FlangerSource), 2.0f) << version;
+        EXPECT_FLOAT_EQ (orvel::test::plainValue (processor, kParameter_PitchDepth), 0.0f) << version;
+        EXPECT_EQ (presets.presetPath, file.getFullPathName());
+        orvel::test::setDistinctValues (processor);
+    }
+
+    EXPECT_TRUE (alerts.empty());
+}
+
+TEST_F (PresetLibrary, severalLoadsBeforeTheMessageLoopRunsBringOneNotification)
+{
+    const auto a = writeFile ("Factory/A.qf", presetText ("product=\"Orvel v3\"", "<PARAM id=\"Speed\" value=\"2\"/>"));
+    const auto b = writeFile ("Factory/B.qf", presetText ("product=\"Orvel v3\"", "<PARAM id=\"Speed\" value=\"3\"/>"));
+
+    presets.loadPreset (a);
+    presets.loadPreset (b);
+    presets.loadPreset (a);
+
+    EXPECT_EQ (changes.count, 0); // asynchronous
+    EXPECT_TRUE (orvel::test::pumpMessagesUntil ([&] { return changes.count > 0; }));
+    orvel::test::pumpMessages();
+    EXPECT_EQ (changes.count, 1);
+    EXPECT_EQ (presets.presetPath, a.getFullPathName());
+    EXPECT_TRUE (juce::File::isAbsolutePath (presets.presetPath));
+}
+
+TEST_F (PresetLibrary, loadingThroughTheHomeFolderGivesTheAbsolutePath)
+{
+    orvel::test::ScopedHome home { temporary.folder };
+    writeFile (".local/share/Quillfern/Orvel v3/Presets/Factory/Default.qf",
+               presetText ("product=\"Orvel v3\"", "<PARAM id=\"Speed\" value=\"5\"/>"));
+
+    presets.loadPreset (juce::File (kDefaultPresetPath));
+
+    EXPECT_FLOAT_EQ (orvel::test::plainValue (processor, kParameter_Speed), 5.0f);
+    EXPECT_FALSE (presets.presetPath.contains ("~"));
+    EXPECT_EQ (presets.presetPath, temporary.folder.getChildFile (".local/share/Quillfern/Orvel v3/Presets/Factory/Default.qf").getFullPathName());
+}
+
+TEST_F (PresetLibrary, theListHoldsOnlyPresetFilesDirectlyInTheCurrentFolder)
+{
+    const auto current = writeFile ("Presets/Factory/Default.qf", "x");
+    const juce::StringArray listed { "Default.qf", "Bright.qf", ".Hidden.qf" };
+    writeFile ("Presets/Factory/Bright.qf", "x");
+    writeFile ("Presets/Factory/.Hidden.qf", "x");
+    writeFile ("Presets/Factory/Notes.txt", "x");
+    writeFile ("Presets/Factory/Default.qf.bak", "x");
+    writeFile ("Presets/Factory/Sub/Deeper.qf", "x");
+    writeFile ("Presets/User/Mine.qf", "x");
+    temporary.folder.getChildFile ("Presets/Factory/Folder.qf").createDirectory();
+
+    presets.presetPath = current.getFullPathName();
+    juce::StringArray names;
+
+    for (const auto& file : presets.getPresetList())
+        names.add (file.getFileName());
+
+    names.sort (false);
+    auto expected = listed;
+    expected.sort (false);
+    EXPECT_EQ (names, expected);
+
+    presets.presetPath = temporary.folder.getChildFile ("Missing/Default.qf").getFullPathName();
+    EXPECT_TRUE (presets.getPresetList().isEmpty());
+}
+
+TEST_F (PresetLibrary, aSavedPresetHasTheFileFormatAndLoadsBackToTheSameValues)
+{
+    // Saved straight after the edits, before the parameter tree's timer has run.
+    orvel::test::setDistinctValues (processor);
+    const auto file = temporary.folder.getChildFile ("User/Saved.qf");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+
+    const auto document = createPresetDocument (processor.valueTreeState);
+    ASSERT_TRUE (writePresetFile (*document, file));
+
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Quillfern product=\"Orvel v3\" version=\"3.0.0\">\r\n"));
+    EXPECT_EQ (text.replace ("\r\n", "").indexOfChar ('\n'), -1);
+    EXPECT_EQ (text.replace ("\r\n", "").indexOfChar ('\r'), -1);
+    EXPECT_TRUE (text.endsWith ("</Quillfern>\r\n"));
+    EXPECT_LT (text.indexOf (" product=\"Orvel v3\""), text.indexOf (" version=\"3.0.0\""));
+
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    ASSERT_EQ (xml->getNumChildElements(), 1);
+    const auto* parameters = xml->getChildByName ("Parameters");
+    ASSERT_NE (parameters, nullptr);
+    EXPECT_EQ (parameters->getNumChildElements(), 12);
+
+    QuillfernTemplateAudioProcessor fresh;
+    fresh.presetManager.presentAlert = [] (const juce::MessageBoxOptions&) { FAIL() << "unexpected alert"; };
+    fresh.presetManager.loadPreset (file);
+    orvel::test::expectValuesNear (plainValues (fresh), orvel::test::distinctValues());
+    EXPECT_EQ (fresh.presetManager.presetPath, file.getFullPathName());
+
+    // Writing fails into a folder that cannot exist; nothing is left behind.
+    EXPECT_FALSE (writePresetFile (*document, writeFile ("Blocker", "x").getChildFile ("Inside.qf")));
+}
+} // namespace
