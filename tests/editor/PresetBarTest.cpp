@@ -139,8 +139,17 @@ TEST_F (PresetBar, aWrongFormatFileLeavesTheCurrentPresetSoNextTriesItAgain)
     const auto wrong = factory().getChildFile ("A.qf");
     ASSERT_TRUE (wrong.replaceWithText ("<?xml version=\"1.0\"?>\n<OtherMaker product=\"Orvel v3\"/>\n"));
 
+    std::vector<juce::String> alerts;
+    processor.presetManager.presentAlert = [&] (const juce::MessageBoxOptions& options) { alerts.push_back (options.getMessage()); };
+
     step (bar.nextButton);
     EXPECT_EQ (juce::File (processor.presetManager.presetPath), juce::File (kDefaultPresetPath));
+    EXPECT_EQ (shownName(), "Default");
+    ASSERT_EQ (alerts.size(), 1u);
+    EXPECT_TRUE (alerts.front().contains ("\"A\"")) << alerts.front();
+
+    step (bar.nextButton);
+    EXPECT_EQ (alerts.size(), 2u) << "the same file is tried again";
     EXPECT_EQ (shownName(), "Default");
 
     // Had the bar moved past the bad file, next would now reach Default again, not A.
