@@ -10,7 +10,11 @@ using namespace quillfern;
 class EditorLayout : public testing::Test
 {
 protected:
-    void SetUp() override { host.open(); }
+    void SetUp() override
+    {
+        host.open();
+        ASSERT_NE (host.shell, nullptr) << "createEditor makes the product's shell";
+    }
 
     orvel::test::EditorHost host;
 };
@@ -160,21 +164,69 @@ TEST_F (EditorLayout, childrenCarryTheirColoursShapesAndTexts)
         EXPECT_EQ (static_cast<Quillfern_ModSlider*> (d)->labelText, names[row++]);
 }
 
-// Every slider, selector and connector follows its own parameter: a host change of one
-// parameter moves exactly the widgets bound to it.
+// Every slider, selector and connector follows its own parameter: host changes reach
+// exactly the widgets bound to them, and a row's connector lights once its depth leaves
+// the centre.
 TEST_F (EditorLayout, widgetsFollowTheParametersTheyAreBoundTo)
 {
     auto& e = host.content();
     auto& tree = host.processor.valueTreeState;
 
-    tree.getParameter ("FlangerDepth")->setValueNotifyingHost (0.9f);
-    tree.getParameter ("Intensity")->setValueNotifyingHost (0.25f);
-    orvel::test::pumpMessagesUntil ([&] { return std::abs (e.flangerDepthSlider.getValue() - 0.9f) < 1.0e-4f; });
+    struct Row
+    {
+        const char* source;
+        const char* depth;
+        Quillfern_Selector& selector;
+        Quillfern_Connector& connector;
+        Quillfern_ModSlider& slider;
+    };
 
-    EXPECT_NEAR (e.flangerDepthSlider.getValue(), 0.9f, 1.0e-4f);
-    EXPECT_NEAR (e.intensitySlider.getValue(), 0.25f, 1.0e-4f);
-    EXPECT_NEAR (e.pitchDepthSlider.getValue(), tree.getParameter ("PitchDepth")->getValue(), 1.0e-4f);
-    EXPECT_NEAR (e.speedSlider.getValue(), tree.getParameter ("Speed")->getValue(), 1.0e-4f);
+    const Row rows[] = {
+        { "PitchSource", "PitchDepth", e.pitchSourceSelector, e.pitchConnector, e.pitchDepthSlider },
+        { "FilterSource", "FilterDepth", e.filterSourceSelector, e.filterConnector, e.filterDepthSlider },
+        { "FlangerSource", "FlangerDepth", e.flangerSourceSelector, e.flangerConnector, e.flangerDepthSlider },
+        { "LevelSource", "LevelDepth", e.levelSourceSelector, e.levelConnector, e.levelDepthSlider },
+        { "PanSource", "PanDepth", e.panSourceSelector, e.panConnector, e.panDepthSlider },
+    };
+
+    // Distinct values per row, so a widget bound to a neighbour's parameter shows.
+    for (int i = 0; i < 5; ++i)
+    {
+        tree.getParameter (rows[i].depth)->setValueNotifyingHost (0.1f + 0.2f * (float) i);
+        tree.getParameter (rows[i].source)->setValueNotifyingHost ((float) ((i + 1) % 3) / 2.0f);
+    }
+
+    tree.getParameter ("Speed")->setValueNotifyingHost (0.15f);
+    tree.getParameter ("Intensity")->setValueNotifyingHost (0.35f);
+    orvel::test::pumpMessagesUntil ([&] { return std::abs (e.intensitySlider.getValue() - 0.35f) < 1.0e-4f; });
+
+    EXPECT_NEAR (e.speedSlider.getValue(), 0.15f, 1.0e-4f);
+    EXPECT_NEAR (e.intensitySlider.getValue(), 0.35f, 1.0e-4f);
+
+    for (int i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE (rows[i].depth);
+        const auto depth = 0.1f + 0.2f * (float) i;
+        EXPECT_NEAR (rows[i].slider.getValue(), depth, 1.0e-4f);
+        EXPECT_NEAR (rows[i].connector.getValue(), depth, 1.0e-4f) << "the connector follows the depth, not the source";
+        EXPECT_EQ (rows[i].selector.getSelectedIndex(), (i + 1) % 3);
+    }
+
+    // The pixel at the chevron's tip, dim at the centre and lit away from it.
+    const auto tipColour = [&] (Quillfern_Connector& connector)
+    {
+        return connector.createComponentSnapshot (connector.getLocalBounds(), true, 1.0f).getPixelAt (10, 9);
+    };
+
+    tree.getParameter ("PitchDepth")->setValueNotifyingHost (0.5f);
+    orvel::test::pumpMessagesUntil ([&] { return e.pitchConnector.getValue() == 0.5f; });
+    const auto dim = tipColour (e.pitchConnector);
+    tree.getParameter ("PitchDepth")->setValueNotifyingHost (0.75f);
+    orvel::test::pumpMessagesUntil ([&] { return e.pitchConnector.getValue() == 0.75f; });
+    const auto lit = tipColour (e.pitchConnector);
+
+    EXPECT_GT (lit.getAlpha(), dim.getAlpha());
+    EXPECT_NEAR (lit.getHue(), Colours::yellow.getHue(), 0.02f);
 }
 
 TEST_F (EditorLayout, timerCopiesTheTrailIntoTheCanvasOldestFirst)
