@@ -6,7 +6,9 @@ namespace quillfern
 {
 void Quillfern_EditorInfo::setScale (float newScale)
 {
-    scale = newScale < minScale ? minScale : std::min (newScale, maxScale);
+    // Written so that NaN (a settings file may hold "nan", which reads as NaN) also lands on
+    // minScale, as any other text that is not a number does.
+    scale = newScale >= minScale ? std::min (newScale, maxScale) : minScale;
 
     if (editor == nullptr)
         return;

@@ -2,6 +2,7 @@
 
 #include "EditorTestHelpers.h"
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -134,18 +135,30 @@ TEST (EditorScaleSteps, clampedClickStillWritesTheScale)
     EXPECT_DOUBLE_EQ (host.processor.preferenceManager.getPreference ("EditorScale", 0.0), 2.0);
 }
 
-// A settings file edited by hand: the text is not a number, reads as 0 and is clamped.
-TEST (EditorScaleSteps, storedTextThatIsNotANumberOpensAtTheSmallestScale)
+// A settings file edited by hand: text that is not a number reads as 0 (or, for "nan", as
+// NaN) and opens at the smallest scale; "inf" is clamped to the largest.
+TEST (EditorScaleSteps, storedTextThatIsNotANumberIsClamped)
 {
-    const auto file = orvel::test::userSettingsFile();
-    ASSERT_TRUE (file.getParentDirectory().createDirectory());
-    ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                       "<PROPERTIES><VALUE name=\"EditorScale\" val=\"large\"/></PROPERTIES>\n"));
-    orvel::test::EditorHost host;
-    host.open();
+    const std::pair<const char*, Size> cases[] = {
+        { "large", { 488, 316 } },
+        { "nan", { 488, 316 } },
+        { "inf", { 1220, 792 } },
+    };
 
-    EXPECT_EQ (host.shell->getWidth(), 488);
-    EXPECT_EQ (host.shell->getHeight(), 316);
+    for (const auto& [text, size] : cases)
+    {
+        SCOPED_TRACE (text);
+        const auto file = orvel::test::userSettingsFile();
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE name=\"EditorScale\" val=\""
+                                           + juce::String (text) + "\"/></PROPERTIES>\n"));
+        orvel::test::EditorHost host;
+        host.open();
+
+        EXPECT_EQ (Size (host.shell->getWidth(), host.shell->getHeight()), size);
+        host.content().buttonClicked (&host.content().scaleUpButton);
+        EXPECT_TRUE (std::isfinite (host.shell->editorInfo.scale));
+    }
 }
 
 TEST (EditorScaleSteps, otherButtonsLeaveTheScaleAlone)

@@ -197,6 +197,10 @@ TEST_F (EditorWindow, opensScalesAndClosesTwentyTimesWhileAudioRuns)
             const bool up = round % 2 == 0;
             screen.click (up ? bounds.getBottomRight() - juce::Point<int> (6, 6) : bounds.getTopLeft() + juce::Point<int> (6, 6));
             orvel::test::pumpMessagesUntil ([&] { return editor->getWidth() != widthBefore; }, 2000);
+            // JUCE's host-side XEmbedComponent answers a resize of the embedded window with a
+            // callAsync holding a raw pointer to itself; closing before that message runs
+            // would let it run on a deleted component. Let it run first.
+            orvel::test::pumpMessages (200);
 
             // Each window opens at the scale the previous one left behind.
             EXPECT_EQ (widthBefore, up ? 610 : 732);
@@ -204,6 +208,7 @@ TEST_F (EditorWindow, opensScalesAndClosesTwentyTimesWhileAudioRuns)
             EXPECT_EQ (editor->getHeight(), up ? 475 : 396);
         }
 
+        orvel::test::pumpMessages (50);
         window->setContentNonOwned (nullptr, false);
         window.reset();
         editor.reset();
