@@ -190,8 +190,8 @@ TEST_F (EditorWindow, opensScalesAndClosesTwentyTimesWhileAudioRuns)
             EXPECT_GT (titlePixels, 20);
         }
 
-        // A user's click on a corner: up on even rounds, down on odd ones (from round 2 on).
-        if (round >= 2 && round < 8)
+        // A user's click on a corner: up on even rounds, down on odd ones, rounds 2 to 8.
+        if (round >= 2 && round <= 8)
         {
             const auto bounds = editor->getScreenBounds();
             const bool up = round % 2 == 0;
@@ -216,10 +216,11 @@ TEST_F (EditorWindow, opensScalesAndClosesTwentyTimesWhileAudioRuns)
         EXPECT_EQ (instance->getActiveEditor(), nullptr);
     }
 
-    // The scale chosen in the last window is the one the next window opens with.
+    // The last click (up, in round 8) still holds for every window opened since.
     std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
     auto window = openWindow (editor.get());
-    EXPECT_EQ (editor->getWidth(), 610);
+    EXPECT_EQ (editor->getWidth(), 732);
+    orvel::test::pumpMessages (50);
     window->setContentNonOwned (nullptr, false);
     window.reset();
     editor.reset();
