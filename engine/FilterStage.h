@@ -4,21 +4,35 @@
 
 namespace quillfern
 {
+/** 20000 Hz for positive positions, else 20 + 19980 (1 + a)^3: 20 Hz at -1, 20000 Hz at 0. */
+inline float lowPassCutoff (float position) noexcept
+{
+    const auto open = 1.0f + position;
+    return position > 0.0f ? 20000.0f : 20.0f + 19980.0f * ((open * open) * open);
+}
+
+/** 20 + 1980 b^2 with b the positive part of the position: 20 Hz up to 0, 2000 Hz at 1. */
+inline float highPassCutoff (float position) noexcept
+{
+    const auto b = position > 0.0f ? position : 0.0f;
+    return 20.0f + 1980.0f * (b * b);
+}
+
 /** The filter stage: a low-pass closing from 20000 Hz to 20 Hz as the position goes from
     0 to -1, followed by a high-pass (the low-pass output minus a one-pole of it) opening
     from 20 Hz to 2000 Hz as the position goes from 0 to 1.
 */
 inline StereoSample processFilterStage (OnePoleFilter& lowPass, OnePoleFilter& highPass, StereoSample input, float position) noexcept
 {
-    const auto a = position;
-    const auto open = 1.0f + a;
-    const auto lowPassCutoff = a > 0.0f ? 20000.0f : 20.0f + 19980.0f * ((open * open) * open);
-    const auto b = a > 0.0f ? a : 0.0f;
-    const auto highPassCutoff = 20.0f + 1980.0f * (b * b);
-
-    const auto low = lowPass.process (input.left, input.right, lowPass.coefficientFor (lowPassCutoff));
-    const auto lowOfLow = highPass.process (low.left, low.right, highPass.coefficientFor (highPassCutoff));
+    const auto low = lowPass.process (input.left, input.right, lowPass.coefficientFor (lowPassCutoff (position)));
+    const auto lowOfLow = highPass.process (low.left, low.right, highPass.coefficientFor (highPassCutoff (position)));
 
     return { low.left - lowOfLow.left, low.right - lowOfLow.right };
 }
+
+/** The same for a whole block, in place, one position per sample; with right null only
+    the left channel is filtered (mono).
+*/
+void processFilterStage (OnePoleFilter& lowPass, OnePoleFilter& highPass, float* left, float* right,
+                         const float* positions, int numSamples) noexcept;
 } // namespace quillfern

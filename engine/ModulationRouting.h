@@ -57,5 +57,40 @@ namespace routing
     {
         return (depth * intensity) * s;
     }
+
+    /** The three generator signals of a block. */
+    struct Signals
+    {
+        const float* x;
+        const float* y;
+        const float* z;
+    };
+
+    /** Turns a block of smoothed depths into the stage's amounts, in place: amount[i] =
+        amountOf (s[i], depth[i], intensity[i]) with s the signal the source index picks.
+    */
+    template <typename AmountFunction>
+    void depthsToAmounts (float* depthsInAmountsOut, int sourceIndex, Signals signals, const float* intensity,
+                          int numSamples, AmountFunction amountOf) noexcept
+    {
+        // The choice holds for the whole block, so it is taken once and each loop stays branch-free.
+        const float* source = sourceIndex == 0 ? signals.x : sourceIndex == 1 ? signals.y : sourceIndex == 2 ? signals.z : nullptr;
+        auto* d = depthsInAmountsOut;
+
+        if (source != nullptr)
+            for (int i = 0; i < numSamples; ++i)
+                d[i] = amountOf (source[i], d[i], intensity[i]);
+        else
+            for (int i = 0; i < numSamples; ++i)
+                d[i] = amountOf (0.0f, d[i], intensity[i]);
+    }
+
+    /** Block forms of the three amounts whose formula depends on the depth's sign, four
+        lanes at a time with the scalar functions' operations and choices (the compiler
+        does not turn those choices into vector code by itself). In place, as above.
+    */
+    void pitchDelayTimes (float* depthsInTimesOut, int sourceIndex, Signals signals, const float* intensity, int numSamples) noexcept;
+    void flangerDelayTimes (float* depthsInTimesOut, int sourceIndex, Signals signals, const float* intensity, int numSamples) noexcept;
+    void levelGains (float* depthsInGainsOut, int sourceIndex, Signals signals, const float* intensity, int numSamples) noexcept;
 } // namespace routing
 } // namespace quillfern

@@ -21,4 +21,7 @@ inline StereoSample applyPan (StereoSample in, float position) noexcept
 
     return in;
 }
+
+/** A whole block, in place, one position per sample. */
+void applyPan (float* left, float* right, const float* positions, int numSamples) noexcept;
 } // namespace quillfern

@@ -25,6 +25,17 @@ public:
     std::array<float, kCanvasTrailLength> trailX, trailY, trailZ;
 
 private:
+    // Composites one segment of the given half thickness (device pixels) into
+    // the layer; false when it covers no pixel.
+    bool fillSegment (const juce::Image::BitmapData& pixels,
+                      juce::Point<float> start,
+                      juce::Point<float> end,
+                      float halfThickness,
+                      juce::Colour colour);
+
+    juce::Image layer;
+    juce::Rectangle<int> dirty;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Quillfern_Canvas)
 };
 } // namespace quillfern

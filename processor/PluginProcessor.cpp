@@ -27,6 +27,20 @@ QuillfernTemplateAudioProcessor::QuillfernTemplateAudioProcessor()
       presetManager (valueTreeState)
 {
     quillfern::addPluginParameters (valueTreeState);
+
+    const auto find = [this] (const juce::String& parameterID)
+    {
+        auto* value = valueTreeState.getRawParameterValue (parameterID);
+        jassert (value != nullptr);
+        return value;
+    };
+
+    parameterValues = { find (quillfern::kParameter_Speed), find (quillfern::kParameter_Intensity),
+                        find (quillfern::kParameter_PitchSource), find (quillfern::kParameter_PitchDepth),
+                        find (quillfern::kParameter_FilterSource), find (quillfern::kParameter_FilterDepth),
+                        find (quillfern::kParameter_FlangerSource), find (quillfern::kParameter_FlangerDepth),
+                        find (quillfern::kParameter_LevelSource), find (quillfern::kParameter_LevelDepth),
+                        find (quillfern::kParameter_PanSource), find (quillfern::kParameter_PanDepth) };
 }
 
 QuillfernTemplateAudioProcessor::~QuillfernTemplateAudioProcessor()
@@ -115,23 +129,22 @@ void QuillfernTemplateAudioProcessor::processEngine (int numSamples, int, int nu
 {
     namespace routing = quillfern::routing;
 
-    const auto read = [this] (const juce::String& parameterID)
-    {
-        return valueTreeState.getRawParameterValue (parameterID)->load();
-    };
+    // Each value read once per block, in this order.
+    const auto read = [] (const std::atomic<float>* value) { return value->load(); };
+    const auto& p = parameterValues;
 
-    const auto speed = read (quillfern::kParameter_Speed);
-    const auto intensity = read (quillfern::kParameter_Intensity) * 0.01f;
-    const auto pitchSource = (int) read (quillfern::kParameter_PitchSource);
-    const auto pitchDepth = read (quillfern::kParameter_PitchDepth) * 0.01f;
-    const auto filterSource = (int) read (quillfern::kParameter_FilterSource);
-    const auto filterDepth = read (quillfern::kParameter_FilterDepth) * 0.01f;
-    const auto flangerSource = (int) read (quillfern::kParameter_FlangerSource);
-    const auto flangerDepth = read (quillfern::kParameter_FlangerDepth) * 0.01f;
-    const auto levelSource = (int) read (quillfern::kParameter_LevelSource);
-    const auto levelDepth = read (quillfern::kParameter_LevelDepth) * 0.01f;
-    const auto panSource = (int) read (quillfern::kParameter_PanSource);
-    const auto panDepth = read (quillfern::kParameter_PanDepth) * 0.01f;
+    const auto speed = read (p.speed);
+    const auto intensity = read (p.intensity) * 0.01f;
+    const auto pitchSource = (int) read (p.pitchSource);
+    const auto pitchDepth = read (p.pitchDepth) * 0.01f;
+    const auto filterSource = (int) read (p.filterSource);
+    const auto filterDepth = read (p.filterDepth) * 0.01f;
+    const auto flangerSource = (int) read (p.flangerSource);
+    const auto flangerDepth = read (p.flangerDepth) * 0.01f;
+    const auto levelSource = (int) read (p.levelSource);
+    const auto levelDepth = read (p.levelDepth) * 0.01f;
+    const auto panSource = (int) read (p.panSource);
+    const auto panDepth = read (p.panDepth) * 0.01f;
 
     // Runs even for an empty block, so a pending snap completes.
     intensitySmoother.process (intensity, smoothedIntensity.get(), numSamples);
@@ -147,41 +160,40 @@ void QuillfernTemplateAudioProcessor::processEngine (int numSamples, int, int nu
     lorenz.generate (speed, modulationX.get(), modulationY.get(), modulationZ.get(), numSamples);
     pushTrailPoints (speed, numSamples);
 
+    // Each amount replaces its smoothed depth in place: from here on these buffers hold the
+    // pitch delay time, filter position, flanger delay time, gain and pan position per sample.
+    const routing::Signals signals { modulationX.get(), modulationY.get(), modulationZ.get() };
+    const auto* intensities = smoothedIntensity.get();
+    auto* pitchTimes = smoothedPitchDepth.get();
+    auto* filterPositions = smoothedFilterDepth.get();
+    auto* flangerTimes = smoothedFlangerDepth.get();
+    auto* gains = smoothedLevelDepth.get();
+    auto* panPositions = smoothedPanDepth.get();
     const auto stereo = numOutputs >= 2;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto x = modulationX[i];
-        const auto y = modulationY[i];
-        const auto z = modulationZ[i];
-        const auto level = smoothedIntensity[i];
+    routing::pitchDelayTimes (pitchTimes, pitchSource, signals, intensities, numSamples);
+    routing::depthsToAmounts (filterPositions, filterSource, signals, intensities, numSamples, routing::filterPosition);
+    routing::flangerDelayTimes (flangerTimes, flangerSource, signals, intensities, numSamples);
+    routing::levelGains (gains, levelSource, signals, intensities, numSamples);
 
-        const auto pitchTime = routing::pitchDelayTime (routing::selectSource (pitchSource, x, y, z), smoothedPitchDepth[i], level);
-        const auto position = routing::filterPosition (routing::selectSource (filterSource, x, y, z), smoothedFilterDepth[i], level);
-        const auto flangerTime = routing::flangerDelayTime (routing::selectSource (flangerSource, x, y, z), smoothedFlangerDepth[i], level);
-        const auto gain = routing::levelGain (routing::selectSource (levelSource, x, y, z), smoothedLevelDepth[i], level);
+    if (stereo)
+        routing::depthsToAmounts (panPositions, panSource, signals, intensities, numSamples, routing::panPosition);
 
-        // The mono path feeds the right channel its left input: its ring and filter state
-        // are never read, and this keeps them finite.
-        const auto inRight = stereo ? dryRight[i] : dryLeft[i];
+    // The stages have no feedback between them, so running each over the whole block in
+    // turn gives the same samples as running the chain sample by sample, and keeps every
+    // stage's state in registers. With one output only the left path runs.
+    auto* left = wetLeft.get();
+    auto* right = stereo ? wetRight.get() : nullptr;
+    auto* delayedLeft = dryLeft.get(); // the dry input is spent once the pitch stage has read it
+    auto* delayedRight = stereo ? dryRight.get() : nullptr;
 
-        const auto pitched = pitchDelay.process (dryLeft[i], inRight, pitchTime);
-        const auto filtered = quillfern::processFilterStage (lowPass, highPass, pitched, position);
-        const auto delayed = flangerDelay.process (filtered.left, filtered.right, flangerTime);
-        const auto sums = quillfern::StereoSample { filtered.left + delayed.left, filtered.right + delayed.right };
+    pitchDelay.process (dryLeft.get(), stereo ? dryRight.get() : nullptr, left, right, pitchTimes, numSamples);
+    quillfern::processFilterStage (lowPass, highPass, left, right, filterPositions, numSamples);
+    flangerDelay.process (left, right, delayedLeft, delayedRight, flangerTimes, numSamples);
+    quillfern::applyLevel (left, right, delayedLeft, delayedRight, gains, numSamples);
 
-        if (stereo)
-        {
-            const auto panned = quillfern::applyPan (quillfern::applyLevel (sums, gain),
-                                                     routing::panPosition (routing::selectSource (panSource, x, y, z), smoothedPanDepth[i], level));
-            wetLeft[i] = panned.left;
-            wetRight[i] = panned.right;
-        }
-        else
-        {
-            wetLeft[i] = quillfern::applyLevel (sums.left, gain);
-        }
-    }
+    if (stereo)
+        quillfern::applyPan (left, right, panPositions, numSamples);
 }
 
 void QuillfernTemplateAudioProcessor::pushTrailPoints (float speed, int numSamples) noexcept

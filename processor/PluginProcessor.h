@@ -10,6 +10,7 @@
 #include "preferences/PreferenceManager.h"
 #include "presets/PresetManager.h"
 
+#include <atomic>
 #include <cstdint>
 
 class QuillfernTemplateAudioProcessor : public juce::AudioProcessor
@@ -61,6 +62,26 @@ private:
     quillfern::LorenzAttractor lorenz;
     quillfern::StereoDelayLine pitchDelay { 0.02f }, flangerDelay { 0.02f };
     quillfern::OnePoleFilter lowPass, highPass;
+
+    // The parameter tree's atomic values, looked up by identifier once at construction:
+    // a look-up compares strings in a map, which costs more than a short block's audio.
+    struct ParameterValues
+    {
+        std::atomic<float>* speed = nullptr;
+        std::atomic<float>* intensity = nullptr;
+        std::atomic<float>* pitchSource = nullptr;
+        std::atomic<float>* pitchDepth = nullptr;
+        std::atomic<float>* filterSource = nullptr;
+        std::atomic<float>* filterDepth = nullptr;
+        std::atomic<float>* flangerSource = nullptr;
+        std::atomic<float>* flangerDepth = nullptr;
+        std::atomic<float>* levelSource = nullptr;
+        std::atomic<float>* levelDepth = nullptr;
+        std::atomic<float>* panSource = nullptr;
+        std::atomic<float>* panDepth = nullptr;
+    };
+
+    ParameterValues parameterValues;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillfernTemplateAudioProcessor)
 };

@@ -3,6 +3,7 @@
 #include "engine/FilterStage.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -133,5 +134,53 @@ TEST (FilterStage, prepareSilencesTheState)
     EXPECT_EQ (filter.stateLeft, 0.0f);
     EXPECT_EQ (filter.stateRight, 0.0f);
     EXPECT_EQ (filter.inverseSampleRate, 1.0f / 48000.0f);
+}
+} // namespace
+
+namespace
+{
+TEST (FilterStage, blockProcessingMatchesSampleBySample)
+{
+    for (auto rate : { 8000.0, 44100.0, 192000.0 })
+    {
+        for (bool stereo : { true, false })
+        {
+            OnePoleFilter singleLow, singleHigh, blockLow, blockHigh;
+
+            for (auto* f : { &singleLow, &singleHigh, &blockLow, &blockHigh })
+                f->prepare (rate);
+
+            unsigned seed = 99;
+            const auto next = [&seed] { seed = seed * 1664525u + 1013904223u; return (float) (seed >> 8) / 8388608.0f - 1.0f; };
+            std::vector<float> left (300), right (300), positions (300);
+
+            for (auto n : { 300, 1, 67, 4, 130 }) // across and inside the chunks
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    left[(size_t) i] = next();
+                    right[(size_t) i] = next();
+                    const auto pick = i % 5;
+                    positions[(size_t) i] = pick == 0 ? 0.0f : pick == 1 ? -0.0f : pick == 2 ? 1.0f : next();
+                }
+
+                const auto inLeft = left, inRight = right;
+                processFilterStage (blockLow, blockHigh, left.data(), stereo ? right.data() : nullptr, positions.data(), n);
+
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto expected = processFilterStage (singleLow, singleHigh,
+                                                              { inLeft[(size_t) i], stereo ? inRight[(size_t) i] : 0.0f },
+                                                              positions[(size_t) i]);
+                    ASSERT_EQ (left[(size_t) i], expected.left) << rate << " sample " << i;
+
+                    if (stereo)
+                    {
+                        ASSERT_EQ (right[(size_t) i], expected.right) << rate << " sample " << i;
+                    }
+                }
+            }
+        }
+    }
 }
 } // namespace

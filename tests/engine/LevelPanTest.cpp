@@ -4,6 +4,7 @@
 #include "engine/PanStage.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -70,6 +71,32 @@ TEST (PanStage, extremesMoveOneChannelIntoTheOther)
         const auto out = applyPan (c.in, c.position);
         EXPECT_EQ (out.left, c.expected.left) << c.position;
         EXPECT_EQ (out.right, c.expected.right) << c.position;
+    }
+}
+} // namespace
+
+namespace
+{
+TEST (PanStage, blockProcessingMatchesSampleBySample)
+{
+    std::vector<float> left, right, positions;
+
+    for (int i = 0; i < 103; ++i)
+    {
+        left.push_back (std::sin ((float) i * 0.7f));
+        right.push_back (std::cos ((float) i * 1.3f));
+        const auto pick = i % 6;
+        positions.push_back (pick == 0 ? 0.0f : pick == 1 ? -0.0f : pick == 2 ? 1.5f : pick == 3 ? -1.5f : std::sin ((float) i));
+    }
+
+    auto blockLeft = left, blockRight = right;
+    applyPan (blockLeft.data(), blockRight.data(), positions.data(), (int) positions.size());
+
+    for (size_t i = 0; i < positions.size(); ++i)
+    {
+        const auto expected = applyPan (StereoSample { left[i], right[i] }, positions[i]);
+        ASSERT_EQ (blockLeft[i], expected.left) << i;
+        ASSERT_EQ (blockRight[i], expected.right) << i;
     }
 }
 } // namespace

@@ -2,6 +2,10 @@
 
 #include "engine/ModulationRouting.h"
 
+#include <cmath>
+#include <utility>
+#include <vector>
+
 namespace
 {
 namespace routing = quillfern::routing;
@@ -79,5 +83,43 @@ TEST (ModulationRouting, everyAmountStaysInItsRange)
                 ASSERT_LE (std::abs (routing::filterPosition (s, d, in)), 1.0f);
                 ASSERT_LE (std::abs (routing::panPosition (s, d, in)), 1.0f);
             }
+}
+} // namespace
+
+namespace
+{
+TEST (ModulationRouting, blockAmountsMatchTheSampleFormulas)
+{
+    std::vector<float> x, y, z, intensity, depth;
+
+    for (int i = 0; i < 103; ++i)
+    {
+        x.push_back (std::sin ((float) i * 0.37f));
+        y.push_back (i % 9 == 0 ? 0.0f : std::cos ((float) i * 0.91f));
+        z.push_back (i % 7 == 0 ? 1.0f : -std::sin ((float) i * 0.13f));
+        intensity.push_back ((float) (i % 11) / 10.0f);
+        const auto pick = i % 5;
+        depth.push_back (pick == 0 ? 0.0f : pick == 1 ? -0.0f : std::sin ((float) i * 1.7f));
+    }
+
+    const routing::Signals signals { x.data(), y.data(), z.data() };
+    using Block = void (*) (float*, int, routing::Signals, const float*, int) noexcept;
+    using Sample = float (*) (float, float, float) noexcept;
+    const std::pair<Block, Sample> stages[] { { routing::pitchDelayTimes, routing::pitchDelayTime },
+                                              { routing::flangerDelayTimes, routing::flangerDelayTime },
+                                              { routing::levelGains, routing::levelGain } };
+
+    for (const auto& [block, sample] : stages)
+    {
+        for (int source : { 0, 1, 2, 3 })
+        {
+            auto amounts = depth;
+            block (amounts.data(), source, signals, intensity.data(), (int) amounts.size());
+
+            for (size_t i = 0; i < amounts.size(); ++i)
+                ASSERT_EQ (amounts[i], sample (routing::selectSource (source, x[i], y[i], z[i]), depth[i], intensity[i]))
+                    << "source " << source << " sample " << i;
+        }
+    }
 }
 } // namespace

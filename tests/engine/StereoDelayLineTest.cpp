@@ -2,6 +2,8 @@
 
 #include "engine/StereoDelayLine.h"
 
+#include <juce_core/juce_core.h>
+
 #include <cmath>
 
 namespace
@@ -132,5 +134,57 @@ TEST (StereoDelayLine, prepareClearsTheRings)
     }
 
     EXPECT_EQ (line.process (1.0f, -1.0f, seconds).left, 1.0f);
+}
+} // namespace
+
+namespace
+{
+TEST (StereoDelayLine, blockProcessingMatchesSampleBySample)
+{
+    // 2000 Hz gives a 40-sample ring, shorter than the block path's chunks.
+    for (auto rate : { 2000.0, 44100.0, 96000.0 })
+    {
+        for (bool stereo : { true, false })
+        {
+            StereoDelayLine single (0.02f), block (0.02f);
+            single.prepare (rate);
+            block.prepare (rate);
+
+            juce::Random random (3);
+            std::vector<float> inL (700), inR (700), times (700), outL (700), outR (700);
+
+            for (int round = 0; round < 6; ++round)
+            {
+                const auto n = round == 2 ? 1 : 1 + random.nextInt (700);
+
+                for (int i = 0; i < n; ++i)
+                {
+                    inL[(size_t) i] = random.nextFloat() * 2.0f - 1.0f;
+                    inR[(size_t) i] = random.nextFloat() * 2.0f - 1.0f;
+                    const auto pick = random.nextInt (6);
+                    times[(size_t) i] = pick == 0 ? -0.001f                                   // below 0
+                                      : pick == 1 ? 0.05f                                     // beyond the ring
+                                      : pick == 2 ? 0.0f
+                                      : pick == 3 ? random.nextFloat() * 2.0f / (float) rate  // under two samples
+                                                  : random.nextFloat() * 0.02f;
+                }
+
+                block.process (inL.data(), stereo ? inR.data() : nullptr, outL.data(), outR.data(), times.data(), n);
+
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto expected = single.process (inL[(size_t) i], inR[(size_t) i], times[(size_t) i]);
+                    ASSERT_EQ (outL[(size_t) i], expected.left) << rate << " round " << round << " sample " << i;
+
+                    if (stereo)
+                    {
+                        ASSERT_EQ (outR[(size_t) i], expected.right) << rate << " round " << round << " sample " << i;
+                    }
+                }
+
+                ASSERT_EQ (block.writeIndex, single.writeIndex);
+            }
+        }
+    }
 }
 } // namespace

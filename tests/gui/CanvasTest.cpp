@@ -92,3 +92,122 @@ TEST_F (CanvasTest, PartlyFilledTrailDrawsOnlyBetweenRealPoints)
     EXPECT_GT (drawnOnRow, 40);
     EXPECT_EQ (image.getPixelAt ((int) ((0.1f + 0.02f * 19.5f) * 64.0f), 10).getAlpha(), 0); // the gap
 }
+
+namespace
+{
+// The picture as one juce::Path::addLineSegment fill per segment, for comparison.
+juce::Image referencePicture (const Quillfern_Canvas& canvas, float scale)
+{
+    const auto side = juce::roundToInt ((float) canvas.getWidth() * scale);
+    juce::Image image (juce::Image::ARGB, side, side, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    const auto w = (float) canvas.getWidth(), h = (float) canvas.getHeight();
+
+    const auto isRest = [&] (size_t k)
+    { return canvas.trailX[k] == 0.5f && canvas.trailY[k] == 0.0f && canvas.trailZ[k] == 0.5f; };
+
+    for (size_t i = 0; i + 1 < (size_t) kCanvasTrailLength; ++i)
+    {
+        if (isRest (i) || isRest (i + 1))
+            continue;
+
+        juce::Path segment;
+        segment.addLineSegment ({ canvas.trailX[i + 1] * w, (1.0f - canvas.trailZ[i + 1]) * h,
+                                  canvas.trailX[i] * w, (1.0f - canvas.trailZ[i]) * h },
+                                1.0f);
+        const auto y = canvas.trailY[i + 1];
+        g.setColour (juce::Colour ((juce::uint8) 0xd9, (juce::uint8) (int) (200.0f * y + 27.0f), (juce::uint8) (int) (50.0f * y + 46.0f)));
+        g.fillPath (segment);
+    }
+
+    return image;
+}
+} // namespace
+
+TEST_F (CanvasTest, FullTrailLooksLikeOneFilledPathPerSegment)
+{
+    canvas.setSize (320, 320);
+    render::fillLorenzTrail (canvas.trailX, canvas.trailY, canvas.trailZ, kCanvasTrailLength);
+
+    for (const auto scale : { 1.0f, 2.0f, 1.4f })
+    {
+        const auto expected = referencePicture (canvas, scale);
+        const auto actual = render::renderComponent (canvas, scale, juce::Colour (0xff2a2a2a));
+        juce::Image expectedOnBackground (juce::Image::ARGB, expected.getWidth(), expected.getHeight(), true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (expectedOnBackground);
+            g.fillAll (juce::Colour (0xff2a2a2a));
+            g.drawImageAt (expected, 0, 0);
+        }
+
+        ASSERT_EQ (actual.getBounds(), expectedOnBackground.getBounds());
+        double totalDifference = 0.0;
+        int largest = 0, drawn = 0;
+
+        for (int y = 0; y < actual.getHeight(); ++y)
+            for (int x = 0; x < actual.getWidth(); ++x)
+            {
+                const auto a = actual.getPixelAt (x, y), e = expectedOnBackground.getPixelAt (x, y);
+                const auto difference = std::max ({ std::abs (a.getRed() - e.getRed()),
+                                                    std::abs (a.getGreen() - e.getGreen()),
+                                                    std::abs (a.getBlue() - e.getBlue()) });
+                totalDifference += difference;
+                largest = std::max (largest, difference);
+                drawn += e != juce::Colour (0xff2a2a2a) ? 1 : 0;
+            }
+
+        const auto meanOverDrawn = totalDifference / juce::jmax (1, drawn);
+        EXPECT_GT (drawn, actual.getWidth() * actual.getHeight() / 10) << scale;
+        // Antialiased edges may differ by a few levels; a wrong width, end or
+        // colour shifts whole pixels.
+        EXPECT_LT (meanOverDrawn, 5.0) << scale;
+        EXPECT_LT (largest, 64) << scale;
+    }
+}
+
+TEST_F (CanvasTest, SingleSegmentsInEveryDirectionMatchTheirFilledPath)
+{
+    const struct
+    {
+        const char* name;
+        float x0, z0, x1, z1;
+    } cases[] {
+        { "vertical", 0.3f, 0.2f, 0.3f, 0.8f },
+        { "nearly vertical", 0.3f, 0.02f, 0.30000003f, 0.98f },
+        { "horizontal", 0.1f, 0.4f, 0.9f, 0.4f },
+        { "nearly horizontal", 0.02f, 0.4f, 0.98f, 0.40000004f },
+        { "diagonal", 0.1f, 0.1f, 0.9f, 0.85f },
+        { "steep, right to left", 0.7f, 0.05f, 0.62f, 0.95f },
+        { "sub-pixel", 0.5f, 0.5f, 0.503f, 0.501f },
+        { "along the edge", 0.0f, 0.0f, 1.0f, 0.0f },
+    };
+
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        for (const auto& c : cases)
+        {
+            canvas.trailX.fill (0.5f);
+            canvas.trailY.fill (0.0f);
+            canvas.trailZ.fill (0.5f);
+            setPoint (kNewest - 1, c.x0, 0.7f, c.z0);
+            setPoint (kNewest, c.x1, 0.7f, c.z1);
+
+            const auto expected = referencePicture (canvas, scale);
+            const auto actual = render::renderComponent (canvas, scale);
+            int expectedCoverage = 0, actualCoverage = 0, largest = 0;
+
+            for (int y = 0; y < actual.getHeight(); ++y)
+                for (int x = 0; x < actual.getWidth(); ++x)
+                {
+                    const int a = actual.getPixelAt (x, y).getAlpha(), e = expected.getPixelAt (x, y).getAlpha();
+                    actualCoverage += a;
+                    expectedCoverage += e;
+                    largest = std::max (largest, std::abs (a - e));
+                }
+
+            EXPECT_LT (largest, 80) << c.name << " at " << scale;
+            EXPECT_NEAR (actualCoverage, expectedCoverage, expectedCoverage * 0.05 + 255) << c.name << " at " << scale;
+        }
+    }
+}

@@ -1,0 +1,301 @@
+// Cost of the modulation engine: the processor's block at the worst settings, the trail on
+// its own, and a chain of the same five stages built from juce_dsp for comparison.
+#include <benchmark/benchmark.h>
+
+#include "engine/LevelStage.h"
+#include "engine/LorenzAttractor.h"
+#include "engine/ModulationRouting.h"
+#include "engine/PanStage.h"
+#include "engine/TrailHistory.h"
+#include "processor/ParameterIds.h"
+#include "processor/PluginProcessor.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+namespace
+{
+juce::AudioBuffer<float> makeNoise (int samples)
+{
+    juce::Random random (1);
+    juce::AudioBuffer<float> buffer (2, samples);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+
+    return buffer;
+}
+
+void setRealTimeFactor (benchmark::State& state, int blockSize, double sampleRate)
+{
+    // Seconds of audio per second of CPU time.
+    state.counters["realtime"] = benchmark::Counter ((double) blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+struct Settings
+{
+    float speed;
+    float depth; // every stage's depth, percent
+};
+
+// Range: sample rate, block size, Speed, depth of every stage.
+void processBlock (benchmark::State& state)
+{
+    const auto sampleRate = (double) state.range (0);
+    const auto blockSize = (int) state.range (1);
+    const auto speed = (float) state.range (2);
+    const auto depth = (float) state.range (3);
+
+    QuillfernTemplateAudioProcessor processor;
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::stereo());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    processor.setBusesLayout (layout);
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    const auto set = [&] (const juce::String& id, float plain)
+    {
+        auto* parameter = processor.valueTreeState.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    };
+
+    set (quillfern::kParameter_Speed, speed);
+    set (quillfern::kParameter_Intensity, 100.0f);
+
+    for (auto* id : { &quillfern::kParameter_PitchDepth, &quillfern::kParameter_FilterDepth, &quillfern::kParameter_FlangerDepth,
+                      &quillfern::kParameter_LevelDepth, &quillfern::kParameter_PanDepth })
+        set (*id, depth);
+
+    processor.reset();
+
+    const auto input = makeNoise (blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        buffer.copyFrom (0, 0, input, 0, 0, blockSize);
+        buffer.copyFrom (1, 0, input, 1, 0, blockSize);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+
+    setRealTimeFactor (state, blockSize, sampleRate);
+}
+
+/** The same five stages from juce_dsp parts: smoothing by juce::SmoothedValue, the two
+    delays by juce::dsp::DelayLine with third-order Lagrange interpolation, the filter by
+    two juce::dsp::FirstOrderTPTFilter sections; the same generator and routing feed them.
+*/
+class JuceReferenceChain
+{
+public:
+    void prepare (double rate, int blockSize)
+    {
+        sampleRate = (float) rate;
+        const juce::dsp::ProcessSpec spec { rate, (juce::uint32) blockSize, 2 };
+
+        for (auto* line : { &pitchDelay, &flangerDelay })
+        {
+            line->setMaximumDelayInSamples ((int) (sampleRate * 0.02f));
+            line->prepare (spec);
+        }
+
+        lowPass.setType (juce::dsp::FirstOrderTPTFilterType::lowpass);
+        highPass.setType (juce::dsp::FirstOrderTPTFilterType::highpass);
+        lowPass.prepare (spec);
+        highPass.prepare (spec);
+
+        for (auto& smoother : smoothers)
+            smoother.reset (rate, 0.04);
+
+        lorenz.prepare (rate);
+        modulation.resize ((size_t) blockSize * 3);
+    }
+
+    void setTargets (float intensity, float depth)
+    {
+        smoothers[0].setCurrentAndTargetValue (intensity);
+
+        for (size_t i = 1; i < smoothers.size(); ++i)
+            smoothers[i].setCurrentAndTargetValue (depth);
+    }
+
+    void process (juce::AudioBuffer<float>& buffer, float speed, const std::array<int, 5>& sources)
+    {
+        namespace routing = quillfern::routing;
+        const auto n = buffer.getNumSamples();
+        auto* mx = modulation.data();
+        auto* my = mx + n;
+        auto* mz = my + n;
+        lorenz.generate (speed, mx, my, mz, n);
+
+        auto* left = buffer.getWritePointer (0);
+        auto* right = buffer.getWritePointer (1);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto intensity = smoothers[0].getNextValue();
+            const auto s = [&] (size_t stage) { return routing::selectSource (sources[stage], mx[i], my[i], mz[i]); };
+
+            const auto pitchTime = routing::pitchDelayTime (s (0), smoothers[1].getNextValue(), intensity);
+            const auto position = routing::filterPosition (s (1), smoothers[2].getNextValue(), intensity);
+            const auto flangerTime = routing::flangerDelayTime (s (2), smoothers[3].getNextValue(), intensity);
+            const auto gain = routing::levelGain (s (3), smoothers[4].getNextValue(), intensity);
+            const auto pan = routing::panPosition (s (4), smoothers[5].getNextValue(), intensity);
+
+            pitchDelay.pushSample (0, left[i]);
+            pitchDelay.pushSample (1, right[i]);
+            const auto pitchSamples = pitchTime * sampleRate;
+            const auto pL = pitchDelay.popSample (0, pitchSamples);
+            const auto pR = pitchDelay.popSample (1, pitchSamples);
+
+            const auto open = 1.0f + position;
+            const auto b = position > 0.0f ? position : 0.0f;
+            lowPass.setCutoffFrequency (position > 0.0f ? 20000.0f : 20.0f + 19980.0f * (open * open * open));
+            highPass.setCutoffFrequency (20.0f + 1980.0f * (b * b));
+            const auto fL = highPass.processSample (0, lowPass.processSample (0, pL));
+            const auto fR = highPass.processSample (1, lowPass.processSample (1, pR));
+
+            flangerDelay.pushSample (0, fL);
+            flangerDelay.pushSample (1, fR);
+            const auto flangerSamples = flangerTime * sampleRate;
+            const auto eL = flangerDelay.popSample (0, flangerSamples);
+            const auto eR = flangerDelay.popSample (1, flangerSamples);
+
+            const auto out = quillfern::applyPan (quillfern::applyLevel (quillfern::StereoSample { fL + eL, fR + eR }, gain), pan);
+            left[i] = out.left;
+            right[i] = out.right;
+        }
+    }
+
+private:
+    float sampleRate = 44100.0f;
+    quillfern::LorenzAttractor lorenz;
+    std::vector<float> modulation;
+    std::array<juce::SmoothedValue<float>, 6> smoothers;
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> pitchDelay { 2048 }, flangerDelay { 2048 };
+    juce::dsp::FirstOrderTPTFilter<float> lowPass, highPass;
+};
+
+void juceReferenceChain (benchmark::State& state)
+{
+    const auto sampleRate = (double) state.range (0);
+    const auto blockSize = (int) state.range (1);
+
+    JuceReferenceChain chain;
+    chain.prepare (sampleRate, blockSize);
+    chain.setTargets (1.0f, (float) state.range (3) * 0.01f);
+    const std::array<int, 5> sources { 0, 1, 2, 1, 0 }; // the parameters' defaults
+
+    const auto input = makeNoise (blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    for (auto _ : state)
+    {
+        juce::ScopedNoDenormals noDenormals;
+        buffer.copyFrom (0, 0, input, 0, 0, blockSize);
+        buffer.copyFrom (1, 0, input, 1, 0, blockSize);
+        chain.process (buffer, (float) state.range (2), sources);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+
+    setRealTimeFactor (state, blockSize, sampleRate);
+}
+
+void engineArguments (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "rate", "block", "speed", "depth" });
+
+    for (auto rate : { 44100, 48000 })
+        for (auto block : { 64, 512, 2048 })
+            for (auto speed : { 1, 10 })
+                for (auto depth : { 100, -100 })
+                    b->Args ({ rate, block, speed, depth });
+}
+
+BENCHMARK (processBlock)->Apply (engineArguments);
+BENCHMARK (juceReferenceChain)->Apply (engineArguments);
+
+void trailPush (benchmark::State& state)
+{
+    quillfern::TrailHistory trail;
+    float v = 0.0f;
+
+    for (auto _ : state)
+    {
+        trail.push (v, 0.25f, 0.75f);
+        v = v < 1.0f ? v + 0.001f : 0.0f;
+    }
+
+    state.SetItemsProcessed (state.iterations());
+}
+
+BENCHMARK (trailPush);
+
+// The history as three arrays shifted down on every push, for comparison with the ring.
+void trailPushShifting (benchmark::State& state)
+{
+    static std::array<std::atomic<float>, kTrailLength> x, y, z;
+
+    for (auto _ : state)
+    {
+        for (size_t k = 0; k + 1 < (size_t) kTrailLength; ++k)
+        {
+            x[k].store (x[k + 1].load());
+            y[k].store (y[k + 1].load());
+            z[k].store (z[k + 1].load());
+        }
+
+        x.back().store (0.5f);
+        y.back().store (0.25f);
+        z.back().store (0.75f);
+    }
+
+    state.SetItemsProcessed (state.iterations());
+}
+
+BENCHMARK (trailPushShifting);
+
+void trailCopy (benchmark::State& state)
+{
+    quillfern::TrailHistory trail;
+
+    for (int k = 0; k < kTrailLength + 100; ++k)
+        trail.push (0.1f, 0.2f, 0.3f);
+
+    std::vector<float> x ((size_t) kTrailLength), y ((size_t) kTrailLength), z ((size_t) kTrailLength);
+
+    for (auto _ : state)
+    {
+        trail.copyTo (x.data(), y.data(), z.data());
+        benchmark::DoNotOptimize (x.data());
+        benchmark::ClobberMemory();
+    }
+
+    state.SetItemsProcessed (state.iterations());
+}
+
+BENCHMARK (trailCopy);
+} // namespace
+
+// The processor needs JUCE's message manager; this is the benchmark executable's only main.
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
