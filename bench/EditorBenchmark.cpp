@@ -37,7 +37,6 @@ void fillTrail (QuillfernTemplateAudioProcessor& processor)
 // canvas, and the canvas marked for repainting.
 void BM_EditorTimerTick (benchmark::State& state)
 {
-    juce::ScopedJuceInitialiser_GUI juceInit;
     useScratchHome();
 
     QuillfernTemplateAudioProcessor processor;
@@ -60,7 +59,6 @@ BENCHMARK (BM_EditorTimerTick)->Unit (benchmark::kMillisecond);
 // window's scale (argument: scale in tenths) into an image the size of the scaled canvas.
 void BM_EditorTimerTickWithRepaint (benchmark::State& state)
 {
-    juce::ScopedJuceInitialiser_GUI juceInit;
     useScratchHome();
 
     QuillfernTemplateAudioProcessor processor;
@@ -91,7 +89,6 @@ BENCHMARK (BM_EditorTimerTickWithRepaint)->Arg (10)->Arg (20)->Unit (benchmark::
 // Building the window as a host does, at the remembered scale, and tearing it down again.
 void BM_EditorOpen (benchmark::State& state)
 {
-    juce::ScopedJuceInitialiser_GUI juceInit;
     useScratchHome();
 
     QuillfernTemplateAudioProcessor processor;
