@@ -14,6 +14,14 @@
 
 namespace
 {
+// Like a DAW, this process keeps X errors from ending it: JUCE installs no handler outside
+// a standalone app, and without a window manager its windows ask for atoms that do not exist.
+const bool xErrorsAreNotFatal = []
+{
+    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+    return true;
+}();
+
 // The shared library sits at <bundle>/Contents/x86_64-linux/<name>.so.
 juce::File builtBundle()
 {
@@ -110,10 +118,8 @@ protected:
     {
         ASSERT_NE (screen.display, nullptr) << "no X display; run under xvfb-run";
 
-        // Like a DAW, the host brings up its windowing first and keeps X errors from ending
-        // the process: without a window manager JUCE's windows ask for atoms that do not exist.
+        // Like a DAW, the host brings up its windowing before loading the plug-in.
         ASSERT_GT (juce::Desktop::getInstance().getDisplays().displays.size(), 0);
-        XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
 
         const auto bundle = builtBundle();
         ASSERT_TRUE (bundle.isDirectory()) << "VST3 bundle missing: " << bundle.getFullPathName();
