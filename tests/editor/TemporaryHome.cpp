@@ -13,8 +13,8 @@ struct TemporaryHome
 {
     TemporaryHome()
     {
-        const char* tmp = std::getenv ("TMPDIR");
-        std::string pattern = std::string (tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/orvel-editor-home-XXXXXX";
+        std::error_code error;
+        auto pattern = (std::filesystem::temp_directory_path (error) / "orvel-editor-home-XXXXXX").string();
 
         if (mkdtemp (pattern.data()) != nullptr)
         {
