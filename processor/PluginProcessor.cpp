@@ -7,6 +7,7 @@
 #include "processor/ParameterFactory.h"
 #include "processor/ParameterIds.h"
 #include "processor/ProductConstants.h"
+#include "gui/PluginEditor.h"
 
 #include <algorithm>
 
@@ -226,7 +227,7 @@ void QuillfernTemplateAudioProcessor::reset()
 
 juce::AudioProcessorEditor* QuillfernTemplateAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new QuillfernTemplateAudioProcessorEditor (*this);
 }
 
 bool QuillfernTemplateAudioProcessor::hasEditor() const { return true; }

@@ -15,6 +15,7 @@ ORVEL_PACKAGES=(
     clang-14 libclang-rt-14-dev
     lv2-dev
     libxcursor-dev libxcomposite-dev libxrender-dev
+    libx11-dev libxtst-dev
 )
 
 orvel_install_packages()

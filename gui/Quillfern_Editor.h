@@ -1,0 +1,69 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "gui/Quillfern_Canvas.h"
+#include "gui/Quillfern_Connector.h"
+#include "gui/Quillfern_EditorInfo.h"
+#include "gui/Quillfern_ModSlider.h"
+#include "gui/Quillfern_Selector.h"
+#include "gui/Quillfern_ShapeButton.h"
+#include "gui/Quillfern_Slider.h"
+#include "presets/PresetController.h"
+#include "processor/PluginProcessor.h"
+
+#include <array>
+
+namespace quillfern
+{
+/** The content of the plug-in window, laid out once at the base size; the shell scales it. */
+class Quillfern_Editor : public juce::Component,
+                         public juce::Button::Listener,
+                         public juce::Timer
+{
+public:
+    Quillfern_Editor (QuillfernTemplateAudioProcessor& processorToShow, Quillfern_EditorInfo& info);
+    ~Quillfern_Editor() override;
+
+    void buttonClicked (juce::Button* button) override;
+    void timerCallback() override;
+
+    struct TrailSnapshot
+    {
+        std::array<float, kTrailLength> x, y, z;
+    };
+
+    juce::AudioProcessorValueTreeState& valueTreeState;
+    PreferenceManager& preferenceManager;
+    QuillfernTemplateAudioProcessor& processor;
+    TrailSnapshot trailSnapshot;
+    Quillfern_EditorInfo& editorInfo;
+
+    Quillfern_Canvas canvas;
+    Quillfern_ShapeButton scaleDownButton;
+    Quillfern_ShapeButton scaleUpButton;
+    juce::Label titleLabel;
+    PresetController presetController;
+
+    Quillfern_Slider speedSlider;
+    Quillfern_Slider intensitySlider;
+    Quillfern_Selector pitchSourceSelector;
+    Quillfern_Connector pitchConnector;
+    Quillfern_ModSlider pitchDepthSlider;
+    Quillfern_Selector filterSourceSelector;
+    Quillfern_Connector filterConnector;
+    Quillfern_ModSlider filterDepthSlider;
+    Quillfern_Selector flangerSourceSelector;
+    Quillfern_Connector flangerConnector;
+    Quillfern_ModSlider flangerDepthSlider;
+    Quillfern_Selector levelSourceSelector;
+    Quillfern_Connector levelConnector;
+    Quillfern_ModSlider levelDepthSlider;
+    Quillfern_Selector panSourceSelector;
+    Quillfern_Connector panConnector;
+    Quillfern_ModSlider panDepthSlider;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Quillfern_Editor)
+};
+} // namespace quillfern

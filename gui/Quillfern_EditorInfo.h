@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace quillfern
+{
+/** The editor's base size and current scale, shared by the shell (which owns it) and the
+    content (which steps the scale from its corner buttons).
+*/
+struct Quillfern_EditorInfo
+{
+    juce::Component* editor = nullptr; // the component whose size follows the scale
+    int width = 610;
+    int height = 396;
+    float scale = 1.0f;
+    float scaleStep = 0.2f;
+    float minScale = 0.8f;
+    float maxScale = 2.0f;
+
+    /** Clamps and stores the scale, then resizes `editor` to the scaled base size (each
+        side truncated towards zero), keeping its position.
+    */
+    void setScale (float newScale);
+};
+} // namespace quillfern

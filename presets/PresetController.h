@@ -1,0 +1,68 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "gui/Quillfern_ShapeButton.h"
+#include "gui/Quillfern_TextButton.h"
+#include "presets/PresetManager.h"
+
+#include <functional>
+#include <memory>
+
+namespace quillfern
+{
+/** The preset bar: the current preset's name and the previous, next, load and save buttons,
+    placed in a parent component and driven through the preset library.
+*/
+class PresetController : public juce::Button::Listener,
+                         public juce::ChangeListener,
+                         public juce::MouseListener
+{
+public:
+    PresetController (juce::Component& parentComponent, PresetManager& manager, int layoutWidth);
+    ~PresetController() override;
+
+    void openLoadPresetDialog (bool fromCurrentPreset);
+
+    void buttonClicked (juce::Button* button) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+
+    /** What the load dialog does with its chosen file: nothing for an empty path. */
+    void loadChosenFile (const juce::File& file);
+
+    /** What the save dialog does with its chosen file: writes the preset document to exactly
+        that file and makes it current; nothing for an empty path or a failed write.
+    */
+    void saveChosenFile (const juce::File& file);
+
+    /** The file the save dialog proposes: the current preset's path in "User" instead of "Factory". */
+    juce::File getSaveStartingFile() const;
+
+    juce::Component& parent;
+    PresetManager& presetManager;
+
+    Quillfern_TextButton presetNameButton;
+    Quillfern_ShapeButton previousButton;
+    Quillfern_ShapeButton nextButton;
+    Quillfern_ShapeButton saveButton;
+    Quillfern_ShapeButton loadButton;
+
+protected:
+    // The two places where the bar reaches the desktop; tests replace them so no dialog or
+    // file manager opens.
+    virtual void launchFileChooser (const juce::String& title, const juce::File& start, int flags,
+                                    std::function<void (const juce::FileChooser&)> callback);
+    virtual void revealPresetFile (const juce::File& file);
+
+private:
+    void showCurrentPresetName();
+    void stepPreset (int direction);
+
+    std::function<void (const juce::FileChooser&)> loadCallback;
+    std::function<void (const juce::FileChooser&)> saveCallback;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetController)
+};
+} // namespace quillfern

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include "EditorTestHelpers.h"
+#include "gui/Theme.h"
+
+namespace
+{
+using namespace quillfern;
+
+class EditorLayout : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host.open();
+        ASSERT_NE (host.shell, nullptr) << "createEditor makes the product's shell";
+    }
+
+    orvel::test::EditorHost host;
+};
+
+TEST_F (EditorLayout, childrenSitAtTheirBoundsInStackingOrder)
+{
+    auto& e = host.content();
+    auto& bar = e.presetController;
+
+    struct Expected
+    {
+        juce::Component* child;
+        juce::Rectangle<int> bounds;
+        const char* what;
+    };
+
+    const Expected table[] = {
+        { &bar.presetNameButton, { 150, 15, 310, 20 }, "preset name" },
+        { &bar.previousButton, { 499, 16, 20, 20 }, "previous" },
+        { &bar.nextButton, { 524, 16, 20, 20 }, "next" },
+        { &bar.loadButton, { 549, 16, 20, 20 }, "load" },
+        { &bar.saveButton, { 576, 16, 20, 20 }, "save" },
+        { &e.scaleDownButton, { 0, 0, 20, 20 }, "scale down" },
+        { &e.scaleUpButton, { 590, 376, 20, 20 }, "scale up" },
+        { &e.titleLabel, { 15, 15, 150, 20 }, "title" },
+        { &e.canvas, { 20, 56, 320, 320 }, "canvas" },
+        { &e.speedSlider, { 360, 74, 210, 40 }, "speed" },
+        { &e.intensitySlider, { 360, 114, 210, 40 }, "intensity" },
+        { &e.pitchSourceSelector, { 360, 161, 70, 19 }, "pitch source" },
+        { &e.pitchConnector, { 430, 161, 19, 19 }, "pitch connector" },
+        { &e.pitchDepthSlider, { 450, 154, 120, 40 }, "pitch depth" },
+        { &e.filterSourceSelector, { 360, 201, 70, 19 }, "filter source" },
+        { &e.filterConnector, { 430, 201, 19, 19 }, "filter connector" },
+        { &e.filterDepthSlider, { 450, 194, 120, 40 }, "filter depth" },
+        { &e.flangerSourceSelector, { 360, 241, 70, 19 }, "flanger source" },
+        { &e.flangerConnector, { 430, 241, 19, 19 }, "flanger connector" },
+        { &e.flangerDepthSlider, { 450, 234, 120, 40 }, "flanger depth" },
+        { &e.levelSourceSelector, { 360, 281, 70, 19 }, "level source" },
+        { &e.levelConnector, { 430, 281, 19, 19 }, "level connector" },
+        { &e.levelDepthSlider, { 450, 274, 120, 40 }, "level depth" },
+        { &e.panSourceSelector, { 360, 321, 70, 19 }, "pan source" },
+        { &e.panConnector, { 430, 321, 19, 19 }, "pan connector" },
+        { &e.panDepthSlider, { 450, 314, 120, 40 }, "pan depth" },
+    };
+
+    ASSERT_EQ (e.getNumChildComponents(), (int) std::size (table));
+
+    for (int i = 0; i < (int) std::size (table); ++i)
+    {
+        SCOPED_TRACE (table[i].what);
+        EXPECT_EQ (e.getChildComponent (i), table[i].child) << "stacking position " << i;
+        EXPECT_EQ (table[i].child->getBounds(), table[i].bounds);
+        EXPECT_TRUE (table[i].child->isVisible());
+    }
+
+    EXPECT_EQ (e.getBounds(), juce::Rectangle<int> (0, 0, 610, 396));
+    EXPECT_EQ (host.shell->getNumChildComponents(), 1);
+}
+
+TEST_F (EditorLayout, childrenCarryTheirColoursShapesAndTexts)
+{
+    auto& e = host.content();
+    auto& bar = e.presetController;
+
+    struct Colour
+    {
+        juce::Component* child;
+        int id;
+        juce::Colour expected;
+        const char* what;
+    };
+
+    std::vector<Colour> colours;
+
+    for (auto* b : std::initializer_list<juce::Component*> { &bar.presetNameButton, &bar.previousButton, &bar.nextButton, &bar.loadButton, &bar.saveButton })
+    {
+        colours.push_back ({ b, buttonColourId, Colours::white, "preset bar normal" });
+        colours.push_back ({ b, buttonDownColourId, Colours::grey, "preset bar pressed" });
+    }
+
+    for (auto* b : std::initializer_list<juce::Component*> { &e.scaleDownButton, &e.scaleUpButton })
+    {
+        colours.push_back ({ b, buttonColourId, Colours::grey, "corner normal" });
+        colours.push_back ({ b, buttonDownColourId, Colours::white, "corner pressed" });
+    }
+
+    colours.push_back ({ &e.titleLabel, juce::Label::textColourId, Colours::grey, "title" });
+    colours.push_back ({ &e.canvas, connectorColourId, Colours::yellow, "canvas" });
+    colours.push_back ({ &e.canvas, connectorDimColourId, Colours::yellow, "canvas dim" });
+
+    for (auto* s : std::initializer_list<juce::Component*> { &e.speedSlider, &e.intensitySlider })
+    {
+        colours.push_back ({ s, controlColourId, Colours::yellow, "generator slider" });
+        colours.push_back ({ s, controlDimColourId, Colours::darkYellow, "generator slider track" });
+    }
+
+    const std::initializer_list<juce::Component*> selectors { &e.pitchSourceSelector, &e.filterSourceSelector, &e.flangerSourceSelector, &e.levelSourceSelector, &e.panSourceSelector };
+    const std::initializer_list<juce::Component*> connectors { &e.pitchConnector, &e.filterConnector, &e.flangerConnector, &e.levelConnector, &e.panConnector };
+    const std::initializer_list<juce::Component*> depths { &e.pitchDepthSlider, &e.filterDepthSlider, &e.flangerDepthSlider, &e.levelDepthSlider, &e.panDepthSlider };
+
+    for (auto* s : selectors)
+    {
+        colours.push_back ({ s, controlColourId, Colours::yellow, "selector" });
+        colours.push_back ({ s, controlDimColourId, Colours::background, "selector chosen text" });
+    }
+
+    for (auto* c : connectors)
+    {
+        colours.push_back ({ c, connectorColourId, Colours::yellow, "connector" });
+        colours.push_back ({ c, connectorDimColourId, Colours::darkYellow, "connector dim" });
+    }
+
+    for (auto* d : depths)
+    {
+        colours.push_back ({ d, controlColourId, Colours::blue, "depth" });
+        colours.push_back ({ d, controlDimColourId, Colours::darkBlue, "depth track" });
+    }
+
+    for (const auto& c : colours)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_TRUE (c.child->isColourSpecified (c.id));
+        EXPECT_EQ (c.child->findColour (c.id).getARGB(), c.expected.getARGB());
+    }
+
+    const std::pair<Quillfern_ShapeButton*, int> shapes[] = {
+        { &bar.previousButton, 2 }, { &bar.nextButton, 3 }, { &bar.loadButton, 5 }, { &bar.saveButton, 4 },
+        { &e.scaleDownButton, 0 }, { &e.scaleUpButton, 1 },
+    };
+
+    for (const auto& [button, shape] : shapes)
+        EXPECT_EQ (button->getShape(), shape) << button->getBounds().toString();
+
+    EXPECT_EQ (e.titleLabel.getText(), "Orvel 3.0.0");
+    EXPECT_EQ (e.titleLabel.getFont(), Fonts::title);
+    EXPECT_EQ (e.titleLabel.getJustificationType(), juce::Justification (juce::Justification::left));
+    EXPECT_FALSE (e.titleLabel.isEditableOnSingleClick() || e.titleLabel.isEditableOnDoubleClick());
+
+    EXPECT_EQ (bar.presetNameButton.displayText, "Default");
+
+    EXPECT_EQ (e.speedSlider.labelText, "Speed");
+    EXPECT_EQ (e.intensitySlider.labelText, "Intensity");
+    const char* names[] = { "Pitch", "Filter", "Flanger", "Level", "Pan" };
+    int row = 0;
+
+    for (auto* d : depths)
+        EXPECT_EQ (static_cast<Quillfern_ModSlider*> (d)->labelText, names[row++]);
+}
+
+// Every slider, selector and connector follows its own parameter: host changes reach
+// exactly the widgets bound to them, and a row's connector lights once its depth leaves
+// the centre.
+TEST_F (EditorLayout, widgetsFollowTheParametersTheyAreBoundTo)
+{
+    auto& e = host.content();
+    auto& tree = host.processor.valueTreeState;
+
+    struct Row
+    {
+        const char* source;
+        const char* depth;
+        Quillfern_Selector& selector;
+        Quillfern_Connector& connector;
+        Quillfern_ModSlider& slider;
+    };
+
+    const Row rows[] = {
+        { "PitchSource", "PitchDepth", e.pitchSourceSelector, e.pitchConnector, e.pitchDepthSlider },
+        { "FilterSource", "FilterDepth", e.filterSourceSelector, e.filterConnector, e.filterDepthSlider },
+        { "FlangerSource", "FlangerDepth", e.flangerSourceSelector, e.flangerConnector, e.flangerDepthSlider },
+        { "LevelSource", "LevelDepth", e.levelSourceSelector, e.levelConnector, e.levelDepthSlider },
+        { "PanSource", "PanDepth", e.panSourceSelector, e.panConnector, e.panDepthSlider },
+    };
+
+    // Distinct values per row, so a widget bound to a neighbour's parameter shows.
+    for (int i = 0; i < 5; ++i)
+    {
+        tree.getParameter (rows[i].depth)->setValueNotifyingHost (0.1f + 0.2f * (float) i);
+        tree.getParameter (rows[i].source)->setValueNotifyingHost ((float) ((i + 1) % 3) / 2.0f);
+    }
+
+    tree.getParameter ("Speed")->setValueNotifyingHost (0.15f);
+    tree.getParameter ("Intensity")->setValueNotifyingHost (0.35f);
+    orvel::test::pumpMessagesUntil ([&] { return std::abs (e.intensitySlider.getValue() - 0.35f) < 1.0e-4f; });
+
+    EXPECT_NEAR (e.speedSlider.getValue(), 0.15f, 1.0e-4f);
+    EXPECT_NEAR (e.intensitySlider.getValue(), 0.35f, 1.0e-4f);
+
+    for (int i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE (rows[i].depth);
+        const auto depth = 0.1f + 0.2f * (float) i;
+        EXPECT_NEAR (rows[i].slider.getValue(), depth, 1.0e-4f);
+        EXPECT_NEAR (rows[i].connector.getValue(), depth, 1.0e-4f) << "the connector follows the depth, not the source";
+        EXPECT_EQ (rows[i].selector.getSelectedIndex(), (i + 1) % 3);
+    }
+
+    // The pixel at the chevron's tip, dim at the centre and lit away from it.
+    const auto tipColour = [&] (Quillfern_Connector& connector)
+    {
+        return connector.createComponentSnapshot (connector.getLocalBounds(), true, 1.0f).getPixelAt (10, 9);
+    };
+
+    tree.getParameter ("PitchDepth")->setValueNotifyingHost (0.5f);
+    orvel::test::pumpMessagesUntil ([&] { return e.pitchConnector.getValue() == 0.5f; });
+    const auto dim = tipColour (e.pitchConnector);
+    tree.getParameter ("PitchDepth")->setValueNotifyingHost (0.75f);
+    orvel::test::pumpMessagesUntil ([&] { return e.pitchConnector.getValue() == 0.75f; });
+    const auto lit = tipColour (e.pitchConnector);
+
+    EXPECT_GT (lit.getAlpha(), dim.getAlpha());
+    EXPECT_NEAR (lit.getHue(), Colours::yellow.getHue(), 0.02f);
+}
+
+TEST_F (EditorLayout, timerCopiesTheTrailIntoTheCanvasOldestFirst)
+{
+    auto& e = host.content();
+    EXPECT_TRUE (e.isTimerRunning());
+    EXPECT_EQ (e.getTimerInterval(), 33);
+
+    for (int i = 0; i < 3; ++i)
+        host.processor.trail.push (0.1f * (float) (i + 1), 0.2f * (float) (i + 1), 0.3f);
+
+    e.timerCallback();
+
+    // The newest point is last, the one before it second to last.
+    EXPECT_FLOAT_EQ (e.canvas.trailX[kTrailLength - 1], 0.3f);
+    EXPECT_FLOAT_EQ (e.canvas.trailY[kTrailLength - 1], 0.6f);
+    EXPECT_FLOAT_EQ (e.canvas.trailX[kTrailLength - 2], 0.2f);
+    EXPECT_FLOAT_EQ (e.canvas.trailZ[kTrailLength - 3], 0.3f);
+    // Slots never written keep the rest point.
+    EXPECT_FLOAT_EQ (e.canvas.trailX[0], 0.5f);
+    EXPECT_FLOAT_EQ (e.canvas.trailY[0], 0.0f);
+    EXPECT_FLOAT_EQ (e.canvas.trailZ[0], 0.5f);
+}
+
+// The shell paints the background and the content is drawn through the scale transform.
+TEST_F (EditorLayout, shellPaintsBackgroundAndScalesTheContentsDrawing)
+{
+    host.shell.reset();
+    host.processor.preferenceManager.setPreference ("EditorScale", 2.0);
+    host.open();
+
+    auto image = host.shell->createComponentSnapshot (host.shell->getLocalBounds(), true, 1.0f);
+    ASSERT_EQ (image.getWidth(), 1220);
+    ASSERT_EQ (image.getHeight(), 792);
+
+    // An empty spot right of the sliders.
+    EXPECT_EQ (image.getPixelAt (1190, 120).getARGB(), Colours::background.getARGB());
+
+    // The scale-up mark's bottom edge runs along y = 376 + 13 of the content, x 598 to 603:
+    // at scale 2 it is found at twice those coordinates, and nowhere near them at scale 1.
+    const auto mark = image.getPixelAt (1200, 778);
+    EXPECT_NE (mark.getARGB(), Colours::background.getARGB());
+    EXPECT_GT (mark.getBrightness(), Colours::background.getBrightness());
+}
+} // namespace

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "EditorTestHelpers.h"
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace
+{
+using Size = std::pair<int, int>;
+
+struct Step
+{
+    float scale;
+    std::optional<Size> size; // only where the truncated size is known independently
+};
+
+struct ScaleCase
+{
+    const char* name;
+    std::optional<double> stored; // "EditorScale" before the window opens
+    Step opened;
+    int direction;                // +1 clicks scale-up, -1 scale-down
+    std::vector<Step> afterClicks;
+};
+
+void PrintTo (const ScaleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+void expectStep (const QuillfernTemplateAudioProcessorEditor& shell, const Step& step)
+{
+    EXPECT_NEAR (shell.editorInfo.scale, step.scale, 1.0e-6f);
+
+    if (step.size)
+    {
+        EXPECT_EQ (Size (shell.getWidth(), shell.getHeight()), *step.size);
+    }
+}
+
+class EditorScale : public testing::TestWithParam<ScaleCase>
+{
+protected:
+    void click (juce::Button& button)
+    {
+        button.triggerClick(); // delivered through the message loop, as a real press is
+        orvel::test::pumpMessages (20);
+    }
+
+    orvel::test::EditorHost host;
+};
+
+TEST_P (EditorScale, cornerButtonsStepAndClampTheWindowSize)
+{
+    const auto& c = GetParam();
+
+    if (c.stored)
+        host.processor.preferenceManager.setPreference ("EditorScale", *c.stored);
+
+    host.open();
+    auto& shell = *host.shell;
+    auto& content = host.content();
+    expectStep (shell, c.opened);
+
+    auto& button = c.direction > 0 ? content.scaleUpButton : content.scaleDownButton;
+
+    for (size_t i = 0; i < c.afterClicks.size(); ++i)
+    {
+        click (button);
+        SCOPED_TRACE ("click " + std::to_string (i + 1));
+        expectStep (shell, c.afterClicks[i]);
+        EXPECT_TRUE (shell.isVisible());
+
+        // The content keeps laying itself out at the base size; only its transform changes.
+        EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 610, 396));
+        EXPECT_TRUE (content.getTransform() == juce::AffineTransform::scale (shell.editorInfo.scale));
+        EXPECT_DOUBLE_EQ (host.processor.preferenceManager.getPreference ("EditorScale", -1.0), (double) shell.editorInfo.scale);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Steps, EditorScale,
+    testing::Values (
+        ScaleCase { "upFromDefault", std::nullopt, { 1.0f, Size { 610, 396 } }, +1,
+                    { { 1.2f, Size { 732, 475 } }, { 1.4f, Size { 854, 554 } }, { 1.6f, Size { 976, 633 } },
+                      { 1.8f, Size { 1098, 712 } }, { 2.0f, Size { 1220, 792 } }, { 2.0f, Size { 1220, 792 } } } },
+        ScaleCase { "downFromDefault", std::nullopt, { 1.0f, Size { 610, 396 } }, -1,
+                    { { 0.8f, Size { 488, 316 } }, { 0.8f, Size { 488, 316 } } } },
+        ScaleCase { "upFromStored1_5", 1.5, { 1.5f, Size { 915, 594 } }, +1,
+                    { { 1.7f, Size { 1037, 673 } }, { 1.9f, Size { 1159, 752 } }, { 2.0f, Size { 1220, 792 } } } },
+        ScaleCase { "storedTooSmall", 0.5, { 0.8f, Size { 488, 316 } }, +1, { { 1.0f, Size { 610, 396 } } } },
+        ScaleCase { "storedTooLarge", 3.0, { 2.0f, Size { 1220, 792 } }, -1, { { 1.8f, Size { 1098, 712 } } } },
+        ScaleCase { "downFromStored1_3", 1.3, { 1.3f, std::nullopt }, -1,
+                    { { 1.1f, std::nullopt }, { 0.9f, std::nullopt }, { 0.8f, Size { 488, 316 } } } }),
+    [] (const testing::TestParamInfo<ScaleCase>& param) { return std::string (param.param.name); });
+
+TEST (EditorScaleSteps, storedScaleIsTheFloatSumAndReachesTheFileAtOnce)
+{
+    orvel::test::EditorHost host;
+    host.open();
+    EXPECT_FALSE (orvel::test::userSettingsFile().exists()) << "opening alone writes nothing";
+
+    host.content().buttonClicked (&host.content().scaleUpButton);
+    host.content().buttonClicked (&host.content().scaleUpButton);
+
+    EXPECT_DOUBLE_EQ (host.processor.preferenceManager.getPreference ("EditorScale", 0.0), (double) (1.0f + 0.2f + 0.2f));
+    EXPECT_NE (host.processor.preferenceManager.getPreference ("EditorScale", 0.0), 1.4);
+
+    const auto xml = juce::XmlDocument::parse (orvel::test::userSettingsFile());
+    ASSERT_NE (xml, nullptr);
+    auto* value = xml->getChildByAttribute ("name", "EditorScale");
+    ASSERT_NE (value, nullptr);
+    EXPECT_DOUBLE_EQ (value->getDoubleAttribute ("val"), (double) (1.0f + 0.2f + 0.2f));
+
+    // A new window opens at the remembered scale.
+    host.shell.reset();
+    host.open();
+    EXPECT_EQ (host.shell->getWidth(), 854);
+}
+
+// The clamp may leave the scale as it was; the click still writes it, so a value changed
+// behind the window's back is put right.
+TEST (EditorScaleSteps, clampedClickStillWritesTheScale)
+{
+    orvel::test::EditorHost host;
+    host.processor.preferenceManager.setPreference ("EditorScale", 2.0);
+    host.open();
+
+    host.processor.preferenceManager.setPreference ("EditorScale", 1.0);
+    host.content().buttonClicked (&host.content().scaleUpButton);
+
+    EXPECT_EQ (host.shell->getWidth(), 1220);
+    EXPECT_DOUBLE_EQ (host.processor.preferenceManager.getPreference ("EditorScale", 0.0), 2.0);
+}
+
+// A settings file edited by hand: text that is not a number reads as 0 (or, for "nan", as
+// NaN) and opens at the smallest scale; "inf" is clamped to the largest.
+TEST (EditorScaleSteps, storedTextThatIsNotANumberIsClamped)
+{
+    const std::pair<const char*, Size> cases[] = {
+        { "large", { 488, 316 } },
+        { "nan", { 488, 316 } },
+        { "inf", { 1220, 792 } },
+    };
+
+    for (const auto& [text, size] : cases)
+    {
+        SCOPED_TRACE (text);
+        const auto file = orvel::test::userSettingsFile();
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE name=\"EditorScale\" val=\""
+                                           + juce::String (text) + "\"/></PROPERTIES>\n"));
+        orvel::test::EditorHost host;
+        host.open();
+
+        EXPECT_EQ (Size (host.shell->getWidth(), host.shell->getHeight()), size);
+        host.content().buttonClicked (&host.content().scaleUpButton);
+        EXPECT_TRUE (std::isfinite (host.shell->editorInfo.scale));
+    }
+}
+
+TEST (EditorScaleSteps, otherButtonsLeaveTheScaleAlone)
+{
+    orvel::test::EditorHost host;
+    host.open();
+    host.content().buttonClicked (&host.content().presetController.nextButton);
+
+    EXPECT_EQ (host.shell->getWidth(), 610);
+    EXPECT_FALSE (orvel::test::userSettingsFile().exists());
+}
+} // namespace
