@@ -67,7 +67,27 @@ protected:
         return created;
     }
 
-    // The twelve parameters come first; the host may append its own after them.
+    static void runOneBlock (juce::AudioPluginInstance& plugin)
+    {
+        plugin.prepareToPlay (44100.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        plugin.processBlock (buffer, midi);
+        plugin.releaseResources();
+        orvel::test::pumpMessages (250);
+    }
+
+    static juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+    {
+        for (auto* p : plugin.getParameters())
+            if (p->getName (100) == name)
+                return p;
+
+        return nullptr;
+    }
+
+    // Every parameter but the bypass the host adds.
     static juce::Array<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& plugin)
     {
         juce::Array<juce::AudioProcessorParameter*> result;
@@ -144,14 +164,27 @@ TEST_F (Lv2Host, stateRoundTripRestoresEveryParameterInAFreshInstance)
             GTEST_SKIP() << "the processor writes no state blob yet";
     }
 
-    // Off-default values of every kind: curved, linear, bipolar and choices.
-    const float values[12] { 0.8f, 0.25f, 1.0f, 0.1f, 0.0f, 0.9f, 0.5f, 0.3f, 1.0f, 0.6f, 0.5f, 0.2f };
+    // Off-default values of every kind, as an LV2 host sees them (linear over the plain
+    // range; a Source's choices at 0, 0.5 and 1).
+    const struct { const char* name; float value; } values[] {
+        { "Speed", 0.2f }, { "Intensity", 0.25f },
+        { "Pitch Source", 1.0f }, { "Pitch Depth", 0.1f },
+        { "Filter Source", 0.0f }, { "Filter Depth", 0.9f },
+        { "Flanger Source", 0.5f }, { "Flanger Depth", 0.3f },
+        { "Level Source", 1.0f }, { "Level Depth", 0.6f },
+        { "Pan Source", 0.5f }, { "Pan Depth", 0.2f },
+    };
 
-    auto parameters = ownParameters (*instance);
-    ASSERT_EQ (parameters.size(), 12);
+    for (const auto& v : values)
+    {
+        auto* p = findParameter (*instance, v.name);
+        ASSERT_NE (p, nullptr) << v.name;
+        p->setValueNotifyingHost (v.value);
+    }
 
-    for (int i = 0; i < 12; ++i)
-        parameters[i]->setValueNotifyingHost (values[i]);
+    // Parameter changes travel between an LV2 host and plug-in only inside processed
+    // blocks, and the plug-in's parameter tree catches up on its timer.
+    runOneBlock (*instance);
 
     juce::MemoryBlock state;
     instance->getStateInformation (state);
@@ -160,12 +193,14 @@ TEST_F (Lv2Host, stateRoundTripRestoresEveryParameterInAFreshInstance)
     auto restored = createInstance();
     ASSERT_NE (restored, nullptr);
     restored->setStateInformation (state.getData(), (int) state.getSize());
+    runOneBlock (*restored);
 
-    const auto restoredParameters = ownParameters (*restored);
-    ASSERT_EQ (restoredParameters.size(), 12);
-
-    for (int i = 0; i < 12; ++i)
-        EXPECT_NEAR (restoredParameters[i]->getValue(), values[i], 1.0e-4f) << restoredParameters[i]->getName (100);
+    for (const auto& v : values)
+    {
+        auto* p = findParameter (*restored, v.name);
+        ASSERT_NE (p, nullptr) << v.name;
+        EXPECT_NEAR (p->getValue(), v.value, 1.0e-4f) << v.name;
+    }
 }
 
 TEST_F (Lv2Host, processesAudioThroughTheWrapper)
