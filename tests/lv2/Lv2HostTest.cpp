@@ -23,15 +23,14 @@ protected:
     static void SetUpTestSuite()
     {
         // The format also scans ~/.lv2, where an installed copy with the same URI may live.
-        home = std::make_unique<juce::TemporaryFile>();
-        home->getFile().createDirectory();
-        setenv ("HOME", home->getFile().getFullPathName().toRawUTF8(), 1);
+        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvel-lv2-home-" + juce::Uuid().toString());
+        home.createDirectory();
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     }
 
     static void TearDownTestSuite()
     {
-        home->getFile().deleteRecursively();
-        home.reset();
+        home.deleteRecursively();
     }
 
     void SetUp() override
@@ -99,7 +98,7 @@ protected:
         return result;
     }
 
-    static inline std::unique_ptr<juce::TemporaryFile> home;
+    static inline juce::File home;
     std::unique_ptr<juce::LV2PluginFormat> format;
     juce::PluginDescription description;
     std::unique_ptr<juce::AudioPluginInstance> instance;

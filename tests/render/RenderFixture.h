@@ -4,6 +4,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cstdlib>
+
 namespace orvel::test
 {
 struct RenderRun
@@ -87,14 +89,19 @@ inline juce::AudioBuffer<float> makeSignal (int numChannels, int numSamples)
 class RenderFolder : public testing::Test
 {
 protected:
+    // The processor may read or write per-user files: the test and every orvel-render it
+    // starts get a home folder of their own.
     void SetUp() override
     {
         ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (home.createDirectory());
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     }
 
     void TearDown() override
     {
         folder.deleteRecursively();
+        home.deleteRecursively();
     }
 
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
@@ -110,7 +117,10 @@ protected:
         return names;
     }
 
+    // A unique name: parallel test processes would race for the same "next free" name.
     juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("orvel-render-test", "", false) };
+                            .getChildFile ("orvel-render-test-" + juce::Uuid().toString()) };
+    juce::File home { juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile ("orvel-render-home-" + juce::Uuid().toString()) };
 };
 } // namespace orvel::test
