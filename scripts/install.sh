@@ -1,20 +1,51 @@
 #!/usr/bin/env bash
-# Builds the plug-in and installs it for the current user.
+# Builds the plug-in in every format and installs it, with the renderer, for the current user.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 orvel_install_packages
 orvel_configure -DORVEL_BUILD_TESTS=OFF -DORVEL_BUILD_BENCHMARKS=OFF
-cmake --build "$ORVEL_BUILD_DIR" --target QuillfernOrvel3_VST3 -j "$(orvel_jobs)"
+cmake --build "$ORVEL_BUILD_DIR" -j "$(orvel_jobs)" \
+    --target QuillfernOrvel3_VST3 QuillfernOrvel3_LV2 QuillfernOrvel3_Standalone orvel-render
+
+artefacts="$ORVEL_BUILD_DIR/QuillfernOrvel3_artefacts/Release"
 
 bundle_name="Orvel v3.vst3"
-built_bundle="$ORVEL_BUILD_DIR/QuillfernOrvel3_artefacts/Release/VST3/$bundle_name"
+built_bundle="$artefacts/VST3/$bundle_name"
 vst3_dir="$HOME/.vst3"
 
 mkdir -p "$vst3_dir"
 rm -rf "${vst3_dir:?}/$bundle_name"
 cp -R "$built_bundle" "$vst3_dir/"
 echo "Installed the VST3 plug-in: $vst3_dir/$bundle_name"
+
+lv2_name="Orvel v3.lv2"
+lv2_dir="$HOME/.lv2"
+mkdir -p "$lv2_dir"
+rm -rf "${lv2_dir:?}/$lv2_name"
+cp -R "$artefacts/LV2/$lv2_name" "$lv2_dir/"
+echo "Installed the LV2 plug-in: $lv2_dir/$lv2_name"
+
+bin_dir="$HOME/.local/bin"
+mkdir -p "$bin_dir"
+install -m 755 "$artefacts/Standalone/Orvel v3" "$bin_dir/orvel-v3"
+echo "Installed the standalone application: $bin_dir/orvel-v3"
+install -m 755 "$ORVEL_BUILD_DIR/tools/orvel-render/orvel-render" "$bin_dir/orvel-render"
+echo "Installed the renderer: $bin_dir/orvel-render"
+
+applications_dir="$HOME/.local/share/applications"
+mkdir -p "$applications_dir"
+cat > "$applications_dir/quillfern-orvel-v3.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=Orvel v3
+GenericName=Chaotic modulation effect
+Comment=Quillfern Orvel v3 as a standalone application
+Exec="$bin_dir/orvel-v3"
+Terminal=false
+Categories=AudioVideo;Audio;
+DESKTOP
+echo "Installed the desktop entry: $applications_dir/quillfern-orvel-v3.desktop"
 
 # Factory presets: our own files are copied into Factory (replacing older copies of
 # them); nothing else there, and nothing in User, is touched.

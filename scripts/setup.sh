@@ -13,7 +13,7 @@ ORVEL_PACKAGES=(
     fonts-inter
     xvfb xauth
     clang-14 libclang-rt-14-dev
-    lv2-dev
+    lv2-dev libflac-dev libvorbis-dev
     libxcursor-dev libxcomposite-dev libxrender-dev
     libx11-dev libxtst-dev
 )

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "../common/MessageLoop.h"
+#include "processor/PluginProcessor.h"
+
+#include <algorithm>
+
+#include <cstdlib>
+
+namespace
+{
+// The shared library sits directly inside the bundle folder.
+juce::File builtBundle()
+{
+    return juce::File (ORVEL_LV2_BINARY).getParentDirectory();
+}
+
+class Lv2Host : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // The format also scans ~/.lv2, where an installed copy with the same URI may live.
+        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvel-lv2-home-" + juce::Uuid().toString());
+        home.createDirectory();
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+
+    static void TearDownTestSuite()
+    {
+        home.deleteRecursively();
+    }
+
+    void SetUp() override
+    {
+        const auto bundle = builtBundle();
+        ASSERT_TRUE (bundle.getChildFile ("manifest.ttl").existsAsFile()) << "LV2 bundle missing: " << bundle.getFullPathName();
+
+        format = std::make_unique<juce::LV2PluginFormat>();
+        const auto uris = format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), true, false);
+        ASSERT_TRUE (uris.contains (ORVEL_LV2_URI)) << uris.joinIntoString (", ");
+
+        juce::OwnedArray<juce::PluginDescription> found;
+        format->findAllTypesForFile (found, ORVEL_LV2_URI);
+        ASSERT_EQ (found.size(), 1);
+        description = *found[0];
+
+        instance = createInstance();
+        ASSERT_NE (instance, nullptr);
+    }
+
+    void TearDown() override
+    {
+        instance.reset();
+        format.reset();
+        orvel::test::pumpMessages (20);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> createInstance()
+    {
+        juce::String error;
+        auto created = format->createInstanceFromDescription (description, 44100.0, 512, error);
+        EXPECT_NE (created, nullptr) << error;
+        return created;
+    }
+
+    static void runOneBlock (juce::AudioPluginInstance& plugin)
+    {
+        plugin.prepareToPlay (44100.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        plugin.processBlock (buffer, midi);
+        plugin.releaseResources();
+        orvel::test::pumpMessages (250);
+    }
+
+    static juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+    {
+        for (auto* p : plugin.getParameters())
+            if (p->getName (100) == name)
+                return p;
+
+        return nullptr;
+    }
+
+    // Every parameter but the bypass the host adds.
+    static juce::Array<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& plugin)
+    {
+        juce::Array<juce::AudioProcessorParameter*> result;
+
+        for (auto* p : plugin.getParameters())
+            if (p != plugin.getBypassParameter())
+                result.add (p);
+
+        return result;
+    }
+
+    static inline juce::File home;
+    std::unique_ptr<juce::LV2PluginFormat> format;
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+
+TEST_F (Lv2Host, seesTheIdentityTheBundlePublishes)
+{
+    EXPECT_EQ (description.name, "Orvel v3");
+    EXPECT_EQ (description.manufacturerName, "Quillfern");
+    EXPECT_EQ (description.pluginFormatName, "LV2");
+    EXPECT_EQ (description.fileOrIdentifier, ORVEL_LV2_URI);
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (description.numInputChannels, 2);
+    EXPECT_EQ (description.numOutputChannels, 2);
+    EXPECT_EQ (instance->getName(), "Orvel v3");
+}
+
+// LV2 hosts address parameters by URI and see plain values, so the host's own texts
+// show plain numbers and the choice names; the order is the host's, not the plug-in's.
+TEST_F (Lv2Host, listsTheTwelveParametersWithTheirDefaults)
+{
+    const struct { const char* name; const char* text; } expected[] {
+        { "Speed", "1" },
+        { "Intensity", "100" },
+        { "Pitch Source", "X" },
+        { "Pitch Depth", "0" },
+        { "Filter Source", "Y" },
+        { "Filter Depth", "0" },
+        { "Flanger Source", "Z" },
+        { "Flanger Depth", "0" },
+        { "Level Source", "Y" },
+        { "Level Depth", "100" },
+        { "Pan Source", "X" },
+        { "Pan Depth", "100" },
+    };
+
+    const auto parameters = ownParameters (*instance);
+    ASSERT_EQ (parameters.size(), 12);
+
+    for (const auto& e : expected)
+    {
+        SCOPED_TRACE (e.name);
+        const auto matching = std::count_if (parameters.begin(), parameters.end(),
+                                             [&] (auto* p) { return p->getName (100) == e.name; });
+        ASSERT_EQ (matching, 1);
+
+        auto* p = *std::find_if (parameters.begin(), parameters.end(), [&] (auto* q) { return q->getName (100) == e.name; });
+        EXPECT_EQ (p->getCurrentValueAsText(), juce::String (e.text));
+        EXPECT_FLOAT_EQ (p->getValue(), p->getDefaultValue());
+    }
+}
+
+TEST_F (Lv2Host, stateRoundTripRestoresEveryParameterInAFreshInstance)
+{
+    // The LV2 wrapper saves exactly the processor's own state blob.
+    {
+        QuillfernTemplateAudioProcessor processor;
+        juce::MemoryBlock blob;
+        processor.getStateInformation (blob);
+
+        if (blob.isEmpty())
+            GTEST_SKIP() << "the processor writes no state blob yet";
+    }
+
+    // Off-default values of every kind, as an LV2 host sees them (linear over the plain
+    // range; a Source's choices at 0, 0.5 and 1).
+    const struct { const char* name; float value; } values[] {
+        { "Speed", 0.2f }, { "Intensity", 0.25f },
+        { "Pitch Source", 1.0f }, { "Pitch Depth", 0.1f },
+        { "Filter Source", 0.0f }, { "Filter Depth", 0.9f },
+        { "Flanger Source", 0.5f }, { "Flanger Depth", 0.3f },
+        { "Level Source", 1.0f }, { "Level Depth", 0.6f },
+        { "Pan Source", 0.5f }, { "Pan Depth", 0.2f },
+    };
+
+    for (const auto& v : values)
+    {
+        auto* p = findParameter (*instance, v.name);
+        ASSERT_NE (p, nullptr) << v.name;
+        p->setValueNotifyingHost (v.value);
+    }
+
+    // Parameter changes travel between an LV2 host and plug-in only inside processed
+    // blocks, and the plug-in's parameter tree catches up on its timer.
+    runOneBlock (*instance);
+
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto restored = createInstance();
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    runOneBlock (*restored);
+
+    for (const auto& v : values)
+    {
+        auto* p = findParameter (*restored, v.name);
+        ASSERT_NE (p, nullptr) << v.name;
+        EXPECT_NEAR (p->getValue(), v.value, 1.0e-4f) << v.name;
+    }
+}
+
+TEST_F (Lv2Host, processesAudioThroughTheWrapper)
+{
+    instance->prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    auto outputEnergy = 0.0;
+
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (c, i, std::sin ((float) (block * 512 + i) * 0.05f) * 0.5f);
+
+        instance->processBlock (buffer, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+
+        outputEnergy += buffer.getRMSLevel (0, 0, 512) + buffer.getRMSLevel (1, 0, 512);
+    }
+
+    instance->releaseResources();
+    EXPECT_GT (outputEnergy, 0.0) << "the output ports carried no signal";
+}
+} // namespace

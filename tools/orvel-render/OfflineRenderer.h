@@ -1,0 +1,31 @@
+#pragma once
+
+#include "RenderOptions.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <functional>
+
+namespace quillfern
+{
+// Runs an audio file through a fresh plug-in processor, block by block, the way a
+// host does: parameters first, then prepareToPlay, then every block in order.
+// The output goes to a temporary file beside the target that replaces the target
+// only once the whole render has succeeded.
+class OfflineRenderer
+{
+public:
+    using ProgressCallback = std::function<void (double fractionDone)>;
+
+    explicit OfflineRenderer (RenderOptions options);
+
+    // Returns an empty string on success, otherwise a one-line reason.
+    juce::String render (const ProgressCallback& progress);
+
+private:
+    std::unique_ptr<juce::AudioFormatWriter> createWriter (juce::OutputStream& stream, double sampleRate, int numChannels);
+
+    RenderOptions options;
+    juce::AudioFormatManager formats;
+};
+} // namespace quillfern

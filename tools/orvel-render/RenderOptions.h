@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace quillfern
+{
+// One "--set ID=VALUE" from the command line, not yet checked against the parameters.
+struct ParameterSetting
+{
+    juce::String parameterID;
+    juce::String valueText;
+};
+
+// What the command line asks the renderer to do.
+struct RenderOptions
+{
+    juce::File inputFile;
+    juce::File outputFile;
+    juce::File presetFile;
+    std::vector<ParameterSetting> settings;
+    double tailSeconds = 0.0;
+    int blockSize = 512;
+    int bitsPerSample = 0; // 0 picks the output format's default
+    bool showHelp = false;
+    bool listParameters = false;
+};
+
+// Reads the arguments (without the program name) into options.
+// Returns an empty string on success, otherwise a one-line reason.
+juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptions& options);
+
+// The text printed for --help.
+juce::String getRenderUsage();
+} // namespace quillfern
