@@ -165,11 +165,7 @@ std::unique_ptr<juce::Component> makeWidget (const WidgetInfo& info,
     render::fillLorenzTrail (x, y, z, options.trail);
 
     for (size_t i = 0; i < x.size(); ++i)
-    {
-        processor.trailX[i].store (x[i]);
-        processor.trailY[i].store (y[i]);
-        processor.trailZ[i].store (z[i]);
-    }
+        processor.trail.push (x[i], y[i], z[i]);
 
     return std::unique_ptr<juce::Component> (processor.createEditor());
 }
