@@ -99,18 +99,18 @@ public:
     void prepare (double rate, int blockSize)
     {
         sampleRate = (float) rate;
-        const juce::dsp::ProcessSpec spec { rate, (juce::uint32) blockSize, 2 };
+        const juce::dsp::ProcessSpec processSpec { rate, (juce::uint32) blockSize, 2 };
 
         for (auto* line : { &pitchDelay, &flangerDelay })
         {
             line->setMaximumDelayInSamples ((int) (sampleRate * 0.02f));
-            line->prepare (spec);
+            line->prepare (processSpec);
         }
 
         lowPass.setType (juce::dsp::FirstOrderTPTFilterType::lowpass);
         highPass.setType (juce::dsp::FirstOrderTPTFilterType::highpass);
-        lowPass.prepare (spec);
-        highPass.prepare (spec);
+        lowPass.prepare (processSpec);
+        highPass.prepare (processSpec);
 
         for (auto& smoother : smoothers)
             smoother.reset (rate, 0.04);
