@@ -10,6 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     static const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                  .getChildFile ("orvel-preset-fuzz-" + juce::String (juce::Random::getSystemRandom().nextInt64()) + ".qf");
+    static const auto removedAtExit = std::atexit ([] { file.deleteFile(); });
+    juce::ignoreUnused (removedAtExit);
     check (file.replaceWithData (data, size));
 
     QuillfernTemplateAudioProcessor processor;

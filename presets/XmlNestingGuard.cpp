@@ -282,6 +282,12 @@ private:
         if (outOfData || *input != '<')
             return Element::none;
 
+        if (++numElements > kMaxXmlElements)
+        {
+            failed = true;
+            return Element::none;
+        }
+
         ++input;
         auto endOfToken = findEndOfToken (input);
 
@@ -327,7 +333,8 @@ private:
 
             const auto attributeNameEnd = findEndOfToken (input);
 
-            if (! attributeNames.insert (juce::String (input, attributeNameEnd)).second)
+            if (++numAttributes > kMaxXmlAttributes
+                || ! attributeNames.insert (juce::String (input, attributeNameEnd)).second)
             {
                 failed = true;
                 return Element::empty;
@@ -383,9 +390,11 @@ private:
 
             if (c == '&')
             {
+                // An entity without its ';' runs out of data: the parser then fails, but
+                // only after searching the rest of the text once for every later '&'.
                 skipEntity();
 
-                if (failed)
+                if (failed || outOfData)
                     return false;
 
                 continue;
@@ -481,6 +490,8 @@ private:
 
     juce::String::CharPointerType input;
     const int maxDepth;
+    int numElements = 0;
+    int numAttributes = 0;
     bool outOfData = false;
     bool failed = false;
 };

@@ -9,11 +9,19 @@ namespace quillfern
 // The state and preset documents nest three elements deep; anything far deeper is not ours.
 inline constexpr int kMaxXmlNestingDepth = 32;
 
+// They hold a dozen elements with two attributes each. Building a value tree takes
+// time that grows with the square of the number of attributes (and of distinct
+// attribute names), some seconds for a few megabytes of them, so documents beyond
+// these counts are refused too.
+inline constexpr int kMaxXmlElements = 4096;
+inline constexpr int kMaxXmlAttributes = 8192;
+
 // JUCE's XmlDocument recurses once per nesting level, so a document nested deeply
 // enough overflows the stack, and a few short texts send it into an endless loop.
 // This walks the text exactly as XmlDocument would, without recursing or building
 // anything, and returns true only when the parser would get through it with no
-// error and no element deeper than level maxDepth (the root being level 1).
+// error, no element deeper than level maxDepth (the root being level 1) and no
+// more elements or attributes than the counts above.
 // Also refused: a DOCTYPE (its entities can expand into elements without bound),
 // malformed UTF-8 (on which the parser reads past the end of the text) and an
 // element that repeats an attribute name; none of these is in our documents.

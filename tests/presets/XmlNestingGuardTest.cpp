@@ -61,6 +61,7 @@ TEST (XmlNestingGuard, refusesWhatTheParserRejectsRepeatedAttributesAndWhatCould
         "<a>< ></a>",
         "<a x=\"&#x",
         "<a><?x?>t</a>",    // the parser would loop for ever
+        "<a>text &amp &lt </a>", // entities without ';': the parser fails only after searching on
         juce::String (juce::CharPointer_UTF8 ("<?x\xff\xff?><a/>")),
         "<a><PARAM id=\"Speed\" value=\"1\" value=\"2\"/></a>",       // the parser's hex entity would step past the end of the text
         "<!DOCTYPE a [ <!ENTITY e \"<b>&e;</b>\"> ]><a>&e;</a>",
@@ -72,6 +73,22 @@ TEST (XmlNestingGuard, refusesWhatTheParserRejectsRepeatedAttributesAndWhatCould
         EXPECT_FALSE (isXmlSafeToParse (text, kMaxXmlNestingDepth)) << text.substring (0, 80);
         EXPECT_EQ (parseUntrustedXml (text), nullptr) << text.substring (0, 80);
     }
+
+    const auto elements = [] (int count) { return "<a>" + juce::String::repeatedString ("<b/>", count - 1) + "</a>"; };
+    EXPECT_TRUE (isXmlSafeToParse (elements (kMaxXmlElements), kMaxXmlNestingDepth));
+    EXPECT_FALSE (isXmlSafeToParse (elements (kMaxXmlElements + 1), kMaxXmlNestingDepth));
+
+    const auto attributes = [] (int count)
+    {
+        juce::String text ("<a>");
+
+        for (int i = 0; i < count; i += 4)
+            text << "<b w" << i << "=\"\" x=\"\" y=\"\" z=\"\"/>";
+
+        return text + "</a>";
+    };
+    EXPECT_TRUE (isXmlSafeToParse (attributes (kMaxXmlAttributes), kMaxXmlNestingDepth));
+    EXPECT_FALSE (isXmlSafeToParse (attributes (kMaxXmlAttributes + 4), kMaxXmlNestingDepth));
 
     EXPECT_TRUE (isXmlSafeToParse (orvel::test::deeplyNested (kMaxXmlNestingDepth), kMaxXmlNestingDepth));
     EXPECT_FALSE (isXmlSafeToParse (orvel::test::deeplyNested (kMaxXmlNestingDepth + 1), kMaxXmlNestingDepth));
