@@ -3,7 +3,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "../common/MessageLoop.h"
-#include "processor/PluginProcessor.h"
 
 #include <algorithm>
 
@@ -153,16 +152,6 @@ TEST_F (Lv2Host, listsTheTwelveParametersWithTheirDefaults)
 
 TEST_F (Lv2Host, stateRoundTripRestoresEveryParameterInAFreshInstance)
 {
-    // The LV2 wrapper saves exactly the processor's own state blob.
-    {
-        QuillfernTemplateAudioProcessor processor;
-        juce::MemoryBlock blob;
-        processor.getStateInformation (blob);
-
-        if (blob.isEmpty())
-            GTEST_SKIP() << "the processor writes no state blob yet";
-    }
-
     // Off-default values of every kind, as an LV2 host sees them (linear over the plain
     // range; a Source's choices at 0, 0.5 and 1).
     const struct { const char* name; float value; } values[] {
