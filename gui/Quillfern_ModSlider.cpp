@@ -1,14 +1,12 @@
 #include "gui/Quillfern_ModSlider.h"
 
+#include "gui/SliderMotion.h"
 #include "gui/Theme.h"
 
 namespace quillfern
 {
 namespace
 {
-constexpr float kFineStepPerPixel = 0.000125f;
-constexpr float kWheelStep = 0.25f;
-constexpr float kFineWheelStep = 0.025f;
 constexpr float kCentre = 0.5f;
 } // namespace
 
@@ -63,15 +61,8 @@ void Quillfern_ModSlider::mouseDrag (const juce::MouseEvent& e)
     {
         const auto x = e.position.x;
 
-        if (e.mods.isShiftDown())
-        {
-            value = juce::jlimit (0.0f, 1.0f, value + (x - dragStartX) * kFineStepPerPixel);
-            dragStartX = x;
-        }
-        else
-        {
-            value = positionToValue (x);
-        }
+        value = e.mods.isShiftDown() ? sliderMotion::fineDrag (value, x, dragStartX)
+                                     : positionToValue (x);
 
         repaint();
         attachment.setNormalisedValue (value);
@@ -89,9 +80,7 @@ void Quillfern_ModSlider::mouseUp (const juce::MouseEvent&)
 
 void Quillfern_ModSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    const auto step = e.mods.isShiftDown() ? kFineWheelStep : kWheelStep;
-    const auto delta = wheel.isReversed ? -wheel.deltaY : wheel.deltaY;
-    value = juce::jlimit (0.0f, 1.0f, value + step * delta);
+    value = sliderMotion::wheelStep (value, e, wheel);
     repaint();
     attachment.beginGesture();
     attachment.setNormalisedValue (value);

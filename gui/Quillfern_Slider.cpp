@@ -1,19 +1,12 @@
 #include "gui/Quillfern_Slider.h"
 
+#include "gui/SliderMotion.h"
 #include "gui/Theme.h"
 
 #include <cmath>
 
 namespace quillfern
 {
-namespace
-{
-// Fine adjustment: 8000 pixels of travel cover the whole range.
-constexpr float kFineStepPerPixel = 0.000125f;
-constexpr float kWheelStep = 0.25f;
-constexpr float kFineWheelStep = 0.025f;
-} // namespace
-
 Quillfern_Slider::Quillfern_Slider (juce::AudioProcessorValueTreeState& state, juce::String parameterID)
     : attachment (state, parameterID)
 {
@@ -62,15 +55,8 @@ void Quillfern_Slider::mouseDrag (const juce::MouseEvent& e)
     {
         const auto x = e.position.x;
 
-        if (e.mods.isShiftDown())
-        {
-            value = juce::jlimit (0.0f, 1.0f, value + (x - dragStartX) * kFineStepPerPixel);
-            dragStartX = x;
-        }
-        else
-        {
-            value = positionToValue (x);
-        }
+        value = e.mods.isShiftDown() ? sliderMotion::fineDrag (value, x, dragStartX)
+                                     : positionToValue (x);
 
         repaint();
         attachment.setNormalisedValue (value);
@@ -88,9 +74,7 @@ void Quillfern_Slider::mouseUp (const juce::MouseEvent&)
 
 void Quillfern_Slider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    const auto step = e.mods.isShiftDown() ? kFineWheelStep : kWheelStep;
-    const auto delta = wheel.isReversed ? -wheel.deltaY : wheel.deltaY;
-    value = juce::jlimit (0.0f, 1.0f, value + step * delta);
+    value = sliderMotion::wheelStep (value, e, wheel);
     repaint();
     attachment.beginGesture();
     attachment.setNormalisedValue (value);
