@@ -247,7 +247,10 @@ bool Quillfern_Canvas::fillSegment (const juce::Image::BitmapData& pixels,
         }
     }
 
-    dirty = dirty.getUnion ({ left, top, right - left, bottom - top });
+    // The four-pixel path may blend up to three columns past the segment's box; they
+    // belong to the drawn area so that the next frame clears them too.
+    const auto drawnRight = juce::jmin (right + 3, pixels.width);
+    dirty = dirty.getUnion ({ left, top, drawnRight - left, bottom - top });
     return true;
 }
 } // namespace quillfern

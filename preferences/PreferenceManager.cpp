@@ -56,13 +56,22 @@ juce::PropertiesFile* PreferenceManager::getValidUserSettings()
         options.commonToAllUsers = true;
         const auto commonFile = options.getDefaultFile();
 
-        filesRefused = ! isSafeToOpen (userFile) || ! isSafeToOpen (commonFile);
+        filesRefused = ! isSafeToOpen (userFile);
+
+        // The machine-wide file is only a fallback: when it must not be opened, the user's
+        // file is opened on its own and goes on working without that fallback.
+        if (! filesRefused && ! isSafeToOpen (commonFile))
+        {
+            options.commonToAllUsers = false;
+            userSettingsWithoutFallback = std::make_unique<juce::PropertiesFile> (options);
+        }
     }
 
     if (filesRefused)
         return nullptr;
 
-    auto* settings = properties.getUserSettings();
+    auto* settings = userSettingsWithoutFallback != nullptr ? userSettingsWithoutFallback.get()
+                                                            : properties.getUserSettings();
     return settings != nullptr && settings->isValidFile() ? settings : nullptr;
 }
 

@@ -26,6 +26,7 @@ private:
     juce::String manufacturerName { productText::manufacturer };
     juce::String productName { productText::productName };
     juce::ApplicationProperties properties;
+    std::unique_ptr<juce::PropertiesFile> userSettingsWithoutFallback;
     bool filesChecked = false;
     bool filesRefused = false;
 };

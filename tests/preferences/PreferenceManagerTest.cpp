@@ -90,4 +90,32 @@ TEST_F (PreferenceStore, aSecondInstanceReadsWhatTheFirstWroteBeforeItOpened)
     first.setPreference ("EditorScale", 0.9);
     EXPECT_EQ (second.getPreference ("EditorScale", 1.0), 1.75);
 }
+// The machine-wide file lives outside any home folder; the test needs to be able to
+// write it and must not replace one an administrator put there.
+TEST_F (PreferenceStore, anUnreadableMachineWideFileLeavesTheUsersFileWorking)
+{
+    const juce::File commonFile ("/var/Quillfern/Orvel v3/Orvel v3.settings");
+
+    if (commonFile.exists())
+        GTEST_SKIP() << "a machine-wide settings file already exists";
+
+    if (! commonFile.getParentDirectory().createDirectory() || ! commonFile.replaceWithText (orvel::test::deeplyNested (100000)))
+        GTEST_SKIP() << "the machine-wide settings folder is not writable here";
+
+    writeSettingsFile ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<PROPERTIES><VALUE name=\"EditorScale\" val=\"1.6\"/></PROPERTIES>\n");
+
+    {
+        PreferenceManager store;
+        EXPECT_EQ (store.getPreference ("EditorScale", 1.0), 1.6);
+        store.setPreference ("EditorScale", 1.8);
+    }
+
+    PreferenceManager reopened;
+    EXPECT_EQ (reopened.getPreference ("EditorScale", 1.0), 1.8);
+
+    commonFile.deleteFile();
+    commonFile.getParentDirectory().deleteFile();
+    commonFile.getParentDirectory().getParentDirectory().deleteFile();
+}
 } // namespace
