@@ -272,3 +272,46 @@ TEST_F (EditorLayout, shellPaintsBackgroundAndScalesTheContentsDrawing)
     EXPECT_GT (mark.getBrightness(), Colours::background.getBrightness());
 }
 } // namespace
+
+namespace
+{
+bool sameImage (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
+                return false;
+
+    return true;
+}
+
+juce::Image snapshot (QuillfernTemplateAudioProcessorEditor& shell)
+{
+    return shell.createComponentSnapshot (shell.getLocalBounds(), true, 1.0f);
+}
+
+// The fonts and colours are shared by every editor in the process: two instances draw
+// the same picture, and closing one leaves the other's lettering intact.
+TEST (EditorInstances, twoEditorsDrawAlikeAndOutliveEachOther)
+{
+    orvel::test::EditorHost first, second;
+    first.open();
+    second.open();
+    ASSERT_NE (first.shell, nullptr);
+    ASSERT_NE (second.shell, nullptr);
+
+    const auto before = snapshot (*second.shell);
+    EXPECT_TRUE (sameImage (snapshot (*first.shell), before));
+
+    first.shell.reset();
+    orvel::test::pumpMessages (20);
+    EXPECT_TRUE (sameImage (snapshot (*second.shell), before));
+
+    // A window opened after another closed draws the same picture again.
+    first.open();
+    EXPECT_TRUE (sameImage (snapshot (*first.shell), before));
+}
+} // namespace
