@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/PluginProcessor.h"
+#include "../common/TestSignals.h"
 
 #include <memory>
 
@@ -38,18 +39,7 @@ inline float plainValue (const QuillfernTemplateAudioProcessor& processor, const
     return processor.valueTreeState.getRawParameterValue (parameterID)->load();
 }
 
-/** Deterministic noise in -1..1 (JUCE's generator is integer arithmetic, the same everywhere). */
-inline juce::AudioBuffer<float> makeNoise (int channels, int samples, juce::int64 seed)
-{
-    juce::Random random (seed);
-    juce::AudioBuffer<float> buffer (channels, samples);
-
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
-
-    return buffer;
-}
+using orvel::test::makeNoise;
 
 inline bool isRestPoint (float x, float y, float z)
 {

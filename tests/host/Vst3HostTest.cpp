@@ -7,6 +7,7 @@
 #undef JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY
 
 #include "../common/MessageLoop.h"
+#include "../common/TestSignals.h"
 
 namespace
 {
@@ -151,23 +152,8 @@ TEST_F (Vst3Host, listsTheTwelveParametersThenTheWrappersBypass)
 
 TEST_F (Vst3Host, processesAudioThroughTheWrapper)
 {
-    instance->prepareToPlay (44100.0, 512);
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-
-    for (int block = 0; block < 20; ++block)
-    {
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 512; ++i)
-                buffer.setSample (c, i, std::sin ((float) (block * 512 + i) * 0.05f) * 0.5f);
-
-        instance->processBlock (buffer, midi);
-
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 512; ++i)
-                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
-    }
-
-    instance->releaseResources();
+    const auto run = orvel::test::processSineBlocks (*instance, 20);
+    EXPECT_TRUE (run.allFinite);
+    EXPECT_GT (run.outputLevel, 0.0) << "the wrapper passed no signal";
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "../common/MessageLoop.h"
+#include "../common/TestSignals.h"
 
 #include <algorithm>
 
@@ -193,27 +194,8 @@ TEST_F (Lv2Host, stateRoundTripRestoresEveryParameterInAFreshInstance)
 
 TEST_F (Lv2Host, processesAudioThroughTheWrapper)
 {
-    instance->prepareToPlay (44100.0, 512);
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    auto outputEnergy = 0.0;
-
-    for (int block = 0; block < 20; ++block)
-    {
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 512; ++i)
-                buffer.setSample (c, i, std::sin ((float) (block * 512 + i) * 0.05f) * 0.5f);
-
-        instance->processBlock (buffer, midi);
-
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 512; ++i)
-                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
-
-        outputEnergy += buffer.getRMSLevel (0, 0, 512) + buffer.getRMSLevel (1, 0, 512);
-    }
-
-    instance->releaseResources();
-    EXPECT_GT (outputEnergy, 0.0) << "the output ports carried no signal";
+    const auto run = orvel::test::processSineBlocks (*instance, 20);
+    EXPECT_TRUE (run.allFinite);
+    EXPECT_GT (run.outputLevel, 0.0) << "the output ports carried no signal";
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
+#include "../common/TestSignals.h"
 
 #include <cmath>
 #include <vector>
@@ -62,17 +63,7 @@ TEST (BlockFrame, identityAndPrograms)
     EXPECT_EQ (processor.getMainBusNumOutputChannels(), 2);
 }
 
-juce::AudioBuffer<float> makeNoise (int channels, int samples, juce::int64 seed)
-{
-    juce::Random random (seed);
-    juce::AudioBuffer<float> buffer (channels, samples);
-
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
-
-    return buffer;
-}
+using orvel::test::makeNoise;
 
 std::unique_ptr<QuillfernTemplateAudioProcessor> makePrepared (const juce::AudioChannelSet& in,
                                                                const juce::AudioChannelSet& out,
