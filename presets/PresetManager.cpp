@@ -26,38 +26,47 @@ juce::Array<juce::File> PresetManager::getPresetList()
     return juce::File (presetPath).getParentDirectory().findChildFiles (juce::File::findFiles, false, kPresetExtension);
 }
 
-void PresetManager::loadPreset (juce::File file)
+juce::String PresetManager::tryLoadPreset (juce::File file)
 {
     const auto document = parseUntrustedXml (readXmlFileText (file));
 
     if (document == nullptr)
-        return;
+        return "not XML";
 
     if (document->getTagName() != kManufacturer
         || document->getStringAttribute ("product") != kProductName)
-    {
-        showAlertForPreset (file.getFileNameWithoutExtension());
-        return;
-    }
+        return "incompatible format";
 
     const auto* parameters = document->getChildByName (valueTreeState.state.getType());
 
     if (parameters == nullptr)
-        return;
+        return "no parameters";
 
     valueTreeState.replaceState (juce::ValueTree::fromXml (*parameters));
     presetPath = file.getFullPathName();
     sendChangeMessage();
+    return {};
 }
 
-void PresetManager::showAlertForPreset (juce::String presetName)
+bool PresetManager::loadPreset (juce::File file)
+{
+    const auto problem = tryLoadPreset (file);
+
+    if (problem.isEmpty())
+        return true;
+
+    showAlertForPreset (file.getFileNameWithoutExtension(), problem);
+    return false;
+}
+
+void PresetManager::showAlertForPreset (juce::String presetName, juce::String reason)
 {
     // The options JUCE's later makeOptionsOk builds: warning icon, one default OK button.
     const auto options = juce::MessageBoxOptions()
                              .withIconType (juce::MessageBoxIconType::WarningIcon)
                              .withTitle (kManufacturer + " " + kProductName)
                              .withMessage ("Unable to read data from preset \"" + presetName
-                                           + "\": incompatible format. Please remove this file from the preset folder.")
+                                           + "\": " + reason + ". Please remove this file from the preset folder.")
                              .withButton (TRANS ("OK"))
                              .withAssociatedComponent (nullptr);
 

@@ -19,11 +19,16 @@ public:
     // The ".qf" files directly in the current preset's folder, in the folder's order.
     juce::Array<juce::File> getPresetList();
 
-    // Reads a preset file into the parameters; on success it becomes the current preset.
-    void loadPreset (juce::File file);
+    // Reads a preset file into the parameters; on success it becomes the current preset
+    // and the result is empty, otherwise nothing changes and the result says why, in a
+    // few words ("incompatible format").
+    juce::String tryLoadPreset (juce::File file);
 
-    // Tells the user, without waiting, that a preset file has the wrong format.
-    void showAlertForPreset (juce::String presetName);
+    // The same, telling the user in a warning box when the file was not loaded.
+    bool loadPreset (juce::File file);
+
+    // Tells the user, without waiting, that a preset file could not be read and why.
+    void showAlertForPreset (juce::String presetName, juce::String reason = "incompatible format");
 
     juce::AudioProcessorValueTreeState& valueTreeState;
     juce::String presetPath;

@@ -55,7 +55,7 @@ TEST (FuzzRegressions, everyKeptPresetInputChangesNothing)
         processor.presetManager.loadPreset (file);
 
         EXPECT_EQ (stateOf (processor), before) << file.getFileName();
-        EXPECT_FALSE (alerted) << file.getFileName();
+        EXPECT_TRUE (alerted) << file.getFileName(); // a refused file is named to the user
     }
 }
 } // namespace

@@ -62,7 +62,7 @@ TEST_F (PresetLibrary, filesThatAreNotPresetsChangeNothing)
     {
         const char* name;
         juce::String text; // empty: the file is not written
-        bool alert;
+        bool alert; // the wrong-format alert
     };
 
     const Case cases[] {
@@ -91,7 +91,10 @@ TEST_F (PresetLibrary, filesThatAreNotPresetsChangeNothing)
 
         orvel::test::expectValuesNear (plainValues (processor), before);
         EXPECT_EQ (presets.presetPath, "/kept/Current.qf") << c.name;
-        ASSERT_EQ (alerts.size(), c.alert ? 1u : 0u) << c.name;
+        // Every file that does not load is named to the user; only the wrong format
+        // asks for the file's removal in exactly these words.
+        ASSERT_EQ (alerts.size(), 1u) << c.name;
+        EXPECT_TRUE (alerts.front().getMessage().startsWith ("Unable to read data from preset \"" + juce::String (c.name) + "\": ")) << c.name;
 
         if (c.alert)
         {
