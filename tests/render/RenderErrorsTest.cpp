@@ -6,6 +6,35 @@ namespace
 {
 using namespace orvel::test;
 
+// A mono 16-bit RF64 file whose header claims dataBytes of audio, though it holds 64 bytes;
+// JUCE's reader takes the claim, and zeros for what is missing.
+void writeWavClaimingLength (const juce::File& file, juce::int64 dataBytes)
+{
+    juce::MemoryOutputStream wav;
+    const auto chunk = [&wav] (const char* id) { wav.write (id, 4); };
+    chunk ("RF64");
+    wav.writeInt (-1);
+    chunk ("WAVE");
+    chunk ("ds64");
+    wav.writeInt (28);
+    wav.writeInt64 (4 + 36 + 24 + 8 + 64); // the RIFF size: what follows it, as stored
+    wav.writeInt64 (dataBytes);
+    wav.writeInt64 (dataBytes / 2);
+    wav.writeInt (0);
+    chunk ("fmt ");
+    wav.writeInt (16);
+    wav.writeShort (1); // integer PCM
+    wav.writeShort (1);
+    wav.writeInt (44100);
+    wav.writeInt (88200);
+    wav.writeShort (2);
+    wav.writeShort (16);
+    chunk ("data");
+    wav.writeInt (-1);
+    wav.writeRepeatedByte (0, 64);
+    file.replaceWithData (wav.getData(), wav.getDataSize());
+}
+
 juce::StringArray namesAddedSince (const juce::StringArray& before, juce::StringArray after)
 {
     for (const auto& name : before)
@@ -155,6 +184,30 @@ TEST_F (RenderErrors, anOutputThatIsTheInputIsRefusedAndTheInputKept)
         EXPECT_TRUE (bytesAfter == inputBytes) << "the input was changed";
         EXPECT_EQ (preset.loadFileAsString(), presetText);
         EXPECT_TRUE (file ("link.wav").isSymbolicLink());
+        EXPECT_EQ (fileNames(), before);
+    }
+}
+
+// A sample count is checked before anything is rendered: beyond what the format counts the
+// file would be corrupt, and the render would run for days.
+TEST_F (RenderErrors, anOutputLongerThanItsFormatHoldsIsRefused)
+{
+    writeWavClaimingLength (file ("long.wav"), (juce::int64) 1 << 40);
+    writeWavClaimingLength (file ("endless.wav"), (juce::int64) 1 << 62);
+    const auto before = fileNames();
+
+    const struct { const char* input; const char* output; const char* message; } cases[] {
+        { "long.wav",    "out.flac", "the output would be too long for FLAC" },
+        { "endless.wav", "out.wav",  "the output would be too long for WAV" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.input);
+        const auto run = runRender ({ file (c.input).getFullPathName(), file (c.output).getFullPathName() });
+
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_TRUE (run.output.trimEnd().startsWith ("orvel-render: " + juce::String (c.message))) << run.output;
         EXPECT_EQ (fileNames(), before);
     }
 }
