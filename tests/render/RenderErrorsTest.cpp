@@ -1,8 +1,47 @@
 #include "RenderFixture.h"
 
+#include <unistd.h>
+
 namespace
 {
 using namespace orvel::test;
+
+// A mono 16-bit RF64 file whose header claims dataBytes of audio, though it holds 64 bytes;
+// JUCE's reader takes the claim, and zeros for what is missing.
+void writeWavClaimingLength (const juce::File& file, juce::int64 dataBytes)
+{
+    juce::MemoryOutputStream wav;
+    const auto chunk = [&wav] (const char* id) { wav.write (id, 4); };
+    chunk ("RF64");
+    wav.writeInt (-1);
+    chunk ("WAVE");
+    chunk ("ds64");
+    wav.writeInt (28);
+    wav.writeInt64 (4 + 36 + 24 + 8 + 64); // the RIFF size: what follows it, as stored
+    wav.writeInt64 (dataBytes);
+    wav.writeInt64 (dataBytes / 2);
+    wav.writeInt (0);
+    chunk ("fmt ");
+    wav.writeInt (16);
+    wav.writeShort (1); // integer PCM
+    wav.writeShort (1);
+    wav.writeInt (44100);
+    wav.writeInt (88200);
+    wav.writeShort (2);
+    wav.writeShort (16);
+    chunk ("data");
+    wav.writeInt (-1);
+    wav.writeRepeatedByte (0, 64);
+    file.replaceWithData (wav.getData(), wav.getDataSize());
+}
+
+juce::StringArray namesAddedSince (const juce::StringArray& before, juce::StringArray after)
+{
+    for (const auto& name : before)
+        after.removeString (name);
+
+    return after;
+}
 
 class RenderErrors : public RenderFolder
 {
@@ -37,6 +76,10 @@ TEST_F (RenderErrors, eachFailureGivesOneLineAndNoOutputFile)
         { "--preset broken.qf in.wav out.wav",            "not XML" },
         { "--block-size 0 in.wav out.wav",                "--block-size needs a whole number" },
         { "--tail -1 in.wav out.wav",                     "--tail needs a number of seconds" },
+        { "--tail 1e16 in.wav out.wav",                   "--tail needs a number of seconds from 0 to 3600" },
+        { "--tail 3600.001 in.wav out.wav",               "--tail needs a number of seconds from 0 to 3600" },
+        { "--tail inf in.wav out.wav",                    "--tail needs a number of seconds from 0 to 3600" },
+        { "--tail nan in.wav out.wav",                    "--tail needs a number of seconds from 0 to 3600" },
         { "--bits 32 in.wav out.flac",                    "FLAC output cannot have 32 bits" },
         { "in.wav out.mp3",                               "the output must be a .wav or .flac file" },
         { "in.wav",                                       "expected an input and an output file" },
@@ -100,5 +143,143 @@ TEST_F (RenderErrors, successReplacesTheOutputAndPrintsNothingWithoutATerminal)
     EXPECT_EQ (rendered.getNumSamples(), 2000 + 441);
     EXPECT_EQ (sampleRate, 44100.0);
     EXPECT_EQ (fileNames(), (juce::StringArray { "broken.qf", "in.wav", "other.qf", "out.wav", "text.wav", "three.wav" }));
+}
+TEST_F (RenderErrors, anOutputThatIsTheInputIsRefusedAndTheInputKept)
+{
+    const auto input = file ("in.wav");
+    const auto preset = file ("preset.wav"); // a preset file may carry any name
+    preset.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<Quillfern product=\"Orvel v3\" version=\"3.0.0\"><Parameters/></Quillfern>\n");
+    ASSERT_TRUE (file ("sub").createDirectory());
+    ASSERT_TRUE (input.createSymbolicLink (file ("link.wav"), false));
+    ASSERT_EQ (link (input.getFullPathName().toRawUTF8(), file ("hard.wav").getFullPathName().toRawUTF8()), 0);
+
+    juce::MemoryBlock inputBytes;
+    ASSERT_TRUE (input.loadFileAsData (inputBytes));
+    const auto presetText = preset.loadFileAsString();
+    const auto before = fileNames();
+
+    const auto path = [this] (const char* name) { return file (name).getFullPathName(); };
+    const struct { juce::StringArray arguments; const char* message; } cases[] {
+        { { path ("in.wav"), path ("in.wav") },                                   "the output is the input file" },
+        { { path ("in.wav"), path ("sub") + "/../in.wav" },                       "the output is the input file" },
+        { { path ("in.wav"), path ("link.wav") },                                 "the output is the input file" },
+        { { path ("link.wav"), path ("in.wav") },                                 "the output is the input file" },
+        { { path ("in.wav"), path ("hard.wav") },                                 "the output is the input file" },
+        { { "--preset", path ("preset.wav"), path ("in.wav"), path ("preset.wav") }, "the output is the preset file" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        const auto run = runRender (c.arguments);
+        const auto output = run.output.trimEnd();
+
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_TRUE (output.startsWith ("orvel-render: " + juce::String (c.message))) << output;
+        EXPECT_FALSE (output.containsChar ('\n')) << output;
+
+        juce::MemoryBlock bytesAfter;
+        EXPECT_TRUE (input.loadFileAsData (bytesAfter));
+        EXPECT_TRUE (bytesAfter == inputBytes) << "the input was changed";
+        EXPECT_EQ (preset.loadFileAsString(), presetText);
+        EXPECT_TRUE (file ("link.wav").isSymbolicLink());
+        EXPECT_EQ (fileNames(), before);
+    }
+}
+
+// A sample count is checked before anything is rendered: beyond what the format counts the
+// file would be corrupt, and the render would run for days.
+TEST_F (RenderErrors, anOutputLongerThanItsFormatHoldsIsRefused)
+{
+    writeWavClaimingLength (file ("long.wav"), (juce::int64) 1 << 40);
+    writeWavClaimingLength (file ("endless.wav"), (juce::int64) 1 << 62);
+    const auto before = fileNames();
+
+    const struct { const char* input; const char* output; const char* message; } cases[] {
+        { "long.wav",    "out.flac", "the output would be too long for FLAC" },
+        { "endless.wav", "out.wav",  "the output would be too long for WAV" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.input);
+        const auto run = runRender ({ file (c.input).getFullPathName(), file (c.output).getFullPathName() });
+
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_TRUE (run.output.trimEnd().startsWith ("orvel-render: " + juce::String (c.message))) << run.output;
+        EXPECT_EQ (fileNames(), before);
+    }
+}
+
+// The size limit makes writes fail as on a full disk, in the header, within the data and at
+// the very last byte, which the file stream would write out only as it closes.
+TEST_F (RenderErrors, aWriteThatFailsKeepsTheOldOutputAndLeavesNoTemporary)
+{
+    for (const auto* name : { "out.wav", "out.flac" })
+    {
+        SCOPED_TRACE (name);
+        const auto target = file (name);
+        const juce::StringArray arguments { "--tail", "0.5", file ("in.wav").getFullPathName(), target.getFullPathName() };
+
+        ASSERT_EQ (runRender (arguments).exitCode, 0);
+        const auto fullSize = (rlim_t) target.getSize();
+        target.replaceWithText ("an earlier render");
+        const auto before = fileNames();
+
+        for (const auto limit : { (rlim_t) 0, (rlim_t) 30, fullSize / 2, fullSize - 1 })
+        {
+            SCOPED_TRACE ("limit " + juce::String ((juce::int64) limit) + " of " + juce::String ((juce::int64) fullSize));
+            const auto run = runRender (arguments, limit);
+            const auto output = run.output.trimEnd();
+
+            EXPECT_EQ (run.exitCode, 1);
+            EXPECT_TRUE (output.startsWith ("orvel-render: writing failed: " + target.getFullPathName() + " (")) << output;
+            EXPECT_FALSE (output.containsChar ('\n')) << output;
+            EXPECT_EQ (target.loadFileAsString(), "an earlier render");
+            EXPECT_EQ (fileNames(), before) << "a temporary file was left behind";
+        }
+
+        // Room for exactly the whole file is enough.
+        EXPECT_EQ (runRender (arguments, fullSize).exitCode, 0);
+        EXPECT_EQ ((rlim_t) target.getSize(), fullSize);
+        EXPECT_EQ (readAudio (target).getNumSamples(), 2000 + 22050);
+        EXPECT_EQ (fileNames(), before);
+        target.deleteFile();
+    }
+}
+
+// A killed render cannot clean up: what it leaves must not pass for audio or a preset in any
+// file list, and must sit beside the target so that the final move is a rename.
+TEST_F (RenderErrors, aKilledRenderLeavesNothingThatLooksLikeTheOutput)
+{
+    for (const auto* name : { "out.wav", "out.flac" })
+    {
+        SCOPED_TRACE (name);
+        const auto before = fileNames();
+        juce::ChildProcess process;
+
+        // An hour of tail keeps it busy far longer than the test waits.
+        ASSERT_TRUE (startRender (process, { "--tail", "3600", file ("in.wav").getFullPathName(), file (name).getFullPathName() }));
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+
+        while (namesAddedSince (before, fileNames()).isEmpty() && process.isRunning() && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (1);
+
+        EXPECT_TRUE (process.isRunning()) << process.readAllProcessOutput();
+        process.kill();
+        process.waitForProcessToFinish (10000);
+
+        const auto added = namesAddedSince (before, fileNames());
+        ASSERT_EQ (added.size(), 1) << added.joinIntoString (" ");
+        const auto& left = added[0];
+        EXPECT_TRUE (left.startsWith (".")) << left;
+
+        for (const auto* extension : { ".wav", ".flac", ".qf" })
+            EXPECT_FALSE (left.endsWithIgnoreCase (extension)) << left;
+
+        file (left).deleteFile();
+    }
 }
 } // namespace

@@ -4,7 +4,10 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <csignal>
 #include <cstdlib>
+
+#include <sys/resource.h>
 
 namespace orvel::test
 {
@@ -14,16 +17,36 @@ struct RenderRun
     juce::String output; // standard output and standard error together
 };
 
-// Runs the built orvel-render with the given arguments and waits for it.
-inline RenderRun runRender (const juce::StringArray& arguments)
+// Starts the built orvel-render. With a file size limit, every write that would make a file
+// larger fails as on a full disk (EFBIG, with SIGXFSZ ignored rather than fatal); the child
+// inherits both settings, this process gets its own back at once.
+inline bool startRender (juce::ChildProcess& process, const juce::StringArray& arguments, rlim_t fileSizeLimit = RLIM_INFINITY)
 {
     juce::StringArray command { ORVEL_RENDER_BINARY };
     command.addArray (arguments);
 
+    if (fileSizeLimit == RLIM_INFINITY)
+        return process.start (command);
+
+    rlimit original {};
+    getrlimit (RLIMIT_FSIZE, &original);
+    rlimit limited = original;
+    limited.rlim_cur = fileSizeLimit;
+    const auto originalHandler = std::signal (SIGXFSZ, SIG_IGN);
+    const auto limitSet = setrlimit (RLIMIT_FSIZE, &limited) == 0;
+    const auto started = limitSet && process.start (command);
+    setrlimit (RLIMIT_FSIZE, &original);
+    std::signal (SIGXFSZ, originalHandler);
+    return started;
+}
+
+// Runs the built orvel-render with the given arguments and waits for it.
+inline RenderRun runRender (const juce::StringArray& arguments, rlim_t fileSizeLimit = RLIM_INFINITY)
+{
     juce::ChildProcess process;
     RenderRun run;
 
-    if (! process.start (command))
+    if (! startRender (process, arguments, fileSizeLimit))
         return run;
 
     run.output = process.readAllProcessOutput();

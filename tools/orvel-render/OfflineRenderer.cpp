@@ -1,13 +1,74 @@
 #include "OfflineRenderer.h"
 
+#include "CheckedFileOutputStream.h"
 #include "ParameterSettings.h"
 #include "PresetFile.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
 
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
+
 namespace quillfern
 {
+namespace
+{
+    // True when both names lead to one existing file: the same path, a symbolic link to it
+    // or another hard link of it.
+    bool isSameFile (const juce::File& a, const juce::File& b)
+    {
+       #if JUCE_WINDOWS
+        return a.exists() && a.getLinkedTarget() == b.getLinkedTarget();
+       #else
+        struct stat statusA {}, statusB {};
+
+        return stat (a.getFullPathName().toRawUTF8(), &statusA) == 0
+            && stat (b.getFullPathName().toRawUTF8(), &statusB) == 0
+            && statusA.st_dev == statusB.st_dev
+            && statusA.st_ino == statusB.st_ino;
+       #endif
+    }
+
+    // Hidden and without the target's extension, so that no audio or preset list shows what
+    // a killed render leaves; beside the target, so that the final move is a rename.
+    juce::File makeTemporaryFileFor (const juce::File& target)
+    {
+        for (;;)
+        {
+            const auto name = "." + target.getFileName() + "." + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".tmp";
+            const auto candidate = target.getSiblingFile (name);
+
+            if (! candidate.exists())
+                return candidate;
+        }
+    }
+
+    // The audio writers delete the stream they write to; this one leaves the real stream to
+    // its owner, which still has to close it and ask whether everything arrived.
+    class StreamReference : public juce::OutputStream
+    {
+    public:
+        explicit StreamReference (juce::OutputStream& streamToUse) : stream (streamToUse) {}
+
+        void flush() override { stream.flush(); }
+        bool setPosition (juce::int64 newPosition) override { return stream.setPosition (newPosition); }
+        juce::int64 getPosition() override { return stream.getPosition(); }
+        bool write (const void* data, size_t numBytes) override { return stream.write (data, numBytes); }
+
+    private:
+        juce::OutputStream& stream;
+    };
+
+    // The most sample frames each output format can hold: FLAC counts them in 36 bits, WAV
+    // (as RF64) in bytes in 64 bits, far beyond anything the tail's bound allows.
+    double getMaxFrames (bool isFlac)
+    {
+        return isFlac ? 68719476735.0 : 1.0e15;
+    }
+} // namespace
+
 OfflineRenderer::OfflineRenderer (RenderOptions renderOptions)
     : options (std::move (renderOptions))
 {
@@ -16,16 +77,21 @@ OfflineRenderer::OfflineRenderer (RenderOptions renderOptions)
 
 std::unique_ptr<juce::AudioFormatWriter> OfflineRenderer::createWriter (juce::OutputStream& stream, double sampleRate, int numChannels)
 {
-    const auto isFlac = options.outputFile.hasFileExtension (".flac");
     std::unique_ptr<juce::AudioFormat> format;
 
-    if (isFlac)
+    if (options.outputFile.hasFileExtension (".flac"))
         format = std::make_unique<juce::FlacAudioFormat>();
     else
         format = std::make_unique<juce::WavAudioFormat>();
 
-    return std::unique_ptr<juce::AudioFormatWriter> (format->createWriterFor (&stream, sampleRate, (unsigned int) numChannels,
+    auto reference = std::make_unique<StreamReference> (stream);
+    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (reference.get(), sampleRate, (unsigned int) numChannels,
                                                                               options.bitsPerSample, {}, 0));
+
+    if (writer != nullptr)
+        reference.release(); // the writer owns it now
+
+    return writer;
 }
 
 juce::String OfflineRenderer::render (const ProgressCallback& progress)
@@ -34,6 +100,12 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
 
     if (! input.existsAsFile())
         return "input file not found: " + input.getFullPathName();
+
+    if (isSameFile (input, options.outputFile))
+        return "the output is the input file: " + options.outputFile.getFullPathName();
+
+    if (options.presetFile != juce::File() && isSameFile (options.presetFile, options.outputFile))
+        return "the output is the preset file: " + options.outputFile.getFullPathName();
 
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
 
@@ -73,24 +145,33 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
     if (! processor.setBusesLayout (layout))
         return "the processor does not take " + channelSet.getDescription() + " audio";
 
-    juce::TemporaryFile temporary (options.outputFile);
-    auto stream = temporary.getFile().createOutputStream();
+    const auto inputLength = reader->lengthInSamples;
+    const auto tailFrames = std::round (options.tailSeconds * sampleRate);
+    const auto isFlac = options.outputFile.hasFileExtension (".flac");
 
-    if (stream == nullptr)
+    // A sample rate read from a file can be anything; the count must stay exact in a double
+    // and fit the format before it becomes an integer.
+    if (! ((double) inputLength + tailFrames <= getMaxFrames (isFlac)))
+        return "the output would be too long for " + juce::String (isFlac ? "FLAC" : "WAV") + ": " + options.outputFile.getFullPathName();
+
+    const auto totalLength = inputLength + (juce::int64) tailFrames;
+    const auto blockSize = options.blockSize;
+
+    juce::TemporaryFile temporary (options.outputFile, makeTemporaryFileFor (options.outputFile));
+    CheckedFileOutputStream stream (temporary.getFile());
+
+    if (! stream.openedOk())
         return "cannot write beside the output file: " + options.outputFile.getFullPathName();
 
-    auto* streamPointer = stream.get();
-    auto writer = createWriter (*streamPointer, sampleRate, numChannels);
+    auto writer = createWriter (stream, sampleRate, numChannels);
 
     if (writer == nullptr)
         return "cannot make the output file: " + options.outputFile.getFullPathName();
 
-    stream.release(); // the writer owns the stream now
-
-    const auto inputLength = reader->lengthInSamples;
-    const auto tailLength = (juce::int64) std::llround (options.tailSeconds * sampleRate);
-    const auto totalLength = inputLength + tailLength;
-    const auto blockSize = options.blockSize;
+    const auto writingFailed = [this] (const juce::String& reason)
+    {
+        return "writing failed: " + options.outputFile.getFullPathName() + " (" + reason + ")";
+    };
 
     processor.setNonRealtime (true);
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
@@ -116,14 +197,21 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
         processor.processBlock (view, midi);
 
         if (! writer->writeFromAudioSampleBuffer (view, 0, numSamples))
-            return "writing failed: " + options.outputFile.getFullPathName();
+        {
+            writer.reset();
+            return writingFailed (stream.close());
+        }
 
         if (progress != nullptr)
             progress ((double) (position + numSamples) / (double) totalLength);
     }
 
     processor.releaseResources();
-    writer.reset(); // finishes the header and closes the file before it is moved into place
+    writer.reset(); // finishes the header
+    const auto closeError = stream.close();
+
+    if (closeError.isNotEmpty())
+        return writingFailed (closeError);
 
     if (! temporary.overwriteTargetFileWithTemporary())
         return "cannot replace the output file: " + options.outputFile.getFullPathName();

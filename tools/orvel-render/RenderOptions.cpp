@@ -40,7 +40,7 @@ juce::String getRenderUsage()
            "  --preset FILE       start from the parameters of a preset file (.qf)\n"
            "  --set ID=VALUE      set a parameter by ID to a plain value, after the preset;\n"
            "                      a Source takes its index 0-2 or its name X, Y or Z\n"
-           "  --tail SECONDS      render this long after the input ends (default 0)\n"
+           "  --tail SECONDS      render this long after the input ends, 0 to " + juce::String (maxTailSeconds) + " (default 0)\n"
            "  --block-size N      samples per processing block (default 512)\n"
            "  --bits N            WAV: 16, 24 or 32 (float, the default); FLAC: 16 or 24 (the default)\n"
            "  --list-parameters   print every parameter ID with its range and default\n"
@@ -95,8 +95,9 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
         }
         else if (argument == "--tail")
         {
-            if (! takeValue (value) || ! parseNumber (value, options.tailSeconds) || options.tailSeconds < 0.0)
-                return "--tail needs a number of seconds of 0 or more";
+            if (! takeValue (value) || ! parseNumber (value, options.tailSeconds)
+                || options.tailSeconds < 0.0 || options.tailSeconds > (double) maxTailSeconds)
+                return "--tail needs a number of seconds from 0 to " + juce::String (maxTailSeconds);
         }
         else if (argument == "--block-size")
         {

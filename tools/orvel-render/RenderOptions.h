@@ -13,6 +13,10 @@ struct ParameterSetting
     juce::String valueText;
 };
 
+// The longest tail, in seconds: an hour is far past any decay. The renderer still checks the
+// sample count against the output format, as a file can state any sample rate.
+constexpr int maxTailSeconds = 3600;
+
 // What the command line asks the renderer to do.
 struct RenderOptions
 {

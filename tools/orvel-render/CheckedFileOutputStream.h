@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace quillfern
+{
+// A file stream that remembers the first write, seek or flush that failed.
+// juce::FileOutputStream reports failures only through return values and a status
+// that the audio format writers never look at (they even write their header from
+// their destructor), so a full disk would otherwise pass for success.
+class CheckedFileOutputStream : public juce::OutputStream
+{
+public:
+    // Creates the file; it must not exist yet.
+    explicit CheckedFileOutputStream (const juce::File& file);
+
+    bool openedOk() const;
+
+    // Writes out what is still buffered, syncs it to the disk, closes the file and
+    // checks that its length is what was written. Returns an empty string when every
+    // byte arrived, otherwise the reason for the first failure.
+    juce::String close();
+
+    juce::int64 getPosition() override;
+    bool setPosition (juce::int64 newPosition) override;
+    void flush() override;
+    bool write (const void* data, size_t numBytes) override;
+
+private:
+    bool check (bool succeeded, const char* what);
+
+    juce::File file;
+    std::unique_ptr<juce::FileOutputStream> stream;
+    juce::int64 length = 0; // the furthest position written, buffered or not
+    juce::String error;
+};
+} // namespace quillfern
