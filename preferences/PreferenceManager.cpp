@@ -74,14 +74,68 @@ juce::PropertiesFile* PreferenceManager::getValidUserSettings()
                                                             : properties.getUserSettings();
     return settings != nullptr && settings->isValidFile() ? settings : nullptr;
 }
+} // namespace quillfern
 
-void PreferenceManager::setPreference (juce::String key, double value)
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
+
+namespace quillfern
 {
-    if (auto* settings = getValidUserSettings())
-    {
-        settings->setValue (key, value);
-        settings->saveIfNeeded();
-    }
+namespace
+{
+// Someone took the write permission away on purpose (to pin the size, say). JUCE saves
+// through a temporary and a rename, which would replace the file regardless, and for root
+// the permission bits alone stop nothing: honour the bits themselves.
+bool isWriteProtected (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return false;
+
+   #if JUCE_WINDOWS
+    return ! file.hasWriteAccess();
+   #else
+    struct stat info;
+    return ! file.hasWriteAccess()
+        || (::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0);
+   #endif
+}
+
+// The framework's save says only that it failed; tell the likely causes apart afterwards.
+juce::String describeSaveFailure (const juce::File& file)
+{
+    const auto folder = file.getParentDirectory();
+
+    if (! folder.isDirectory())
+        return "the folder \"" + folder.getFullPathName() + "\" could not be created";
+
+    if (! folder.hasWriteAccess())
+        return "no write permission";
+
+    return "the disk is full or the write failed";
+}
+} // namespace
+
+juce::File PreferenceManager::getSettingsFile() const
+{
+    auto options = properties.getStorageParameters();
+    options.commonToAllUsers = false;
+    return options.getDefaultFile();
+}
+
+juce::String PreferenceManager::setPreference (juce::String key, double value)
+{
+    auto* settings = getValidUserSettings();
+
+    if (settings == nullptr || isWriteProtected (settings->getFile()))
+        return {};
+
+    settings->setValue (key, value);
+
+    if (settings->saveIfNeeded())
+        return {};
+
+    return describeSaveFailure (settings->getFile());
 }
 
 double PreferenceManager::getPreference (juce::String key, double defaultValue)
