@@ -76,6 +76,8 @@ juce::PropertiesFile* PreferenceManager::getValidUserSettings()
 }
 } // namespace quillfern
 
+#include "presets/ReplaceFileSafely.h"
+
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
 #endif
@@ -84,9 +86,9 @@ namespace quillfern
 {
 namespace
 {
-// Someone took the write permission away on purpose (to pin the size, say). JUCE saves
-// through a temporary and a rename, which would replace the file regardless, and for root
-// the permission bits alone stop nothing: honour the bits themselves.
+// Someone took the write permission away on purpose (to pin the size, say). A save through
+// a temporary and a rename would replace the file regardless, and for root the permission
+// bits alone stop nothing: honour the bits themselves.
 bool isWriteProtected (const juce::File& file)
 {
     if (! file.existsAsFile())
@@ -99,20 +101,6 @@ bool isWriteProtected (const juce::File& file)
     return ! file.hasWriteAccess()
         || (::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0);
    #endif
-}
-
-// The framework's save says only that it failed; tell the likely causes apart afterwards.
-juce::String describeSaveFailure (const juce::File& file)
-{
-    const auto folder = file.getParentDirectory();
-
-    if (! folder.isDirectory())
-        return "the folder \"" + folder.getFullPathName() + "\" could not be created";
-
-    if (! folder.hasWriteAccess())
-        return "no write permission";
-
-    return "the disk is full or the write failed";
 }
 } // namespace
 
@@ -132,10 +120,28 @@ juce::String PreferenceManager::setPreference (juce::String key, double value)
 
     settings->setValue (key, value);
 
-    if (settings->saveIfNeeded())
+    if (! settings->needsToBeSaved())
         return {};
 
-    return describeSaveFailure (settings->getFile());
+    // Written here rather than by the framework's save, which takes a short write for a
+    // whole one (a full disk left a cut-off settings file) and says nothing about why.
+    const auto file = settings->getFile();
+
+    if (! file.getParentDirectory().createDirectory())
+    {
+        settings->setNeedsToBeSaved (false);
+        return "the folder \"" + file.getParentDirectory().getFullPathName() + "\" could not be created";
+    }
+
+    const auto document = settings->createXml ("PROPERTIES");
+    juce::String problem;
+    replaceFileSafely (file, document->toString (juce::XmlElement::TextFormat()), &problem);
+
+    // Also after a failure: the framework's own retry (its save timer, or closing) would
+    // take the same short write for a whole one. The value stays in memory; the next
+    // change tries again.
+    settings->setNeedsToBeSaved (false);
+    return problem;
 }
 
 double PreferenceManager::getPreference (juce::String key, double defaultValue)

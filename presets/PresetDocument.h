@@ -15,11 +15,8 @@ std::unique_ptr<juce::XmlElement> createPresetDocument (juce::AudioProcessorValu
 // (declaration, CRLF line ends). Returns false when the file could not be written; then
 // `whyNot`, if given, says why in a few words ("the folder does not exist", "no write
 // permission", "the disk is full or the write failed") and the file is as it was.
-//
-// The text goes to a hidden temporary in the same folder (".Name.qf.XXXXXXXX.tmp": no
-// preset list matches it), every write, the flush and the close are checked, and only a
-// complete file takes the target's name. `beforeRename`, when given, is called with the
-// complete temporary just before that (tests look at the folder there).
+// Written as replaceFileSafely writes: a save cut short leaves the old preset and no file
+// that a preset list shows.
 bool writePresetFile (const juce::XmlElement& document, const juce::File& file, juce::String* whyNot = nullptr,
                       const std::function<void (const juce::File& temporary)>& beforeRename = {});
 } // namespace quillfern
