@@ -228,8 +228,18 @@ void PresetController::askToReplace (const juce::File& file, std::function<void 
     // Return and Escape both keep the file: replacing takes a deliberate choice.
     replaceBox->addButton ("Replace", 1);
     replaceBox->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey));
-    // A box closed with the bar still answers, with 0; the caller's weak reference then finds no bar.
-    replaceBox->enterModalState (true, juce::ModalCallbackFunction::create ([answer = std::move (answer)] (int result) { answer (result == 1); }), false);
+    // The bar owns the box, so it closes with the bar; it then still answers, with 0, and the
+    // weak reference finds no bar. Answered by a button, it is put away here: a box that is
+    // not deleted when dismissed would otherwise stay on screen.
+    juce::WeakReference<PresetController> self (this);
+    auto* box = replaceBox.get();
+    box->enterModalState (true, juce::ModalCallbackFunction::create ([self, box, answer = std::move (answer)] (int result)
+    {
+        if (self != nullptr && self->replaceBox.get() == box)
+            self->replaceBox.reset();
+
+        answer (result == 1);
+    }), false);
 }
 
 void PresetController::showWarning (const juce::String& message)
