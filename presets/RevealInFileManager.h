@@ -14,6 +14,7 @@ namespace quillfern
 */
 juce::String revealInFileManager (const juce::File& file);
 
+#if JUCE_LINUX || JUCE_BSD
 /** Starts `openerProgram` (a name looked up in PATH, or a path) with the folder's full path
     as its single argument, without a shell and without leaving a child behind: the opener
     is started from a short-lived intermediate process, reaped at once, so it belongs to
@@ -21,4 +22,5 @@ juce::String revealInFileManager (const juce::File& file);
     Returns an empty string when it was started, otherwise why not.
 */
 juce::String startFolderOpener (const juce::File& folder, const juce::String& openerProgram);
+#endif
 } // namespace quillfern

@@ -141,9 +141,12 @@ TEST_F (RevealFolder, aMissingFolderOrOpenerStartsNothingAndSaysWhy)
         SCOPED_TRACE (c.what);
 
         if (! c.openerOnPath)
+        {
             ASSERT_TRUE (opener.deleteFile());
+        }
 
-        EXPECT_TRUE (quillfern::revealInFileManager (c.target).contains (c.reasonContains));
+        const auto problem = quillfern::revealInFileManager (c.target);
+        EXPECT_TRUE (problem.contains (c.reasonContains)) << problem;
         juce::Thread::sleep (100);
         EXPECT_FALSE (recordFile().exists());
         expectNoCommandRan();
