@@ -116,8 +116,9 @@ bool replaceFileSafely (const juce::File& file, const juce::String& text, juce::
 
     // A file the user made read-only stays as it is, also for root, for whom the
     // rename below would otherwise replace it.
-    if (::stat (path.toRawUTF8(), &existing) == 0 && S_ISREG (existing.st_mode)
-        && ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access (path.toRawUTF8(), W_OK) != 0))
+    const auto replacing = ::stat (path.toRawUTF8(), &existing) == 0 && S_ISREG (existing.st_mode);
+
+    if (replacing && ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access (path.toRawUTF8(), W_OK) != 0))
         return fail (whyNot, "the file is read-only");
 
     juce::File temporary;
@@ -134,6 +135,10 @@ bool replaceFileSafely (const juce::File& file, const juce::String& text, juce::
 
     if (fd < 0)
         return fail (whyNot, describeError (errno));
+
+    // The new file keeps the permissions of the one it replaces.
+    if (replacing)
+        ::fchmod (fd, existing.st_mode & 07777);
 
     const auto* utf8 = text.toRawUTF8();
     auto ok = writeAll (fd, utf8, std::strlen (utf8)) && ::fsync (fd) == 0;

@@ -3,7 +3,9 @@
 #if JUCE_LINUX || JUCE_BSD
  #include <cerrno>
  #include <cstdlib>
+ #include <csignal>
  #include <fcntl.h>
+ #include <spawn.h>
  #include <string>
  #include <sys/stat.h>
  #include <sys/wait.h>
@@ -52,38 +54,47 @@ juce::String startFolderOpener (const juce::File& folder, const juce::String& op
         return "the program \"" + openerProgram + "\" was not found";
 
     // Everything the children need is made before forking: after fork() in a process with
-    // other threads only async-signal-safe calls are allowed.
+    // other threads only async-signal-safe calls are allowed. The intermediate starts the
+    // opener with posix_spawn, which runs no fork handlers that could wait on a lock held
+    // by one of the host's threads, and reports a failed exec.
     const std::string programText = program.toStdString();
     const std::string folderText = folder.getFullPathName().toStdString();
     char* const arguments[] = { const_cast<char*> (programText.c_str()), const_cast<char*> (folderText.c_str()), nullptr };
-    const auto nullDevice = ::open ("/dev/null", O_RDWR | O_CLOEXEC);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+   #if defined (__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    // The host's audio devices and files must not stay open in a file manager.
+    posix_spawn_file_actions_addclosefrom_np (&actions, 3);
+   #endif
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init (&attributes);
+    // Neither the host's blocked signals nor the ones it ignores reach the opener.
+    sigset_t noSignals, ignoredByHosts;
+    sigemptyset (&noSignals);
+    sigemptyset (&ignoredByHosts);
+
+    for (auto signal : { SIGPIPE, SIGCHLD, SIGHUP, SIGINT, SIGQUIT, SIGTERM })
+        sigaddset (&ignoredByHosts, signal);
+
+    posix_spawnattr_setsigmask (&attributes, &noSignals);
+    posix_spawnattr_setsigdefault (&attributes, &ignoredByHosts);
+    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     const auto intermediate = ::fork();
 
     if (intermediate == 0)
     {
-        if (::fork() == 0)
-        {
-            ::setsid();
-
-            if (nullDevice >= 0)
-                for (int stream = 0; stream < 3; ++stream)
-                    ::dup2 (nullDevice, stream);
-
-            // The host's audio devices and files must not stay open in a file manager.
-            if (::close_range (3, ~0u, 0) != 0)
-                for (int fd = 3; fd < 1024; ++fd)
-                    ::close (fd);
-
-            ::execv (arguments[0], arguments);
-            ::_exit (127);
-        }
-
-        ::_exit (0);
+        pid_t opener = 0;
+        ::_exit (posix_spawn (&opener, arguments[0], &actions, &attributes, arguments, environ) == 0 ? 0 : 1);
     }
 
-    if (nullDevice >= 0)
-        ::close (nullDevice);
+    posix_spawn_file_actions_destroy (&actions);
+    posix_spawnattr_destroy (&attributes);
 
     if (intermediate < 0)
         return "the program could not be started";

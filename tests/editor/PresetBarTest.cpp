@@ -560,6 +560,7 @@ TEST_F (PresetBar, aSaveWritesThroughAHiddenTemporaryInTheSameFolder)
     ASSERT_TRUE (user().createDirectory());
     const auto target = user().getChildFile ("Mine.qf");
     write (target, 0.2f);
+    ASSERT_EQ (chmod (target.getFullPathName().toRawUTF8(), 0600), 0);
     const auto oldBytes = bytesOf (target);
     processor.presetManager.presetPath = target.getFullPathName();
 
@@ -588,6 +589,10 @@ TEST_F (PresetBar, aSaveWritesThroughAHiddenTemporaryInTheSameFolder)
     EXPECT_FALSE (seen->exists());
     EXPECT_TRUE (hiddenFilesIn (user()).isEmpty());
     EXPECT_EQ (bytesOf (target), juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+
+    struct stat info;
+    ASSERT_EQ (stat (target.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u) << "the replaced preset's permissions are kept";
 }
 
 TEST_F (PresetBar, clicksOnTheNameDispatchByModifier)
