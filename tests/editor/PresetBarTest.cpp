@@ -195,7 +195,9 @@ TEST_F (PresetBar, aMissingCurrentPresetFallsBackToTheDefaultOrSaysWhyItCannot)
         if (c.defaultText != nullptr && *c.defaultText == 0)
             write (fallback, 0.3f);
         else if (c.defaultText != nullptr)
+        {
             ASSERT_TRUE (fallback.replaceWithText (c.defaultText));
+        }
 
         step (bar.previousButton);
 
@@ -214,9 +216,13 @@ TEST_F (PresetBar, aMissingCurrentPresetFallsBackToTheDefaultOrSaysWhyItCannot)
         EXPECT_TRUE (alerts[0].contains (c.alertContains)) << alerts[0];
 
         if (c.defaultText == nullptr)
+        {
             EXPECT_TRUE (alerts[0].contains ("\"Renamed\"") && alerts[0].contains (fallback.getFullPathName())) << alerts[0];
+        }
         else
+        {
             EXPECT_TRUE (alerts[0].contains (refusal (fallback))) << alerts[0];
+        }
     }
 }
 
@@ -389,7 +395,9 @@ TEST_F (PresetBar, aSavedNameGetsThePresetExtensionAndIsListed)
         EXPECT_TRUE (processor.presetManager.getPresetList().contains (written)) << "the arrows can reach it";
 
         if (juce::String (c.typed) != c.written)
+        {
             EXPECT_FALSE (user().getChildFile (c.typed).exists());
+        }
     }
 
     EXPECT_TRUE (alerts.empty());
