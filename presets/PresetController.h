@@ -38,7 +38,10 @@ public:
     */
     void saveChosenFile (const juce::File& file);
 
-    /** The file a chosen save name ends up as: with ".qf" added unless it is there. */
+    /** The file a chosen save name ends up as: with ".qf" added unless the name ends in it
+        (a ".QF" typed in another case is made ".qf" where file names are case-sensitive,
+        so the preset list sees the file).
+    */
     static juce::File withPresetExtension (const juce::File& file);
 
     /** The file the save dialog proposes: the current preset's path in "User" instead of "Factory". */
