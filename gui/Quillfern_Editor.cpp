@@ -138,7 +138,28 @@ void Quillfern_Editor::buttonClicked (juce::Button* button)
 
     editorInfo.setScale (wanted);
     // Written on every click, also when the clamp kept the scale, so the file always holds what is shown.
-    preferenceManager.setPreference ("EditorScale", (double) editorInfo.scale);
+    const auto problem = preferenceManager.setPreference ("EditorScale", (double) editorInfo.scale);
+
+    // Said once while the same failure lasts, not on every click.
+    if (problem.isNotEmpty() && problem != lastScaleSaveProblem)
+        showScaleSaveProblem (problem);
+
+    lastScaleSaveProblem = problem;
+}
+
+void Quillfern_Editor::showScaleSaveProblem (const juce::String& problem)
+{
+    // Through the preset library's alert hook: the one place this plug-in's warning boxes go.
+    auto& alert = processor.presetManager.presentAlert;
+
+    if (alert != nullptr)
+        alert (juce::MessageBoxOptions()
+                   .withIconType (juce::MessageBoxIconType::WarningIcon)
+                   .withTitle (kManufacturer + " " + kProductName)
+                   .withMessage ("Unable to save the editor size in \"" + preferenceManager.getSettingsFile().getFullPathName()
+                                 + "\": " + problem + ". The new size lasts until the plug-in is closed.")
+                   .withButton (TRANS ("OK"))
+                   .withAssociatedComponent (nullptr));
 }
 
 void Quillfern_Editor::timerCallback()

@@ -64,6 +64,10 @@ public:
     Quillfern_ModSlider panDepthSlider;
 
 private:
+    void showScaleSaveProblem (const juce::String& problem);
+
+    juce::String lastScaleSaveProblem;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Quillfern_Editor)
 };
 } // namespace quillfern

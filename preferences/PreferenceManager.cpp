@@ -74,14 +74,74 @@ juce::PropertiesFile* PreferenceManager::getValidUserSettings()
                                                             : properties.getUserSettings();
     return settings != nullptr && settings->isValidFile() ? settings : nullptr;
 }
+} // namespace quillfern
 
-void PreferenceManager::setPreference (juce::String key, double value)
+#include "presets/ReplaceFileSafely.h"
+
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
+
+namespace quillfern
 {
-    if (auto* settings = getValidUserSettings())
+namespace
+{
+// Someone took the write permission away on purpose (to pin the size, say). A save through
+// a temporary and a rename would replace the file regardless, and for root the permission
+// bits alone stop nothing: honour the bits themselves.
+bool isWriteProtected (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return false;
+
+   #if JUCE_WINDOWS
+    return ! file.hasWriteAccess();
+   #else
+    struct stat info;
+    return ! file.hasWriteAccess()
+        || (::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0);
+   #endif
+}
+} // namespace
+
+juce::File PreferenceManager::getSettingsFile() const
+{
+    auto options = properties.getStorageParameters();
+    options.commonToAllUsers = false;
+    return options.getDefaultFile();
+}
+
+juce::String PreferenceManager::setPreference (juce::String key, double value)
+{
+    auto* settings = getValidUserSettings();
+
+    if (settings == nullptr || isWriteProtected (settings->getFile()))
+        return {};
+
+    settings->setValue (key, value);
+
+    if (! settings->needsToBeSaved())
+        return {};
+
+    // Written here rather than by the framework's save, which takes a short write for a
+    // whole one (a full disk left a cut-off settings file) and says nothing about why.
+    const auto file = settings->getFile();
+
+    if (! file.getParentDirectory().createDirectory())
     {
-        settings->setValue (key, value);
-        settings->saveIfNeeded();
+        settings->setNeedsToBeSaved (false);
+        return "the folder \"" + file.getParentDirectory().getFullPathName() + "\" could not be created";
     }
+
+    const auto document = settings->createXml ("PROPERTIES");
+    juce::String problem;
+    replaceFileSafely (file, document->toString (juce::XmlElement::TextFormat()), &problem);
+
+    // Also after a failure: the framework's own retry (its save timer, or closing) would
+    // take the same short write for a whole one. The value stays in memory; the next
+    // change tries again.
+    settings->setNeedsToBeSaved (false);
+    return problem;
 }
 
 double PreferenceManager::getPreference (juce::String key, double defaultValue)

@@ -14,7 +14,12 @@ public:
     PreferenceManager();
 
     // Stores the value and writes the user's settings file at once (only when the text changes).
-    void setPreference (juce::String key, double value);
+    // Returns why the file could not be written, in a few words, or an empty string. A settings
+    // file without write permission is left as it is: nothing is stored and nothing is said.
+    juce::String setPreference (juce::String key, double value);
+
+    // The user's settings file, which setPreference writes.
+    juce::File getSettingsFile() const;
 
     // The stored value, or defaultValue when the key is missing or the settings file is unreadable.
     double getPreference (juce::String key, double defaultValue);

@@ -3,6 +3,7 @@
 #include "gui/Theme.h"
 #include "presets/PresetDocument.h"
 #include "presets/RevealInFileManager.h"
+#include "processor/ProductConstants.h"
 
 namespace quillfern
 {
@@ -44,8 +45,10 @@ PresetController::~PresetController()
 {
     presetManager.removeChangeListener (this);
     presetNameButton.removeMouseListener (this);
-    // Closes a dialog that is still open before its callbacks go, so they never run.
+    // Closes a dialog or a question box that is still open before its callbacks go, so
+    // they never run.
     fileChooser.reset();
+    replaceBox.reset();
 }
 
 void PresetController::showCurrentPresetName()
@@ -109,18 +112,50 @@ void PresetController::stepPreset (int direction)
 
     if (index < 0)
     {
-        presetManager.loadPreset (juce::File (kDefaultPresetPath));
+        loadDefaultInsteadOfMissing();
         return;
     }
 
-    auto next = index + direction;
+    // One press walks past presets that do not load, at most once round the list (the
+    // last try is the current preset itself), and names only the first one it skipped.
+    const auto size = list.size();
+    juce::File firstRefused;
+    juce::String firstReason;
 
-    if (next < 0)
-        next = list.size() - 1;
-    else if (next >= list.size())
-        next = 0;
+    for (int steps = 1; steps <= size; ++steps)
+    {
+        const auto& candidate = list.getReference (((index + direction * steps) % size + size) % size);
+        const auto problem = presetManager.tryLoadPreset (candidate);
 
-    presetManager.loadPreset (list.getReference (next));
+        if (problem.isEmpty())
+            break;
+
+        if (firstReason.isEmpty())
+        {
+            firstRefused = candidate;
+            firstReason = problem;
+        }
+    }
+
+    if (firstReason.isNotEmpty())
+        presetManager.showAlertForPreset (firstRefused.getFileNameWithoutExtension(), firstReason);
+}
+
+void PresetController::loadDefaultInsteadOfMissing()
+{
+    const juce::File fallback (kDefaultPresetPath);
+    const auto problem = presetManager.tryLoadPreset (fallback);
+
+    if (problem.isEmpty())
+        return;
+
+    // A press that does nothing looks like a broken button: say why nothing moved.
+    if (fallback.exists())
+        presetManager.showAlertForPreset (fallback.getFileNameWithoutExtension(), problem);
+    else
+        showWarning ("The preset \"" + juce::File (presetManager.presetPath).getFileNameWithoutExtension()
+                     + "\" is no longer in its folder, and the default preset \"" + fallback.getFullPathName()
+                     + "\" is missing too.");
 }
 
 void PresetController::loadChosenFile (const juce::File& file)
@@ -131,18 +166,93 @@ void PresetController::loadChosenFile (const juce::File& file)
     presetManager.loadPreset (file);
 }
 
-void PresetController::saveChosenFile (const juce::File& file)
+juce::File PresetController::withPresetExtension (const juce::File& file)
 {
-    if (file.getFullPathName().isEmpty())
+    const auto extension = kPresetExtension.fromFirstOccurrenceOf ("*", false, false);
+    const auto name = file.getFileName();
+
+    if (name.endsWith (extension))
+        return file;
+
+    // "Mine.QF" meant the extension; where names are case-sensitive the list would not
+    // see it, so it becomes "Mine.qf" rather than "Mine.QF.qf".
+    if (name.endsWithIgnoreCase (extension))
+        return juce::File::areFileNamesCaseSensitive() ? file.getSiblingFile (name.dropLastCharacters (extension.length()) + extension)
+                                                       : file;
+
+    return file.getSiblingFile (name + extension);
+}
+
+void PresetController::saveChosenFile (const juce::File& chosen)
+{
+    if (chosen.getFullPathName().isEmpty())
         return;
 
+    const auto file = withPresetExtension (chosen);
+
+    if (! file.existsAsFile())
+    {
+        writePreset (file);
+        return;
+    }
+
+    juce::WeakReference<PresetController> self (this);
+    askToReplace (file, [self, file] (bool replace)
+    {
+        if (replace && self != nullptr)
+            self->writePreset (file);
+    });
+}
+
+void PresetController::writePreset (const juce::File& file)
+{
     const auto document = createPresetDocument (presetManager.valueTreeState);
+    juce::String problem;
 
-    if (document == nullptr || ! writePresetFile (*document, file))
+    if (! writePresetFile (*document, file, &problem))
+    {
+        showWarning ("Unable to save the preset \"" + file.getFullPathName() + "\": " + problem + ".");
         return;
+    }
 
     presetManager.presetPath = file.getFullPathName();
     presetManager.sendChangeMessage();
+}
+
+void PresetController::askToReplace (const juce::File& file, std::function<void (bool)> answer)
+{
+    replaceBox = std::make_unique<juce::AlertWindow> (kManufacturer + " " + kProductName,
+                                                      "The preset \"" + file.getFileName() + "\" already exists in \""
+                                                          + file.getParentDirectory().getFileName() + "\". Replace it?",
+                                                      juce::MessageBoxIconType::QuestionIcon);
+    // Return and Escape both keep the file: replacing takes a deliberate choice.
+    replaceBox->addButton ("Replace", 1);
+    replaceBox->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey));
+    // The bar owns the box, so it closes with the bar; it then still answers, with 0, and the
+    // weak reference finds no bar. Answered by a button, it is put away here: a box that is
+    // not deleted when dismissed would otherwise stay on screen.
+    juce::WeakReference<PresetController> self (this);
+    auto* box = replaceBox.get();
+    box->enterModalState (true, juce::ModalCallbackFunction::create ([self, box, answer = std::move (answer)] (int result)
+    {
+        if (self != nullptr && self->replaceBox.get() == box)
+            self->replaceBox.reset();
+
+        answer (result == 1);
+    }), false);
+}
+
+void PresetController::showWarning (const juce::String& message)
+{
+    const auto options = juce::MessageBoxOptions()
+                             .withIconType (juce::MessageBoxIconType::WarningIcon)
+                             .withTitle (kManufacturer + " " + kProductName)
+                             .withMessage (message)
+                             .withButton (TRANS ("OK"))
+                             .withAssociatedComponent (nullptr);
+
+    if (presetManager.presentAlert != nullptr)
+        presetManager.presentAlert (options);
 }
 
 void PresetController::launchFileChooser (const juce::String& title, const juce::File& start, int flags,
@@ -155,6 +265,10 @@ void PresetController::launchFileChooser (const juce::String& title, const juce:
 
 void PresetController::revealPresetFile (const juce::File& file)
 {
-    revealInFileManager (file);
+    const auto problem = revealInFileManager (file);
+
+    if (problem.isNotEmpty())
+        showWarning ("Unable to show the preset folder \"" + (file.isDirectory() ? file : file.getParentDirectory()).getFullPathName()
+                     + "\": " + problem + ".");
 }
 } // namespace quillfern

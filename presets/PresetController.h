@@ -31,10 +31,18 @@ public:
     /** What the load dialog does with its chosen file: nothing for an empty path. */
     void loadChosenFile (const juce::File& file);
 
-    /** What the save dialog does with its chosen file: writes the preset document to exactly
-        that file and makes it current; nothing for an empty path or a failed write.
+    /** What the save dialog does with its chosen file: adds ".qf" when the name lacks it,
+        asks before replacing a preset, writes the preset document and makes it current.
+        Nothing for an empty path; a warning box naming the file and the reason when the
+        write fails, and then nothing changes.
     */
     void saveChosenFile (const juce::File& file);
+
+    /** The file a chosen save name ends up as: with ".qf" added unless the name ends in it
+        (a ".QF" typed in another case is made ".qf" where file names are case-sensitive,
+        so the preset list sees the file).
+    */
+    static juce::File withPresetExtension (const juce::File& file);
 
     /** The file the save dialog proposes: the current preset's path in "User" instead of "Factory". */
     juce::File getSaveStartingFile() const;
@@ -55,14 +63,23 @@ protected:
                                     std::function<void (const juce::FileChooser&)> callback);
     virtual void revealPresetFile (const juce::File& file);
 
+    // Asks whether an existing preset may be replaced and answers later, on the message
+    // thread; the default shows a "Replace" / "Cancel" box that goes with the bar.
+    virtual void askToReplace (const juce::File& file, std::function<void (bool replace)> answer);
+
 private:
     void showCurrentPresetName();
     void stepPreset (int direction);
+    void loadDefaultInsteadOfMissing();
+    void writePreset (const juce::File& file);
+    void showWarning (const juce::String& message);
 
     std::function<void (const juce::FileChooser&)> loadCallback;
     std::function<void (const juce::FileChooser&)> saveCallback;
     std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<juce::AlertWindow> replaceBox;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PresetController)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetController)
 };
 } // namespace quillfern

@@ -1,5 +1,6 @@
 #include "presets/PresetDocument.h"
 
+#include "presets/ReplaceFileSafely.h"
 #include "processor/ProductConstants.h"
 
 namespace quillfern
@@ -18,8 +19,9 @@ std::unique_ptr<juce::XmlElement> createPresetDocument (juce::AudioProcessorValu
     return document;
 }
 
-bool writePresetFile (const juce::XmlElement& document, const juce::File& file)
+bool writePresetFile (const juce::XmlElement& document, const juce::File& file, juce::String* whyNot,
+                      const std::function<void (const juce::File&)>& beforeRename)
 {
-    return document.writeTo (file, juce::XmlElement::TextFormat());
+    return replaceFileSafely (file, document.toString (juce::XmlElement::TextFormat()), whyNot, beforeRename);
 }
 } // namespace quillfern

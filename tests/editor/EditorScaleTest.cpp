@@ -171,3 +171,25 @@ TEST (EditorScaleSteps, otherButtonsLeaveTheScaleAlone)
     EXPECT_FALSE (orvel::test::userSettingsFile().exists());
 }
 } // namespace
+
+// The size cannot be remembered: the user hears about it once, and the window still resizes.
+TEST (EditorScaleSteps, aScaleThatCannotBeSavedIsReportedOnceWithTheReason)
+{
+    // A plain file where the settings folder's parent belongs: the folder cannot be made.
+    const auto blocker = orvel::test::userSettingsFile().getParentDirectory().getParentDirectory();
+    ASSERT_TRUE (blocker.replaceWithText ("in the way"));
+
+    orvel::test::EditorHost host;
+    std::vector<juce::String> alerts;
+    host.processor.presetManager.presentAlert = [&] (const juce::MessageBoxOptions& options) { alerts.push_back (options.getMessage()); };
+    host.open();
+
+    for (int click = 0; click < 3; ++click)
+        host.content().buttonClicked (&host.content().scaleUpButton);
+
+    EXPECT_EQ (host.shell->getWidth(), 976);
+    ASSERT_EQ (alerts.size(), 1u) << "said once, not on every click";
+    EXPECT_TRUE (alerts[0].contains (orvel::test::userSettingsFile().getFullPathName())) << alerts[0];
+    EXPECT_TRUE (alerts[0].contains ("could not be created")) << alerts[0];
+    EXPECT_TRUE (blocker.existsAsFile());
+}

@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
 #include "EditorTestHelpers.h"
+#include "../common/ScopedFileSizeLimit.h"
 #include "presets/PresetController.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
 using namespace quillfern;
 
-// The bar with its two desktop calls recorded instead of made.
+// The bar with its desktop calls recorded instead of made.
 class RecordingPresetController : public PresetController
 {
 public:
@@ -25,6 +31,10 @@ public:
     std::optional<Dialog> dialog;
     std::optional<juce::File> revealed;
 
+    // The last "replace?" question, unanswered until the test answers it.
+    std::optional<juce::File> question;
+    std::function<void (bool)> answer;
+
 protected:
     void launchFileChooser (const juce::String& title, const juce::File& start, int flags,
                             std::function<void (const juce::FileChooser&)> callback) override
@@ -34,11 +44,43 @@ protected:
     }
 
     void revealPresetFile (const juce::File& file) override { revealed = file; }
+
+    void askToReplace (const juce::File& file, std::function<void (bool)> answerLater) override
+    {
+        question = file;
+        answer = std::move (answerLater);
+    }
 };
+
+// The bytes of a file, to tell whether it was touched.
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+
+// Files in a folder whose names start with '.', as the save's temporaries do.
+juce::StringArray hiddenFilesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        if (file.getFileName().startsWithChar ('.'))
+            names.add (file.getFileName());
+
+    return names;
+}
 
 class PresetBar : public testing::Test
 {
 protected:
+    // Warning boxes are recorded instead of shown: a real AlertWindow needs a display.
+    void SetUp() override
+    {
+        processor.presetManager.presentAlert = [this] (const juce::MessageBoxOptions& options) { alerts.push_back (options.getMessage()); };
+    }
+
     juce::File factory() const { return juce::File (kProductPresetPath).getChildFile ("Factory"); }
     juce::File user() const { return juce::File (kProductPresetPath).getChildFile ("User"); }
 
@@ -54,6 +96,13 @@ protected:
 
     juce::String shownName() const { return bar.presetNameButton.displayText; }
 
+    juce::String currentPath() const { return processor.presetManager.presetPath; }
+
+    // What the library says about a file it refuses (changing nothing), so an alert can be
+    // checked for it whatever the wording.
+    juce::String refusal (const juce::File& file) { return processor.presetManager.tryLoadPreset (file); }
+
+    std::vector<juce::String> alerts;
     QuillfernTemplateAudioProcessor processor;
     juce::Component parent;
     RecordingPresetController bar { parent, processor.presetManager, 610 };
@@ -116,47 +165,168 @@ TEST_F (PresetBar, aLonePresetReloadsItself)
     }
 }
 
-TEST_F (PresetBar, aMissingCurrentPresetFallsBackToTheDefault)
+TEST_F (PresetBar, aMissingCurrentPresetFallsBackToTheDefaultOrSaysWhyItCannot)
 {
     write (factory().getChildFile ("A.qf"), 0.1f);
-    processor.presetManager.presetPath = factory().getChildFile ("Renamed.qf").getFullPathName();
+    const auto renamed = factory().getChildFile ("Renamed.qf");
+    const juce::File fallback (kDefaultPresetPath);
 
-    // No default on disk: nothing happens.
-    step (bar.nextButton);
-    EXPECT_EQ (juce::File (processor.presetManager.presetPath), factory().getChildFile ("Renamed.qf"));
+    struct Case
+    {
+        const char* what;
+        const char* defaultText; // nullptr: no Default.qf; "": a valid one
+        bool loads;
+        const char* alertContains;
+    };
 
-    write (factory().getChildFile ("Default.qf"), 0.3f);
-    step (bar.previousButton);
-    EXPECT_EQ (juce::File (processor.presetManager.presetPath), juce::File (kDefaultPresetPath));
-    EXPECT_EQ (shownName(), "Default");
-    EXPECT_NEAR (speed(), 0.3f, 1.0e-3f);
+    const Case cases[] = {
+        { "no default on disk", nullptr, false, "is missing too" },
+        { "a default of another maker", "<?xml version=\"1.0\"?>\n<OtherMaker product=\"Orvel v3\"/>\n", false, "\"Default\": " },
+        { "a valid default", "", true, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        alerts.clear();
+        processor.presetManager.presetPath = renamed.getFullPathName();
+        fallback.deleteFile();
+
+        if (c.defaultText != nullptr && *c.defaultText == 0)
+            write (fallback, 0.3f);
+        else if (c.defaultText != nullptr)
+        {
+            ASSERT_TRUE (fallback.replaceWithText (c.defaultText));
+        }
+
+        step (bar.previousButton);
+
+        if (c.loads)
+        {
+            EXPECT_EQ (juce::File (currentPath()), fallback);
+            EXPECT_EQ (shownName(), "Default");
+            EXPECT_NEAR (speed(), 0.3f, 1.0e-3f);
+            EXPECT_TRUE (alerts.empty());
+            continue;
+        }
+
+        // The press does not look dead: one box says what went wrong.
+        EXPECT_EQ (juce::File (currentPath()), renamed);
+        ASSERT_EQ (alerts.size(), 1u);
+        EXPECT_TRUE (alerts[0].contains (c.alertContains)) << alerts[0];
+
+        if (c.defaultText == nullptr)
+        {
+            EXPECT_TRUE (alerts[0].contains ("\"Renamed\"") && alerts[0].contains (fallback.getFullPathName())) << alerts[0];
+        }
+        else
+        {
+            EXPECT_TRUE (alerts[0].contains (refusal (fallback))) << alerts[0];
+        }
+    }
 }
 
-TEST_F (PresetBar, aWrongFormatFileLeavesTheCurrentPresetSoNextTriesItAgain)
+TEST_F (PresetBar, aPresetThatDoesNotLoadIsSteppedOverWithOneAlertPerPress)
 {
     write (factory().getChildFile ("Default.qf"), 0.3f);
     processor.presetManager.loadPreset (juce::File (kDefaultPresetPath));
     const auto wrong = factory().getChildFile ("A.qf");
     ASSERT_TRUE (wrong.replaceWithText ("<?xml version=\"1.0\"?>\n<OtherMaker product=\"Orvel v3\"/>\n"));
+    const auto reason = refusal (wrong);
 
-    std::vector<juce::String> alerts;
-    processor.presetManager.presentAlert = [&] (const juce::MessageBoxOptions& options) { alerts.push_back (options.getMessage()); };
+    // Either way the only other preset is skipped and the walk comes round to Default,
+    // which is applied again; each press tells about A once.
+    for (auto* button : { &bar.nextButton, &bar.nextButton, &bar.previousButton })
+    {
+        alerts.clear();
+        processor.valueTreeState.getParameter ("Speed")->setValueNotifyingHost (0.9f);
+        step (*button);
+        EXPECT_EQ (juce::File (currentPath()), juce::File (kDefaultPresetPath));
+        EXPECT_EQ (shownName(), "Default");
+        EXPECT_NEAR (speed(), 0.3f, 1.0e-3f);
+        ASSERT_EQ (alerts.size(), 1u);
+        EXPECT_TRUE (alerts[0].contains ("\"A\": " + reason)) << alerts[0];
+    }
 
-    step (bar.nextButton);
-    EXPECT_EQ (juce::File (processor.presetManager.presetPath), juce::File (kDefaultPresetPath));
-    EXPECT_EQ (shownName(), "Default");
+    // A text that is not XML is no longer a silent dead end for "<".
+    ASSERT_TRUE (wrong.replaceWithText ("just some words"));
+    alerts.clear();
+    step (bar.previousButton);
+    EXPECT_EQ (juce::File (currentPath()), juce::File (kDefaultPresetPath));
     ASSERT_EQ (alerts.size(), 1u);
-    EXPECT_TRUE (alerts.front().contains ("\"A\"")) << alerts.front();
+    EXPECT_TRUE (alerts[0].contains ("\"A\": " + refusal (wrong))) << alerts[0];
 
-    step (bar.nextButton);
-    EXPECT_EQ (alerts.size(), 2u) << "the same file is tried again";
-    EXPECT_EQ (shownName(), "Default");
-
-    // Had the bar moved past the bad file, next would now reach Default again, not A.
+    // Once A is readable, the next press lands on it without a word.
     write (wrong, 0.1f);
+    alerts.clear();
     step (bar.nextButton);
-    EXPECT_EQ (juce::File (processor.presetManager.presetPath), wrong);
+    EXPECT_EQ (juce::File (currentPath()), wrong);
     EXPECT_EQ (shownName(), "A");
+    EXPECT_TRUE (alerts.empty());
+}
+
+TEST_F (PresetBar, severalBadPresetsInARowAreWalkedPastAndOnlyTheFirstIsNamed)
+{
+    // Sorted: A, B, C, D, Default, E; B to D do not load, each for another reason.
+    write (factory().getChildFile ("A.qf"), 0.1f);
+    ASSERT_TRUE (factory().getChildFile ("B.qf").replaceWithText ("<?xml version=\"1.0\"?>\n<Quillfern product=\"Another\"/>\n"));
+    ASSERT_TRUE (factory().getChildFile ("C.qf").replaceWithText ("not XML at all"));
+    ASSERT_TRUE (factory().getChildFile ("D.qf").replaceWithText ("<?xml version=\"1.0\"?>\n<Quillfern product=\"Orvel v3\"/>\n"));
+    write (factory().getChildFile ("Default.qf"), 0.3f);
+    write (factory().getChildFile ("E.qf"), 0.5f);
+
+    struct Case
+    {
+        const char* from;
+        bool next;
+        const char* lands;
+        float speed;
+        const char* named; // the one bad preset the alert names, or nullptr for no alert
+    };
+
+    const Case cases[] = {
+        { "A", true, "Default", 0.3f, "B" },
+        { "Default", false, "A", 0.1f, "D" },
+        { "E", true, "A", 0.1f, nullptr },  // wraps past the end
+        { "A", false, "E", 0.5f, nullptr }, // wraps past the start
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.from) + (c.next ? " >" : " <"));
+        ASSERT_TRUE (processor.presetManager.loadPreset (factory().getChildFile (juce::String (c.from) + ".qf")));
+        alerts.clear();
+
+        step (c.next ? static_cast<juce::Button&> (bar.nextButton) : bar.previousButton);
+        EXPECT_EQ (juce::File (currentPath()), factory().getChildFile (juce::String (c.lands) + ".qf"));
+        EXPECT_EQ (shownName(), c.lands);
+        EXPECT_NEAR (speed(), c.speed, 1.0e-3f);
+
+        if (c.named == nullptr)
+        {
+            EXPECT_TRUE (alerts.empty());
+            continue;
+        }
+
+        const auto bad = factory().getChildFile (juce::String (c.named) + ".qf");
+        ASSERT_EQ (alerts.size(), 1u);
+        EXPECT_TRUE (alerts[0].contains ("\"" + juce::String (c.named) + "\": " + refusal (bad))) << alerts[0];
+    }
+
+    // When nothing in the folder loads, not even the current preset (spoilt since it was
+    // loaded), one round is walked, nothing changes and the first bad preset is named.
+    ASSERT_TRUE (processor.presetManager.loadPreset (factory().getChildFile ("E.qf")));
+    orvel::test::pumpMessages (20);
+
+    for (const auto* name : { "A.qf", "Default.qf", "E.qf" })
+        ASSERT_TRUE (factory().getChildFile (name).replaceWithText ("spoilt"));
+
+    alerts.clear();
+    step (bar.nextButton);
+    EXPECT_EQ (juce::File (currentPath()), factory().getChildFile ("E.qf"));
+    EXPECT_EQ (shownName(), "E");
+    ASSERT_EQ (alerts.size(), 1u);
+    EXPECT_TRUE (alerts[0].contains ("\"A\"")) << alerts[0];
 }
 
 TEST_F (PresetBar, savingProposesTheUserFolderAndWritesExactlyTheChosenFile)
@@ -192,36 +362,245 @@ TEST_F (PresetBar, savingProposesTheUserFolderAndWritesExactlyTheChosenFile)
     EXPECT_EQ (bar.dialog->start, mine);
 }
 
-TEST_F (PresetBar, aFileSavedWithoutTheExtensionIsWrittenAsNamedButNotListed)
+TEST_F (PresetBar, aSavedNameGetsThePresetExtensionAndIsListed)
 {
-    write (factory().getChildFile ("Default.qf"), 0.3f);
     ASSERT_TRUE (user().createDirectory());
     write (user().getChildFile ("Other.qf"), 0.5f);
 
-    const auto bare = user().getChildFile ("Bare");
-    bar.saveChosenFile (bare);
-    orvel::test::pumpMessages (20);
-    EXPECT_TRUE (bare.existsAsFile());
-    EXPECT_FALSE (user().getChildFile ("Bare.qf").exists());
-    EXPECT_EQ (shownName(), "Bare");
+    struct Case
+    {
+        const char* typed;
+        const char* written;
+    };
 
-    // Not in the list, so stepping treats the current preset as gone.
-    step (bar.nextButton);
-    EXPECT_EQ (juce::File (processor.presetManager.presetPath), juce::File (kDefaultPresetPath));
+    const Case cases[] = {
+        { "My Drift", "My Drift.qf" },
+        { "My.Drift", "My.Drift.qf" },
+        { "Kept.qf", "Kept.qf" },
+        { "Shout.QF", "Shout.qf" }, // the list matches ".qf" case-sensitively here
+        { "Old.qf.bak", "Old.qf.bak.qf" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        bar.saveChosenFile (user().getChildFile (c.typed));
+        orvel::test::pumpMessages (20);
+
+        const auto written = user().getChildFile (c.written);
+        EXPECT_FALSE (bar.question.has_value()) << "a new name needs no question";
+        EXPECT_TRUE (written.existsAsFile());
+        EXPECT_EQ (juce::File (currentPath()), written);
+        EXPECT_EQ (shownName(), written.getFileNameWithoutExtension());
+        EXPECT_TRUE (processor.presetManager.getPresetList().contains (written)) << "the arrows can reach it";
+
+        if (juce::String (c.typed) != c.written)
+        {
+            EXPECT_FALSE (user().getChildFile (c.typed).exists());
+        }
+    }
+
+    EXPECT_TRUE (alerts.empty());
 }
 
-TEST_F (PresetBar, cancelledOrFailedDialogsChangeNothing)
+TEST_F (PresetBar, savingOverAPresetAsksFirstAndCancelKeepsIt)
 {
-    const auto before = processor.presetManager.presetPath;
+    ASSERT_TRUE (user().createDirectory());
+    const auto mine = user().getChildFile ("Mine.qf");
+    write (mine, 0.2f);
+    const auto original = bytesOf (mine);
+    const auto before = currentPath();
+    processor.valueTreeState.getParameter ("Speed")->setValueNotifyingHost (0.7f);
+
+    // Typed without the extension: the question is about the file that would be replaced.
+    bar.saveChosenFile (user().getChildFile ("Mine"));
+    orvel::test::pumpMessages (20);
+    ASSERT_TRUE (bar.question.has_value());
+    EXPECT_EQ (*bar.question, mine);
+    EXPECT_EQ (bytesOf (mine), original) << "nothing is written before the answer";
+
+    bar.answer (false);
+    orvel::test::pumpMessages (20);
+    EXPECT_EQ (bytesOf (mine), original);
+    EXPECT_EQ (currentPath(), before);
+    EXPECT_EQ (shownName(), "Default");
+
+    bar.question.reset();
+    bar.saveChosenFile (mine);
+    ASSERT_TRUE (bar.question.has_value());
+    bar.answer (true);
+    orvel::test::pumpMessages (20);
+    EXPECT_EQ (juce::File (currentPath()), mine);
+    EXPECT_EQ (shownName(), "Mine");
+    processor.valueTreeState.getParameter ("Speed")->setValueNotifyingHost (0.0f);
+    processor.presetManager.loadPreset (mine);
+    EXPECT_NEAR (speed(), 0.7f, 1.0e-3f);
+    EXPECT_TRUE (alerts.empty());
+}
+
+// A folder in which creating a file fails for this process, or none (and why not).
+// Permission bits do not stop root, so root gets a folder of the kernel's that refuses
+// new files to everyone when there is one.
+juce::File unwritableFolder (const juce::File& scratch, juce::String& whyNone)
+{
+    const auto locked = scratch.getChildFile ("Locked");
+    locked.createDirectory();
+    chmod (locked.getFullPathName().toRawUTF8(), 0555);
+
+    const auto refusesNewFiles = [] (const juce::File& folder)
+    {
+        const auto probe = folder.getChildFile (".orvel-probe");
+        const auto fd = open (probe.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+
+        if (fd >= 0)
+        {
+            close (fd);
+            unlink (probe.getFullPathName().toRawUTF8());
+            return false;
+        }
+
+        return errno == EACCES || errno == EPERM || errno == EROFS;
+    };
+
+    if (refusesNewFiles (locked))
+        return locked;
+
+    if (refusesNewFiles (juce::File ("/sys")))
+        return juce::File ("/sys");
+
+    whyNone = "permission bits do not stop this user and no read-only folder was found";
+    return {};
+}
+
+TEST_F (PresetBar, aFailedSaveSaysWhichFileAndWhyAndChangesNothing)
+{
+    ASSERT_TRUE (user().createDirectory());
+    const auto existing = user().getChildFile ("Existing.qf");
+    write (existing, 0.2f);
+    const auto existingBytes = bytesOf (existing);
+    const auto readOnly = user().getChildFile ("ReadOnly.qf");
+    write (readOnly, 0.2f);
+    ASSERT_EQ (chmod (readOnly.getFullPathName().toRawUTF8(), 0444), 0);
+    const auto readOnlyBytes = bytesOf (readOnly);
+    ASSERT_TRUE (user().getChildFile ("Folder.qf/inside").createDirectory());
+
+    juce::String whyNoLockedFolder;
+    const auto locked = unwritableFolder (user(), whyNoLockedFolder);
+
+    struct Case
+    {
+        const char* what;
+        juce::File chosen;
+        bool replaces; // asks first, and the test answers "Replace"
+        bool fullDisk;
+        const char* reason;
+    };
+
+    const Case cases[] = {
+        { "folder missing", user().getChildFile ("Missing/Blocked"), false, false, "the folder does not exist" },
+        { "read-only folder", locked.getChildFile ("Blocked"), false, false, "no write permission" },
+        { "disk full, over an existing preset", existing, true, true, "the disk is full or the write failed" },
+        { "existing preset made read-only", readOnly, true, false, "the file is read-only" },
+        { "a folder has the name", user().getChildFile ("Folder"), false, false, "a folder of that name is in the way" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        if (&c == &cases[1] && locked == juce::File())
+        {
+            std::cout << "[ SKIPPED  ] " << c.what << ": " << whyNoLockedFolder << std::endl;
+            continue;
+        }
+
+        alerts.clear();
+        bar.question.reset();
+        const auto before = currentPath();
+        const auto written = PresetController::withPresetExtension (c.chosen);
+
+        {
+            // Room for the temporary's first bytes, not for the whole preset.
+            orvel::test::ScopedFileSizeLimit limit (c.fullDisk ? 64 : RLIM_INFINITY);
+            ASSERT_TRUE (limit.active);
+            bar.saveChosenFile (c.chosen);
+            ASSERT_EQ (bar.question.has_value(), c.replaces);
+
+            if (c.replaces)
+                bar.answer (true);
+        }
+
+        orvel::test::pumpMessages (20);
+        EXPECT_EQ (currentPath(), before);
+        EXPECT_EQ (shownName(), "Default");
+        ASSERT_EQ (alerts.size(), 1u);
+        EXPECT_TRUE (alerts[0].contains ("\"" + written.getFullPathName() + "\"")) << alerts[0];
+        EXPECT_TRUE (alerts[0].contains (c.reason)) << alerts[0];
+        EXPECT_TRUE (hiddenFilesIn (written.getParentDirectory()).isEmpty()) << "no temporary is left behind";
+    }
+
+    EXPECT_EQ (bytesOf (existing), existingBytes) << "the failed write left the old preset as it was";
+    EXPECT_EQ (bytesOf (readOnly), readOnlyBytes);
+    EXPECT_TRUE (user().getChildFile ("Folder.qf/inside").isDirectory());
+
+    if (locked != juce::File ("/sys"))
+        chmod (locked.getFullPathName().toRawUTF8(), 0755);
+}
+
+TEST_F (PresetBar, cancelledDialogsChangeNothing)
+{
+    const auto before = currentPath();
 
     bar.loadChosenFile (juce::File());
     bar.saveChosenFile (juce::File());
-    // A folder that does not exist: the write fails.
-    bar.saveChosenFile (user().getChildFile ("Missing/Blocked.qf"));
     orvel::test::pumpMessages (20);
 
-    EXPECT_EQ (processor.presetManager.presetPath, before);
+    EXPECT_EQ (currentPath(), before);
     EXPECT_EQ (shownName(), "Default");
+    EXPECT_FALSE (bar.question.has_value());
+    EXPECT_TRUE (alerts.empty());
+}
+
+// A save killed midway must leave nothing a preset list would show, and until the
+// complete file takes the target's name the old preset stays whole.
+TEST_F (PresetBar, aSaveWritesThroughAHiddenTemporaryInTheSameFolder)
+{
+    ASSERT_TRUE (user().createDirectory());
+    const auto target = user().getChildFile ("Mine.qf");
+    write (target, 0.2f);
+    ASSERT_EQ (chmod (target.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto oldBytes = bytesOf (target);
+    processor.presetManager.presetPath = target.getFullPathName();
+
+    processor.valueTreeState.getParameter ("Speed")->setValueNotifyingHost (0.7f);
+    const auto document = createPresetDocument (processor.valueTreeState);
+    const auto text = document->toString();
+    std::optional<juce::File> seen;
+
+    const auto written = writePresetFile (*document, target, nullptr, [&] (const juce::File& temporary)
+    {
+        seen = temporary;
+        EXPECT_EQ (temporary.getParentDirectory(), user()) << "renamed within one folder";
+        EXPECT_TRUE (temporary.getFileName().startsWithChar ('.')) << temporary.getFileName();
+        EXPECT_FALSE (temporary.getFileName().endsWithIgnoreCase (".qf")) << temporary.getFileName();
+        EXPECT_EQ (bytesOf (temporary), juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8())) << "complete before the rename";
+        EXPECT_EQ (bytesOf (target), oldBytes);
+
+        // The listing the arrows use (hidden files included) sees only the preset.
+        const auto listed = processor.presetManager.getPresetList();
+        EXPECT_EQ (listed.size(), 1);
+        EXPECT_TRUE (listed.contains (target));
+    });
+
+    ASSERT_TRUE (written);
+    ASSERT_TRUE (seen.has_value());
+    EXPECT_FALSE (seen->exists());
+    EXPECT_TRUE (hiddenFilesIn (user()).isEmpty());
+    EXPECT_EQ (bytesOf (target), juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+
+    struct stat info;
+    ASSERT_EQ (stat (target.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u) << "the replaced preset's permissions are kept";
 }
 
 TEST_F (PresetBar, clicksOnTheNameDispatchByModifier)

@@ -1,11 +1,39 @@
 #include <gtest/gtest.h>
 
+#include "EditorTestHelpers.h"
+#include "presets/PresetController.h"
 #include "presets/RevealInFileManager.h"
+
+#include <cstdlib>
+#include <vector>
 
 namespace
 {
+// Every process this one has started and not yet reaped, with its state letter from
+// /proc ('Z' for a zombie).
+std::vector<std::pair<int, char>> ownChildren()
+{
+    std::vector<std::pair<int, char>> children;
+
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        for (const auto& pid : juce::StringArray::fromTokens (task.getChildFile ("children").loadFileAsString(), " \n", ""))
+        {
+            if (pid.getIntValue() <= 0)
+                continue;
+
+            const auto stat = juce::File ("/proc/" + pid + "/stat").loadFileAsString();
+            const auto state = stat.fromLastOccurrenceOf (")", false, false).trimStart();
+            children.emplace_back (pid.getIntValue(), state.isEmpty() ? '?' : (char) state[0]);
+        }
+    }
+
+    return children;
+}
+
 // A folder whose name a shell would run, inside a scratch folder that is also the
-// working directory, where `$(touch marker)` would leave its file.
+// working directory, where `$(touch marker)` would leave its file. The scratch folder's
+// "bin" holds a stand-in for the file manager and is all of PATH.
 class RevealFolder : public testing::Test
 {
 protected:
@@ -19,20 +47,37 @@ protected:
         folder = scratch.getChildFile ("presets $(touch marker) `touch marker2`");
         ASSERT_TRUE (folder.createDirectory());
 
-        // Stands in for the file manager: records how many arguments it got and what they were.
-        opener = scratch.getChildFile ("opener.sh");
-        ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" + recordFile().getFullPathName() + "\"\n",
-                                           false, false, "\n"));
+        // Records how many arguments it got and what they were; the record appears whole.
+        bin = scratch.getChildFile ("bin");
+        ASSERT_TRUE (bin.createDirectory());
+        opener = bin.getChildFile ("xdg-open");
+        ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" + recordFile().getFullPathName() + ".part\"\n"
+                                             "/bin/mv \"" + recordFile().getFullPathName() + ".part\" \"" + recordFile().getFullPathName() + "\"\n",
+                                             false, false, "\n"));
         ASSERT_TRUE (opener.setExecutePermission (true));
+
+        const auto* path = std::getenv ("PATH");
+        previousPath = path != nullptr ? path : "";
+        // The shell the stand-in runs is found by its absolute path; nothing else is needed.
+        setenv ("PATH", bin.getFullPathName().toRawUTF8(), 1);
     }
 
     void TearDown() override
     {
+        setenv ("PATH", previousPath.toRawUTF8(), 1);
         previousWorkingDirectory.setAsCurrentWorkingDirectory();
         scratch.deleteRecursively();
     }
 
     juce::File recordFile() const { return scratch.getChildFile ("opened.txt"); }
+
+    bool waitForRecord() const
+    {
+        for (int i = 0; i < 500 && ! recordFile().existsAsFile(); ++i)
+            juce::Thread::sleep (10);
+
+        return recordFile().existsAsFile();
+    }
 
     void expectNoCommandRan() const
     {
@@ -41,14 +86,18 @@ protected:
         EXPECT_FALSE (folder.getChildFile ("marker").exists());
     }
 
-    juce::File scratch, previousWorkingDirectory, folder, opener;
+    juce::File scratch, previousWorkingDirectory, folder, bin, opener;
+    juce::String previousPath;
 };
 
-TEST_F (RevealFolder, opensTheFolderAsOneArgumentWithoutAShell)
+TEST_F (RevealFolder, opensTheFolderAsOneArgumentWithoutAShellAndLeavesNoChildBehind)
 {
-    juce::ChildProcess process;
-    ASSERT_TRUE (quillfern::startFolderOpener (folder, opener.getFullPathName(), process));
-    ASSERT_TRUE (process.waitForProcessToFinish (5000));
+    const auto childrenBefore = ownChildren();
+    const auto preset = folder.getChildFile ("Default.qf");
+    ASSERT_TRUE (preset.create());
+
+    EXPECT_EQ (quillfern::revealInFileManager (preset), "");
+    ASSERT_TRUE (waitForRecord()) << "the opener never ran";
 
     juce::StringArray lines;
     lines.addLines (recordFile().loadFileAsString());
@@ -56,25 +105,74 @@ TEST_F (RevealFolder, opensTheFolderAsOneArgumentWithoutAShell)
     EXPECT_EQ (lines[0], "1");
     EXPECT_EQ (lines[1], folder.getFullPathName());
     expectNoCommandRan();
+
+    // The opener has finished; it must not linger as this process's zombie (nor as any
+    // child of this process at all).
+    juce::Thread::sleep (200);
+
+    for (const auto& [pid, state] : ownChildren())
+    {
+        bool before = false;
+
+        for (const auto& old : childrenBefore)
+            before = before || old.first == pid;
+
+        EXPECT_TRUE (before) << "child " << pid << " in state " << state << " left by the reveal";
+    }
 }
 
-TEST_F (RevealFolder, aMissingFolderStartsNothing)
+TEST_F (RevealFolder, aMissingFolderOrOpenerStartsNothingAndSaysWhy)
 {
-    juce::ChildProcess process;
-    EXPECT_FALSE (quillfern::startFolderOpener (scratch.getChildFile ("gone $(touch marker)"), opener.getFullPathName(), process));
-    juce::Thread::sleep (100);
-    EXPECT_FALSE (recordFile().exists());
-    expectNoCommandRan();
+    struct Case
+    {
+        const char* what;
+        juce::File target;
+        bool openerOnPath;
+        const char* reasonContains;
+    };
+
+    const Case cases[] = {
+        { "missing folder", scratch.getChildFile ("gone $(touch marker)/Default.qf"), true, "the folder does not exist" },
+        { "no xdg-open on PATH", folder, false, "\"xdg-open\" was not found" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        if (! c.openerOnPath)
+        {
+            ASSERT_TRUE (opener.deleteFile());
+        }
+
+        const auto problem = quillfern::revealInFileManager (c.target);
+        EXPECT_TRUE (problem.contains (c.reasonContains)) << problem;
+        juce::Thread::sleep (100);
+        EXPECT_FALSE (recordFile().exists());
+        expectNoCommandRan();
+    }
 }
 
-TEST_F (RevealFolder, revealingAPresetInsideTheFolderRunsNoCommand)
+// Ctrl-click on the preset name, without a file manager to hand: the user is told, once.
+TEST_F (RevealFolder, theBarSaysSoWhenThereIsNoOpener)
 {
-    const auto preset = folder.getChildFile ("Default.qf");
-    ASSERT_TRUE (preset.create());
+    ASSERT_TRUE (opener.deleteFile());
 
-    quillfern::revealInFileManager (preset);
-    quillfern::revealInFileManager (folder);
-    juce::Thread::sleep (300); // give a shell, were one started, the time to run its substitution
-    expectNoCommandRan();
+    QuillfernTemplateAudioProcessor processor;
+    std::vector<juce::String> alerts;
+    processor.presetManager.presentAlert = [&] (const juce::MessageBoxOptions& options) { alerts.push_back (options.getMessage()); };
+    processor.presetManager.presetPath = folder.getChildFile ("Default.qf").getFullPathName();
+
+    juce::Component parent;
+    quillfern::PresetController bar { parent, processor.presetManager, 610 };
+    const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), {},
+                                  juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier),
+                                  0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &bar.presetNameButton, &bar.presetNameButton,
+                                  juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
+    bar.mouseDown (event);
+
+    ASSERT_EQ (alerts.size(), 1u);
+    EXPECT_TRUE (alerts[0].contains ("xdg-open")) << alerts[0];
+    EXPECT_TRUE (alerts[0].contains (folder.getFullPathName())) << alerts[0];
 }
 } // namespace

@@ -1,6 +1,9 @@
 #include "tests/presets/PresetTestSupport.h"
 
 #include "preferences/PreferenceManager.h"
+#include "tests/common/ScopedFileSizeLimit.h"
+
+#include <sys/stat.h>
 
 using quillfern::PreferenceManager;
 
@@ -76,6 +79,86 @@ TEST_F (PreferenceStore, anUnreadableFileGivesDefaultsAndIsNeverOverwritten)
 
         EXPECT_EQ (settingsFile().loadFileAsString(), text) << text.substring (0, 60);
     }
+}
+
+// A settings file without write permission was made so on purpose; saving through a
+// temporary and a rename would replace it anyway (also for root, whom the bits don't stop).
+TEST_F (PreferenceStore, aSettingsFileWithoutWritePermissionIsLeftAsItIs)
+{
+    const juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<PROPERTIES><VALUE name=\"EditorScale\" val=\"1.6\"/></PROPERTIES>\n");
+    writeSettingsFile (text);
+    ASSERT_EQ (chmod (settingsFile().getFullPathName().toRawUTF8(), 0444), 0);
+    const auto onDisk = settingsFile().loadFileAsString();
+
+    {
+        PreferenceManager store;
+        EXPECT_EQ (store.getPreference ("EditorScale", 1.0), 1.6);
+        EXPECT_EQ (store.setPreference ("EditorScale", 2.0), "") << "kept quietly: nothing failed";
+        EXPECT_EQ (store.getPreference ("EditorScale", 1.0), 1.6);
+    } // nor does the store write it when it goes
+
+    EXPECT_EQ (settingsFile().loadFileAsString(), onDisk);
+    EXPECT_TRUE (settingsFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*").size() == 1)
+        << "no temporary left beside it";
+}
+
+TEST_F (PreferenceStore, aFailedWriteSaysWhy)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> arrange;
+        rlim_t fileSizeLimit;
+        const char* reason;
+    };
+
+    const auto folder = settingsFile().getParentDirectory();
+    const Case cases[] = {
+        { "a file where the folder should be", [&] { ASSERT_TRUE (folder.getParentDirectory().replaceWithText ("x")); },
+          RLIM_INFINITY, "could not be created" },
+        { "disk full, over a settings file", [&] { writeSettingsFile ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                                     "<PROPERTIES><VALUE name=\"EditorScale\" val=\"1.2\"/></PROPERTIES>\n"); },
+          16, "the disk is full or the write failed" },
+        { "read-only folder", [&] { ASSERT_TRUE (folder.createDirectory()); chmod (folder.getFullPathName().toRawUTF8(), 0555); },
+          RLIM_INFINITY, "no write permission" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        folder.getParentDirectory().deleteRecursively();
+        c.arrange();
+
+        if (&c == &cases[2] && folder.hasWriteAccess())
+        {
+            // Root: permission bits stop nothing, and the folder must sit in the home folder.
+            std::cout << "[ SKIPPED  ] " << c.what << ": permission bits do not stop this user" << std::endl;
+            continue;
+        }
+
+        const auto existedBefore = settingsFile().existsAsFile();
+        const auto before = settingsFile().loadFileAsString();
+        PreferenceManager store;
+        juce::String problem;
+
+        {
+            orvel::test::ScopedFileSizeLimit limit (c.fileSizeLimit);
+            ASSERT_TRUE (limit.active);
+            problem = store.setPreference ("EditorScale", 1.4);
+        }
+
+        EXPECT_TRUE (problem.contains (c.reason)) << problem;
+        EXPECT_EQ (settingsFile().existsAsFile(), existedBefore);
+        EXPECT_EQ (settingsFile().loadFileAsString(), before) << "a cut-off write must not replace the file";
+        chmod (folder.getFullPathName().toRawUTF8(), 0755);
+    }
+
+    // Written fine, nothing to say.
+    folder.getParentDirectory().deleteRecursively();
+    PreferenceManager store;
+    EXPECT_EQ (store.setPreference ("EditorScale", 1.4), "");
+    EXPECT_TRUE (settingsFile().existsAsFile());
 }
 
 TEST_F (PreferenceStore, aSecondInstanceReadsWhatTheFirstWroteBeforeItOpened)

@@ -66,6 +66,20 @@ struct Screen
     Display* display;
 };
 
+// A window nothing has drawn into yet shows only the black the window was made with.
+bool isUniformlyBlack (const juce::Image& image)
+{
+    if (! image.isValid())
+        return true;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getARGB() != 0xff000000u)
+                return false;
+
+    return true;
+}
+
 // Audio from a thread of its own, as a host's audio callback would run it.
 struct AudioThread
 {
@@ -149,7 +163,12 @@ protected:
         window->setTopLeftPosition (40, 40);
         window->setVisible (true);
         orvel::test::pumpMessagesUntil ([&] { return editor->isShowing(); });
-        orvel::test::pumpMessages (150);
+
+        // Until the plug-in has really painted, however long that takes (much longer under a
+        // sanitiser than any fixed delay would allow), rather than for a set time.
+        if (! orvel::test::pumpMessagesUntil ([&] { return ! isUniformlyBlack (screen.grab (editor->getScreenBounds())); }, 30000))
+            ADD_FAILURE() << "the editor never painted its window";
+
         return window;
     }
 
