@@ -91,4 +91,13 @@ double PreferenceManager::getPreference (juce::String key, double defaultValue)
 
     return defaultValue;
 }
+
+void PreferenceManager::setPreferenceText (juce::String key, const juce::String& text)
+{
+    if (auto* settings = getValidUserSettings())
+    {
+        settings->setValue (key, text);
+        settings->saveIfNeeded();
+    }
+}
 } // namespace quillfern

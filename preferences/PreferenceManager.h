@@ -16,6 +16,9 @@ public:
     // Stores the value and writes the user's settings file at once (only when the text changes).
     void setPreference (juce::String key, double value);
 
+    // Stores the text as it is ("1.4") and writes the settings file as setPreference does.
+    void setPreferenceText (juce::String key, const juce::String& text);
+
     // The stored value, or defaultValue when the key is missing or the settings file is unreadable.
     double getPreference (juce::String key, double defaultValue);
 
