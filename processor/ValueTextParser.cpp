@@ -54,17 +54,23 @@ namespace
         return std::isfinite (number);
     }
 
-    // The unit the parameter's value texts end with, "" for none; kHz is reported as Hz.
-    juce::String unitOf (const juce::RangedAudioParameter& parameter)
+    // The unit the parameter's value texts end with, "" for none (kHz counts as Hz); false when
+    // the texts end in different words ("0.50 rev", "0.50 fwd"), which no typed unit can stand for.
+    bool unitOf (const juce::RangedAudioParameter& parameter, juce::String& unit)
     {
         double number = 0.0;
-        juce::String unit;
+        juce::StringArray units;
 
         for (const auto normalised : { parameter.getDefaultValue(), 0.0f, 1.0f })
-            if (splitNumber (parameter.getText (normalised, 0), number, unit))
-                return unit.equalsIgnoreCase ("kHz") ? juce::String ("Hz") : unit;
+        {
+            juce::String shown;
 
-        return {};
+            if (splitNumber (parameter.getText (normalised, 0), number, shown))
+                units.addIfNotAlreadyThere (shown.equalsIgnoreCase ("kHz") ? juce::String ("Hz") : shown);
+        }
+
+        unit = units.isEmpty() ? juce::String() : units[0];
+        return units.size() <= 1;
     }
 
     // The factor a typed unit stands for, or 0 when it does not fit the parameter's unit.
@@ -109,7 +115,8 @@ bool parseValueText (const juce::RangedAudioParameter& parameter, const juce::St
     if (! splitNumber (text, number, rest))
         return false;
 
-    const auto factor = unitFactor (rest, unitOf (parameter));
+    juce::String unit;
+    const auto factor = unitOf (parameter, unit) ? unitFactor (rest, unit) : (rest.isEmpty() ? 1.0 : 0.0);
 
     if (factor == 0.0)
         return false;

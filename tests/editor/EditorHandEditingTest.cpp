@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorTestHelpers.h"
+#include "gui/Theme.h"
 
 namespace
 {
@@ -125,5 +126,36 @@ TEST_F (EditorHandEditing, AccessibilityHandlersNameTheControlsAndReadTheirValue
     EXPECT_EQ (source->getValueInterface()->getCurrentValueAsString(), "Z");
 
     EXPECT_EQ (e.presetController.presetNameButton.createAccessibilityHandler()->getTitle(), "Preset: Default");
+}
+} // namespace
+
+namespace
+{
+// The tip shows inside the editor, in the theme's colours, and scales with it.
+TEST_F (EditorHandEditing, TooltipsShowInsideTheEditorInTheTheme)
+{
+    auto& e = host.content();
+    const auto tip = e.presetController.saveButton.getTooltip();
+    e.tooltipWindow.displayTip (e.localPointToGlobal (juce::Point<int> (400, 60)), tip);
+
+    EXPECT_TRUE (e.tooltipWindow.isVisible());
+    EXPECT_EQ (e.tooltipWindow.getParentComponent(), &e);
+    EXPECT_TRUE (e.getLocalBounds().contains (e.tooltipWindow.getBounds()));
+    EXPECT_GT (e.tooltipWindow.getWidth(), 40);
+
+    const auto image = e.createComponentSnapshot (e.tooltipWindow.getBounds(), false);
+    const auto inside = image.getPixelAt (3, image.getHeight() / 2);
+    EXPECT_EQ (inside.getARGB(), Colours::black.getARGB()) << inside.toDisplayString (true);
+
+    int textPixels = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 4; x < image.getWidth() - 4; ++x)
+            textPixels += image.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
+
+    EXPECT_GT (textPixels, 30) << "the tip's text is drawn light on the dark ground";
+
+    e.tooltipWindow.hideTip();
+    EXPECT_FALSE (e.tooltipWindow.isVisible());
 }
 } // namespace
