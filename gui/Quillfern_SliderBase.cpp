@@ -160,10 +160,7 @@ bool Quillfern_SliderBase::applyValueText (const juce::String& text)
     float plain = 0.0f;
 
     if (parameter == nullptr || ! parseValueText (*parameter, text, plain))
-    {
-        repaint();
         return false;
-    }
 
     const auto& range = parameter->getNormalisableRange();
     setValueFromUser (range.convertTo0to1 (range.getRange().clipValue (plain)));
