@@ -12,7 +12,8 @@ inline constexpr int kCanvasTrailLength = 8192;
 // Draws the recent path of the modulation generator from the owner's copy of
 // its trails: index kCanvasTrailLength - 1 is the newest point. X runs left to
 // right, Z bottom to top and Y tints the line from dark red to yellow.
-class Quillfern_Canvas : public juce::Component
+class Quillfern_Canvas : public juce::Component,
+                         public juce::SettableTooltipClient
 {
 public:
     Quillfern_Canvas();

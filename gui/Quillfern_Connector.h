@@ -9,6 +9,7 @@ namespace quillfern
 // A small chevron bound to a depth parameter: dim while the depth sits at its
 // centre (no modulation), lit otherwise. Display only.
 class Quillfern_Connector : public juce::Component,
+                            public juce::SettableTooltipClient,
                             public Quillfern_ParameterListener
 {
 public:

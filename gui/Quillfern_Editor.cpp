@@ -115,30 +115,102 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
         addAndMakeVisible (row.depth);
     }
 
+    describeControls();
+    setLookAndFeel (&lookAndFeel);
+    addChildComponent (tooltipWindow);
+
     startTimer (33);
+}
+
+// Titles for assistive technologies, tooltips, and the keyboard order: Tab visits the
+// controls as they read, left to right along the top, then each row from its source on.
+void Quillfern_Editor::describeControls()
+{
+   #if JUCE_MAC
+    const juce::String typeGesture ("Cmd-click");
+   #else
+    const juce::String typeGesture ("Ctrl-click");
+   #endif
+
+    const auto sliderHelp = [&] (const juce::String& what, const juce::String& reset)
+    {
+        return what + ". Drag or use the arrow keys (Shift: fine); " + typeGesture + " or Return types a value; double-click resets to "
+               + reset + "; right-click for a menu.";
+    };
+
+    int focusOrder = 0;
+
+    const auto describe = [&focusOrder] (juce::Component& control, const juce::String& title, const juce::String& tip, bool focusable)
+    {
+        control.setTitle (title);
+        control.setHelpText (tip);
+
+        if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (&control))
+            client->setTooltip (tip);
+
+        if (focusable)
+            control.setExplicitFocusOrder (++focusOrder);
+    };
+
+    describe (scaleDownButton, "Smaller window", "Make the window smaller", true);
+    describe (presetController.presetNameButton, "Preset",
+              "The current preset. Click to load another, Alt-click to browse the preset folder, " + typeGesture + " to show its file", true);
+    describe (presetController.previousButton, "Previous preset", "Previous preset in this folder", true);
+    describe (presetController.nextButton, "Next preset", "Next preset in this folder", true);
+    describe (presetController.loadButton, "Load preset", "Load a preset from the preset folder", true);
+    describe (presetController.saveButton, "Save preset", "Save the current settings as a preset", true);
+    describe (speedSlider, "Speed", sliderHelp ("How fast the modulation generator moves", "the default"), true);
+    describe (intensitySlider, "Intensity", sliderHelp ("How strongly the modulation generator swings", "the default"), true);
+
+    const struct
+    {
+        Quillfern_Selector& selector;
+        Quillfern_Connector& connector;
+        Quillfern_ModSlider& depth;
+        const char* stage;
+    } rows[] = {
+        { pitchSourceSelector, pitchConnector, pitchDepthSlider, "Pitch" },
+        { filterSourceSelector, filterConnector, filterDepthSlider, "Filter" },
+        { flangerSourceSelector, flangerConnector, flangerDepthSlider, "Flanger" },
+        { levelSourceSelector, levelConnector, levelDepthSlider, "Level" },
+        { panSourceSelector, panConnector, panDepthSlider, "Pan" },
+    };
+
+    for (const auto& row : rows)
+    {
+        const juce::String stage (row.stage);
+        describe (row.selector, stage + " source", "Which output of the generator (X, Y or Z) drives the " + stage.toLowerCase()
+                                                      + "; the arrow keys step through them", true);
+        describe (row.connector, stage + " link", "Lit while the " + stage.toLowerCase() + " is modulated", false);
+        describe (row.depth, stage + " depth",
+                  sliderHelp ("How far the source moves the " + stage.toLowerCase() + "; below 0 % it moves it the other way", "the centre (0 %)"), true);
+    }
+
+    describe (scaleUpButton, "Larger window", "Make the window larger", true);
+    describe (canvas, "Modulation path", "The generator's recent path: X across, Z up, Y as the colour", false);
+
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
 }
 
 Quillfern_Editor::~Quillfern_Editor()
 {
     stopTimer();
+    setLookAndFeel (nullptr);
     scaleDownButton.removeListener (this);
     scaleUpButton.removeListener (this);
 }
 
 void Quillfern_Editor::buttonClicked (juce::Button* button)
 {
-    float wanted;
-
     if (button == &scaleDownButton)
-        wanted = editorInfo.scale - editorInfo.scaleStep;
+        editorInfo.stepScale (-1);
     else if (button == &scaleUpButton)
-        wanted = editorInfo.scale + editorInfo.scaleStep;
+        editorInfo.stepScale (+1);
     else
         return;
 
-    editorInfo.setScale (wanted);
     // Written on every click, also when the clamp kept the scale, so the file always holds what is shown.
-    const auto problem = preferenceManager.setPreference ("EditorScale", (double) editorInfo.scale);
+    const auto problem = preferenceManager.setPreferenceText ("EditorScale", editorInfo.getScaleText());
 
     // Said once while the same failure lasts, not on every click.
     if (problem.isNotEmpty() && problem != lastScaleSaveProblem)

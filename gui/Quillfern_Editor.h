@@ -5,6 +5,7 @@
 #include "gui/Quillfern_Canvas.h"
 #include "gui/Quillfern_Connector.h"
 #include "gui/Quillfern_EditorInfo.h"
+#include "gui/Quillfern_LookAndFeel.h"
 #include "gui/Quillfern_ModSlider.h"
 #include "gui/Quillfern_Selector.h"
 #include "gui/Quillfern_ShapeButton.h"
@@ -38,6 +39,7 @@ public:
     QuillfernTemplateAudioProcessor& processor;
     TrailSnapshot trailSnapshot;
     Quillfern_EditorInfo& editorInfo;
+    Quillfern_LookAndFeel lookAndFeel; // outlives every child that draws with it
 
     Quillfern_Canvas canvas;
     Quillfern_ShapeButton scaleDownButton;
@@ -63,7 +65,11 @@ public:
     Quillfern_Connector panConnector;
     Quillfern_ModSlider panDepthSlider;
 
+    // Added last, so it is the topmost child and scales with the content.
+    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+
 private:
+    void describeControls();
     void showScaleSaveProblem (const juce::String& problem);
 
     juce::String lastScaleSaveProblem;

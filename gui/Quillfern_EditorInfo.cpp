@@ -1,9 +1,16 @@
 #include "gui/Quillfern_EditorInfo.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillfern
 {
+namespace
+{
+// Scales are kept to four decimals, which is all a settings file edited by hand needs.
+constexpr double kScaleDecimals = 10000.0;
+} // namespace
+
 void Quillfern_EditorInfo::setScale (float newScale)
 {
     // Written so that NaN (a settings file may hold "nan", which reads as NaN) also lands on
@@ -15,7 +22,36 @@ void Quillfern_EditorInfo::setScale (float newScale)
 
     // Hidden while resizing so the host never shows a frame at the old scale with the new size.
     editor->setVisible (false);
-    editor->setSize ((int) ((float) width * scale), (int) ((float) height * scale));
+    editor->setSize (scaledSide (width), scaledSide (height));
     editor->setVisible (true);
+}
+
+int Quillfern_EditorInfo::scaledSide (int side) const
+{
+    // Truncated, after rounding away the float's last bits: 610 × 1.3f is 792.99997, meant as 793.
+    const auto product = (double) side * (double) scale;
+    return (int) (std::round (product * 1000.0) / 1000.0);
+}
+
+void Quillfern_EditorInfo::stepScale (int steps)
+{
+    auto index = ((double) scale - 1.0) / (double) scaleStep;
+
+    // The float scale of a whole step (1.4f is 1.39999998) counts as that step.
+    if (std::abs (index - std::round (index)) < 1.0e-3)
+        index = std::round (index);
+
+    const auto wanted = 1.0 + (index + (double) steps) * (double) scaleStep;
+    setScale ((float) (std::round (wanted * kScaleDecimals) / kScaleDecimals));
+}
+
+juce::String Quillfern_EditorInfo::getScaleText() const
+{
+    auto text = juce::String ((double) scale, 4);
+
+    while (text.endsWithChar ('0') && text.getLastCharacters (2)[0] != '.')
+        text = text.dropLastCharacters (1);
+
+    return text;
 }
 } // namespace quillfern

@@ -21,5 +21,17 @@ struct Quillfern_EditorInfo
         side truncated towards zero), keeping its position.
     */
     void setScale (float newScale);
+
+    /** Moves the scale by whole steps. The new scale is computed from its index, the current
+        scale's distance from 1.0 counted in steps, so that steps there and back return to exactly
+        the same scale; a scale off the steps (1.3 written by hand) keeps its offset.
+    */
+    void stepScale (int steps);
+
+    /** The scale as the settings file keeps it: "1.4", not the float's 1.399999976158142. */
+    juce::String getScaleText() const;
+
+private:
+    int scaledSide (int side) const;
 };
 } // namespace quillfern

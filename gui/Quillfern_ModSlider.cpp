@@ -11,7 +11,7 @@ constexpr float kCentre = 0.5f;
 } // namespace
 
 Quillfern_ModSlider::Quillfern_ModSlider (juce::AudioProcessorValueTreeState& state, juce::String parameterID)
-    : attachment (state, parameterID)
+    : Quillfern_SliderBase (state, parameterID)
 {
     setColour (controlColourId, Colours::white);
     setColour (controlDimColourId, Colours::darkWhite);
@@ -30,6 +30,9 @@ float Quillfern_ModSlider::positionToValue (float x) const
 
 void Quillfern_ModSlider::mouseDown (const juce::MouseEvent& e)
 {
+    if (takeEditingPress (e))
+        return;
+
     const auto x = e.position.x;
     dragStartX = x;
 
@@ -41,9 +44,7 @@ void Quillfern_ModSlider::mouseDown (const juce::MouseEvent& e)
     {
         // The centre means no modulation, whatever the parameter's default is.
         ignoreDrag = true;
-        value = kCentre;
-        repaint();
-        attachment.setNormalisedValue (kCentre);
+        resetValue();
     }
     else if (! e.mods.isShiftDown())
     {
@@ -57,6 +58,9 @@ void Quillfern_ModSlider::mouseDown (const juce::MouseEvent& e)
 
 void Quillfern_ModSlider::mouseDrag (const juce::MouseEvent& e)
 {
+    if (pressWasTaken())
+        return;
+
     if (! ignoreDrag)
     {
         const auto x = e.position.x;
@@ -73,6 +77,9 @@ void Quillfern_ModSlider::mouseDrag (const juce::MouseEvent& e)
 
 void Quillfern_ModSlider::mouseUp (const juce::MouseEvent&)
 {
+    if (releaseTakenPress())
+        return;
+
     ignoreDrag = false;
     attachment.endGesture();
     notifyListeners();
@@ -106,22 +113,22 @@ void Quillfern_ModSlider::paint (juce::Graphics& g)
     else
         g.fillRoundedRectangle (value * w - 2.0f, trackY, (kCentre - value) * w + 2.0f, 2.0f, 0.0f);
 
-    const auto textHeight = (int) (h / 2.0f - 1.0f);
+    const auto textArea = getValueTextArea();
     g.setFont (Fonts::label);
-    g.drawText (labelText, 0, 2, getWidth(), textHeight, juce::Justification::left, true);
-    g.drawText (valueText, 0, 2, getWidth(), textHeight, juce::Justification::right, true);
+    g.drawText (labelText, textArea, juce::Justification::left, true);
+    g.drawText (valueText, textArea, juce::Justification::right, true);
 }
 
-void Quillfern_ModSlider::parameterChanged (juce::RangedAudioParameter* parameter, float newValue)
+juce::Rectangle<int> Quillfern_ModSlider::getValueTextArea() const
 {
-    const auto normalised = parameter->convertTo0to1 (newValue);
+    return { 0, 2, getWidth(), (int) ((float) getHeight() / 2.0f - 1.0f) };
+}
 
-    if (parameter->getParameterID() != attachment.getParameterID())
-        return;
-
-    value = juce::jlimit (0.0f, 1.0f, normalised);
-    valueText = parameter->getText (normalised, 100);
+void Quillfern_ModSlider::resetValue()
+{
+    value = kCentre;
     repaint();
+    attachment.setNormalisedValue (kCentre);
 }
 
 void Quillfern_ModSlider::notifyListeners()

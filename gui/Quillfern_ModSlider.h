@@ -1,15 +1,14 @@
 #pragma once
 
-#include "gui/Quillfern_ParameterAttachment.h"
+#include "gui/Quillfern_SliderBase.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace quillfern
 {
 // Bipolar depth slider: the value is a bar growing from the centre of the track.
-// The pointer maps to the whole width; a reset press returns to the centre.
-class Quillfern_ModSlider : public juce::Component,
-                            public Quillfern_ParameterListener
+// The pointer maps to the whole width; every reset returns to the centre (0.5).
+class Quillfern_ModSlider : public Quillfern_SliderBase
 {
 public:
     class Listener
@@ -30,26 +29,17 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void paint (juce::Graphics& g) override;
-    void parameterChanged (juce::RangedAudioParameter* parameter, float newValue) override;
 
-    // Normalised position currently drawn; 0.5 is the centre.
-    float getValue() const noexcept { return value; }
-    const juce::String& getValueText() const noexcept { return valueText; }
+protected:
+    juce::Rectangle<int> getValueTextArea() const override;
+    void resetValue() override;
+    void notifyListeners() override;
 
 private:
     float positionToValue (float x) const;
-    void notifyListeners();
 
     juce::ListenerList<Listener> listeners;
-    Quillfern_ParameterAttachment attachment;
 
-public:
-    // Drawn at the left; the owner assigns it after construction.
-    juce::String labelText { "Untitled" };
-
-private:
-    juce::String valueText;
-    float value = 0.0f;
     float dragStartX = 0.0f;
     bool ignoreDrag = false;
 

@@ -9,6 +9,7 @@ Quillfern_Selector::Quillfern_Selector (juce::AudioProcessorValueTreeState& stat
 {
     setColour (controlColourId, Colours::white);
     setColour (controlDimColourId, Colours::grey);
+    setWantsKeyboardFocus (true);
     attachment.setListener (this);
 }
 
@@ -88,6 +89,100 @@ void Quillfern_Selector::paint (juce::Graphics& g)
                     juce::Justification::centred,
                     true);
     }
+
+    if (focusMarked)
+        drawFocusMark (g, getLocalBounds(), findColour (controlColourId));
+}
+
+juce::String Quillfern_Selector::getSelectedName() const
+{
+    const auto* parameter = attachment.getParameter();
+    return parameter != nullptr ? parameter->getText (parameter->convertTo0to1 ((float) selectedIndex), 0) : juce::String();
+}
+
+void Quillfern_Selector::selectFromUser (int index)
+{
+    const auto cells = getCells();
+
+    if (cells.count == 0)
+        return;
+
+    selectedIndex = juce::jlimit (0, cells.count - 1, index);
+    repaint();
+    attachment.beginGesture();
+    attachment.setValue ((float) selectedIndex);
+    attachment.endGesture();
+    notifyListeners();
+}
+
+bool Quillfern_Selector::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+
+    if (mods.isCommandDown() || mods.isCtrlDown() || mods.isAltDown())
+        return false;
+
+    const auto code = key.getKeyCode();
+
+    if (code == juce::KeyPress::rightKey || code == juce::KeyPress::downKey)
+        selectFromUser (selectedIndex + 1);
+    else if (code == juce::KeyPress::leftKey || code == juce::KeyPress::upKey)
+        selectFromUser (selectedIndex - 1);
+    else if (code == juce::KeyPress::homeKey)
+        selectFromUser (0);
+    else if (code == juce::KeyPress::endKey)
+        selectFromUser (getCells().count - 1);
+    else if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
+    {
+        attachment.beginGesture();
+        attachment.resetToDefault();
+        attachment.endGesture();
+        notifyListeners();
+    }
+    else
+        return false;
+
+    return true;
+}
+
+void Quillfern_Selector::focusGained (FocusChangeType)
+{
+    focusMarked = true;
+    repaint();
+}
+
+void Quillfern_Selector::focusLost (FocusChangeType)
+{
+    focusMarked = false;
+    repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Quillfern_Selector::createAccessibilityHandler()
+{
+    // Read as the selected choice's name; setting a name selects that choice.
+    class ChoiceValue : public juce::AccessibilityTextValueInterface
+    {
+    public:
+        explicit ChoiceValue (Quillfern_Selector& s) : selector (s) {}
+
+        bool isReadOnly() const override { return false; }
+        juce::String getCurrentValueAsString() const override { return selector.getSelectedName(); }
+
+        void setValueAsString (const juce::String& newValue) override
+        {
+            if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (selector.attachment.getParameter()))
+                if (const auto index = choice->choices.indexOf (newValue.trim(), true); index >= 0)
+                    selector.selectFromUser (index);
+        }
+
+    private:
+        Quillfern_Selector& selector;
+    };
+
+    return std::make_unique<juce::AccessibilityHandler> (*this,
+                                                         juce::AccessibilityRole::comboBox,
+                                                         juce::AccessibilityActions(),
+                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<ChoiceValue> (*this) });
 }
 
 void Quillfern_Selector::parameterChanged (juce::RangedAudioParameter* parameter, float newValue)
@@ -97,6 +192,9 @@ void Quillfern_Selector::parameterChanged (juce::RangedAudioParameter* parameter
 
     selectedIndex = (int) newValue;
     repaint();
+
+    if (auto* handler = getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
 }
 
 void Quillfern_Selector::notifyListeners()

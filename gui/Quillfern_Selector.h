@@ -7,7 +7,9 @@
 namespace quillfern
 {
 // A choice parameter as a row of labelled circles; the current choice is filled.
+// The arrow keys step through the choices, Home and End pick the first and last.
 class Quillfern_Selector : public juce::Component,
+                           public juce::SettableTooltipClient,
                            public Quillfern_ParameterListener
 {
 public:
@@ -27,9 +29,19 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void parameterChanged (juce::RangedAudioParameter* parameter, float newValue) override;
 
     int getSelectedIndex() const noexcept { return selectedIndex; }
+    juce::String getSelectedName() const;
+
+    /** Selects a choice from a key or an assistive technology, inside one gesture; an index
+        outside the choices selects the nearest one.
+    */
+    void selectFromUser (int index);
 
 private:
     struct Cells
@@ -47,6 +59,7 @@ private:
     juce::ListenerList<Listener> listeners;
     Quillfern_ParameterAttachment attachment;
     int selectedIndex = 0;
+    bool focusMarked = false; // between focusGained and focusLost
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Quillfern_Selector)
 };

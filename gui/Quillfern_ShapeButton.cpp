@@ -10,6 +10,8 @@ Quillfern_ShapeButton::Quillfern_ShapeButton()
     : juce::TextButton ("Shape")
 {
     setTriggeredOnMouseDown (true);
+    // Reached by Tab; a click leaves the keyboard focus where it was.
+    setMouseClickGrabsKeyboardFocus (false);
     setColour (quillfern::buttonColourId, Colours::white);
     setColour (quillfern::buttonDownColourId, Colours::grey);
 }
@@ -68,10 +70,25 @@ void Quillfern_ShapeButton::paint (juce::Graphics& g)
 
     g.setColour (findColour (isMouseButtonDown() ? quillfern::buttonDownColourId : quillfern::buttonColourId));
     g.strokePath (path, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+    if (focusMarked)
+        drawFocusMark (g, getLocalBounds(), findColour (quillfern::buttonColourId));
 }
 
 void Quillfern_ShapeButton::buttonClicked (juce::Button*)
 {
     repaint();
+}
+
+void Quillfern_ShapeButton::focusGained (FocusChangeType cause)
+{
+    focusMarked = true;
+    juce::TextButton::focusGained (cause);
+}
+
+void Quillfern_ShapeButton::focusLost (FocusChangeType cause)
+{
+    focusMarked = false;
+    juce::TextButton::focusLost (cause);
 }
 } // namespace quillfern

@@ -19,8 +19,11 @@ public:
 
     void paint (juce::Graphics& g) override;
     void buttonClicked (juce::Button*) override;
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
 
 private:
+    bool focusMarked = false; // between focusGained and focusLost
     int shape = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Quillfern_ShapeButton)

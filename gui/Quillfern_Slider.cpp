@@ -8,7 +8,7 @@
 namespace quillfern
 {
 Quillfern_Slider::Quillfern_Slider (juce::AudioProcessorValueTreeState& state, juce::String parameterID)
-    : attachment (state, parameterID)
+    : Quillfern_SliderBase (state, parameterID)
 {
     setColour (controlColourId, Colours::white);
     setColour (controlDimColourId, Colours::darkWhite);
@@ -27,6 +27,9 @@ float Quillfern_Slider::positionToValue (float x) const
 
 void Quillfern_Slider::mouseDown (const juce::MouseEvent& e)
 {
+    if (takeEditingPress (e))
+        return;
+
     const auto x = e.position.x;
     dragStartX = x;
 
@@ -37,7 +40,7 @@ void Quillfern_Slider::mouseDown (const juce::MouseEvent& e)
     if (e.getNumberOfClicks() > 1 || e.mods.isAltDown())
     {
         ignoreDrag = true;
-        attachment.resetToDefault();
+        resetValue();
     }
     else if (! e.mods.isShiftDown())
     {
@@ -51,6 +54,9 @@ void Quillfern_Slider::mouseDown (const juce::MouseEvent& e)
 
 void Quillfern_Slider::mouseDrag (const juce::MouseEvent& e)
 {
+    if (pressWasTaken())
+        return;
+
     if (! ignoreDrag)
     {
         const auto x = e.position.x;
@@ -67,6 +73,9 @@ void Quillfern_Slider::mouseDrag (const juce::MouseEvent& e)
 
 void Quillfern_Slider::mouseUp (const juce::MouseEvent&)
 {
+    if (releaseTakenPress())
+        return;
+
     ignoreDrag = false;
     attachment.endGesture();
     notifyListeners();
@@ -110,22 +119,20 @@ void Quillfern_Slider::paint (juce::Graphics& g)
         g.strokePath (path, stroke);
     }
 
-    const auto textHeight = (int) (h / 2.0f - 2.0f);
+    const auto textHeight = getValueTextArea().getHeight();
     g.setFont (Fonts::label);
     g.drawText (labelText, 0, 0, getWidth(), textHeight, juce::Justification::left, true);
     g.drawText (valueText, 0, 0, getWidth(), textHeight, juce::Justification::right, true);
 }
 
-void Quillfern_Slider::parameterChanged (juce::RangedAudioParameter* parameter, float newValue)
+juce::Rectangle<int> Quillfern_Slider::getValueTextArea() const
 {
-    const auto normalised = parameter->convertTo0to1 (newValue);
+    return { 0, 0, getWidth(), (int) ((float) getHeight() / 2.0f - 2.0f) };
+}
 
-    if (parameter->getParameterID() != attachment.getParameterID())
-        return;
-
-    value = juce::jlimit (0.0f, 1.0f, normalised);
-    valueText = parameter->getText (normalised, 100);
-    repaint();
+void Quillfern_Slider::resetValue()
+{
+    attachment.resetToDefault();
 }
 
 void Quillfern_Slider::notifyListeners()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/Quillfern_ParameterAttachment.h"
+#include "gui/Quillfern_SliderBase.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -8,9 +8,8 @@ namespace quillfern
 {
 // Horizontal slider: name at the left, value text at the right, a thin track and
 // a lens-shaped value mark. Double click or Alt-click resets to the default,
-// Shift-drag adjusts finely.
-class Quillfern_Slider : public juce::Component,
-                         public Quillfern_ParameterListener
+// Shift-drag adjusts finely; typed entry, the menu and the keys come from the base.
+class Quillfern_Slider : public Quillfern_SliderBase
 {
 public:
     class Listener
@@ -31,27 +30,18 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void paint (juce::Graphics& g) override;
-    void parameterChanged (juce::RangedAudioParameter* parameter, float newValue) override;
 
-    // Normalised position currently drawn.
-    float getValue() const noexcept { return value; }
-    const juce::String& getValueText() const noexcept { return valueText; }
+protected:
+    juce::Rectangle<int> getValueTextArea() const override;
+    void resetValue() override;
+    void notifyListeners() override;
 
 private:
     float positionToValue (float x) const;
-    void notifyListeners();
 
     juce::ListenerList<Listener> listeners;
-    Quillfern_ParameterAttachment attachment;
     float thumbWidth = 36.0f;
 
-public:
-    // Drawn at the left; the owner assigns it after construction.
-    juce::String labelText { "Untitled" };
-
-private:
-    juce::String valueText;
-    float value = 0.0f;
     float dragStartX = 0.0f;
     bool ignoreDrag = false;
 

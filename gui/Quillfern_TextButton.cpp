@@ -8,6 +8,8 @@ Quillfern_TextButton::Quillfern_TextButton()
     : juce::TextButton ("Text")
 {
     setTriggeredOnMouseDown (true);
+    // Reached by Tab; a click leaves the keyboard focus where it was.
+    setMouseClickGrabsKeyboardFocus (false);
     setColour (quillfern::buttonColourId, Colours::white);
     setColour (quillfern::buttonDownColourId, Colours::grey);
 }
@@ -19,10 +21,52 @@ void Quillfern_TextButton::paint (juce::Graphics& g)
     g.setColour (findColour (isMouseButtonDown() ? quillfern::buttonDownColourId : quillfern::buttonColourId));
     g.setFont (Fonts::title);
     g.drawText (displayText, 0, 0, getWidth(), getHeight(), juce::Justification::centred, true);
+
+    if (focusMarked)
+        drawFocusMark (g, getLocalBounds(), findColour (quillfern::buttonColourId));
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Quillfern_TextButton::createAccessibilityHandler()
+{
+    // A button whose title is what it shows: the shown text is not the juce::Button's text.
+    class Handler : public juce::AccessibilityHandler
+    {
+    public:
+        explicit Handler (Quillfern_TextButton& b)
+            : juce::AccessibilityHandler (b,
+                                          juce::AccessibilityRole::button,
+                                          juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
+                                                                                  [&b] { b.triggerClick(); })),
+              button (b)
+        {
+        }
+
+        juce::String getTitle() const override
+        {
+            return button.getTitle().isNotEmpty() ? button.getTitle() + ": " + button.displayText : button.displayText;
+        }
+
+    private:
+        Quillfern_TextButton& button;
+    };
+
+    return std::make_unique<Handler> (*this);
 }
 
 void Quillfern_TextButton::buttonClicked (juce::Button*)
 {
     repaint();
+}
+
+void Quillfern_TextButton::focusGained (FocusChangeType cause)
+{
+    focusMarked = true;
+    juce::TextButton::focusGained (cause);
+}
+
+void Quillfern_TextButton::focusLost (FocusChangeType cause)
+{
+    focusMarked = false;
+    juce::TextButton::focusLost (cause);
 }
 } // namespace quillfern

@@ -14,11 +14,15 @@ public:
 
     void paint (juce::Graphics& g) override;
     void buttonClicked (juce::Button*) override;
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     // Assigned by the owner, which repaints the button afterwards.
     juce::String displayText;
 
 private:
+    bool focusMarked = false; // between focusGained and focusLost
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Quillfern_TextButton)
 };
 } // namespace quillfern

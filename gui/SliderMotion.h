@@ -9,6 +9,9 @@ namespace quillfern::sliderMotion
 inline constexpr float kFineStepPerPixel = 0.000125f;
 inline constexpr float kWheelStep = 0.25f;
 inline constexpr float kFineWheelStep = 0.025f;
+/** An arrow key moves the value by this much, a tenth of it with Shift. */
+inline constexpr float kKeyStep = 0.01f;
+inline constexpr float kFineKeyStep = 0.001f;
 
 /** The value after a fine drag to x; the drag continues from x. */
 inline float fineDrag (float value, float x, float& dragStartX) noexcept

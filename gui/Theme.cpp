@@ -1,8 +1,11 @@
 #include "gui/Theme.h"
 
 #include "OrvelBinaryData.h"
+#include "gui/FallbackGlyphs.h"
 
+#include <map>
 #include <mutex>
+#include <vector>
 
 namespace quillfern
 {
@@ -29,26 +32,127 @@ public:
     float getAscent() const override { return face().getAscent(); }
     float getDescent() const override { return face().getDescent(); }
     float getHeightToPointsFactor() const override { return heightToPoints; }
-    float getStringWidth (const juce::String& text) override { return face().getStringWidth (text); }
+    float getStringWidth (const juce::String& text) override
+    {
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        getGlyphPositions (text, glyphs, offsets);
+        return offsets.getLast();
+    }
 
+    // Runs of characters the face has go to it whole, keeping its kerning; any other character
+    // is drawn from a system typeface that has it, under a glyph number of its own.
     void getGlyphPositions (const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& xOffsets) override
     {
-        face().getGlyphPositions (text, glyphs, xOffsets);
+        xOffsets.add (0.0f);
+        auto x = 0.0f;
+        auto runStart = text.getCharPointer();
+
+        const auto appendRun = [&] (juce::String::CharPointerType end)
+        {
+            if (runStart == end)
+                return;
+
+            juce::Array<int> runGlyphs;
+            juce::Array<float> runOffsets;
+            face().getGlyphPositions (juce::String (runStart, end), runGlyphs, runOffsets);
+
+            for (int i = 0; i < runGlyphs.size(); ++i)
+            {
+                glyphs.add (runGlyphs[i]);
+                xOffsets.add (x + runOffsets[i + 1]);
+            }
+
+            x += runOffsets.getLast();
+        };
+
+        for (auto t = text.getCharPointer(); ! t.isEmpty();)
+        {
+            const auto here = t;
+            const auto c = t.getAndAdvance();
+            const auto slot = fallbackSlotFor (c);
+
+            if (slot < 0)
+                continue;
+
+            appendRun (here);
+            runStart = t;
+
+            const auto& fallback = fallbackSlots[(size_t) slot];
+            glyphs.add (kFallbackGlyph + slot);
+            x += fallback.advance;
+            xOffsets.add (x);
+        }
+
+        appendRun (text.getCharPointer().findTerminatingNull());
     }
 
     bool getOutlineForGlyph (int glyphNumber, juce::Path& path) override
     {
+        if (const auto* fallback = fallbackSlotOf (glyphNumber))
+            return fallback->typeface->getOutlineForGlyph (fallback->glyph, path);
+
         return face().getOutlineForGlyph (glyphNumber, path);
     }
 
     juce::EdgeTable* getEdgeTableForGlyph (int glyphNumber, const juce::AffineTransform& transform, float fontHeight) override
     {
+        if (const auto* fallback = fallbackSlotOf (glyphNumber))
+            return fallback->typeface->getEdgeTableForGlyph (fallback->glyph, transform, fontHeight);
+
         return face().getEdgeTableForGlyph (glyphNumber, transform, fontHeight);
     }
 
     bool isHinted() const override { return face().isHinted(); }
 
 private:
+    // The face's own glyph numbers are character codes, all below this.
+    static constexpr int kFallbackGlyph = 0x40000000;
+
+    struct FallbackSlot
+    {
+        juce::Typeface::Ptr typeface;
+        int glyph;
+        float advance;
+    };
+
+    // -1 when the face has c (or nothing installed has it either, so the face's box stays).
+    int fallbackSlotFor (juce::juce_wchar c)
+    {
+        if (c < 0x80)
+            return -1;
+
+        if (const auto known = slotOfCharacter.find (c); known != slotOfCharacter.end())
+            return known->second;
+
+        auto slot = -1;
+
+        if (! FallbackGlyphs::hasGlyph (face(), c))
+        {
+            if (auto typeface = fallbackGlyphs.typefaceFor (c))
+            {
+                juce::Array<int> glyphs;
+                juce::Array<float> offsets;
+                typeface->getGlyphPositions (juce::String::charToString (c), glyphs, offsets);
+
+                if (! glyphs.isEmpty() && offsets.size() > 1)
+                {
+                    slot = (int) fallbackSlots.size();
+                    fallbackSlots.push_back ({ typeface, glyphs.getFirst(), offsets[1] });
+                }
+            }
+        }
+
+        slotOfCharacter[c] = slot;
+        return slot;
+    }
+
+    const FallbackSlot* fallbackSlotOf (int glyphNumber) const
+    {
+        const auto slot = glyphNumber - kFallbackGlyph;
+        return slot >= 0 && slot < (int) fallbackSlots.size() ? &fallbackSlots[(size_t) slot] : nullptr;
+    }
+
     juce::Typeface& face() const
     {
         std::call_once (created, [this] { real = juce::Typeface::createSystemTypefaceFor (data, (size_t) size); });
@@ -97,6 +201,9 @@ private:
     float heightToPoints;
     mutable std::once_flag created;
     mutable juce::Typeface::Ptr real;
+    FallbackGlyphs fallbackGlyphs;
+    std::map<juce::juce_wchar, int> slotOfCharacter;
+    std::vector<FallbackSlot> fallbackSlots;
 };
 
 juce::Font makeFont (const char* name, const char* style, const char* data, int size)
@@ -136,4 +243,10 @@ const juce::Font label = DINosaur.withPointHeight (11.0f);
 const juce::Font title = DINosaur.withPointHeight (13.0f);
 const juce::Font selector = DINosaurBold.withPointHeight (10.0f);
 } // namespace Fonts
+
+void drawFocusMark (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Colour colour)
+{
+    g.setColour (colour.withAlpha (0.6f));
+    g.drawRoundedRectangle (bounds.toFloat().reduced (0.5f), 2.0f, 1.0f);
+}
 } // namespace quillfern

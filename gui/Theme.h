@@ -19,6 +19,9 @@ namespace Fonts
 extern const juce::Font DINosaur, DINosaurBold, label, title, selector;
 } // namespace Fonts
 
+// The outline a control draws around itself while it has the keyboard focus.
+void drawFocusMark (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Colour colour);
+
 // Identifiers under which widgets store their colours; kept clear of JUCE's own ranges.
 enum ColourIds
 {

@@ -113,6 +113,16 @@ juce::File PreferenceManager::getSettingsFile() const
 
 juce::String PreferenceManager::setPreference (juce::String key, double value)
 {
+    return storePreference (key, value);
+}
+
+juce::String PreferenceManager::setPreferenceText (juce::String key, const juce::String& text)
+{
+    return storePreference (key, text);
+}
+
+juce::String PreferenceManager::storePreference (const juce::String& key, const juce::var& value)
+{
     auto* settings = getValidUserSettings();
 
     if (settings == nullptr || isWriteProtected (settings->getFile()))

@@ -21,10 +21,16 @@ public:
     // The user's settings file, which setPreference writes.
     juce::File getSettingsFile() const;
 
+    // Stores the text as it is ("1.4") and writes the settings file as setPreference does,
+    // with the same result.
+    juce::String setPreferenceText (juce::String key, const juce::String& text);
+
     // The stored value, or defaultValue when the key is missing or the settings file is unreadable.
     double getPreference (juce::String key, double defaultValue);
 
 private:
+    juce::String storePreference (const juce::String& key, const juce::var& value);
+
     // The user's settings once opened, or nullptr when they are unusable.
     juce::PropertiesFile* getValidUserSettings();
 

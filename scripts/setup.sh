@@ -10,7 +10,7 @@ ORVEL_PACKAGES=(
     cmake ninja-build g++ pkg-config
     juce-modules-source
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-inter
+    fonts-inter fonts-dejavu-core fonts-droid-fallback
     xvfb xauth
     clang-14 libclang-rt-14-dev
     lv2-dev libflac-dev libvorbis-dev

@@ -60,7 +60,10 @@ TEST_F (EditorLayout, childrenSitAtTheirBoundsInStackingOrder)
         { &e.panDepthSlider, { 450, 314, 120, 40 }, "pan depth" },
     };
 
-    ASSERT_EQ (e.getNumChildComponents(), (int) std::size (table));
+    // The tooltip window comes last, on top of everything, and shows only with a tip.
+    ASSERT_EQ (e.getNumChildComponents(), (int) std::size (table) + 1);
+    EXPECT_EQ (e.getChildComponent ((int) std::size (table)), &e.tooltipWindow);
+    EXPECT_FALSE (e.tooltipWindow.isVisible());
 
     for (int i = 0; i < (int) std::size (table); ++i)
     {

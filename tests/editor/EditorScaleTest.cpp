@@ -76,7 +76,7 @@ TEST_P (EditorScale, cornerButtonsStepAndClampTheWindowSize)
         // The content keeps laying itself out at the base size; only its transform changes.
         EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 610, 396));
         EXPECT_TRUE (content.getTransform() == juce::AffineTransform::scale (shell.editorInfo.scale));
-        EXPECT_DOUBLE_EQ (host.processor.preferenceManager.getPreference ("EditorScale", -1.0), (double) shell.editorInfo.scale);
+        EXPECT_NEAR (host.processor.preferenceManager.getPreference ("EditorScale", -1.0), (double) shell.editorInfo.scale, 1.0e-6);
     }
 }
 
@@ -92,32 +92,63 @@ INSTANTIATE_TEST_SUITE_P (
                     { { 1.7f, Size { 1037, 673 } }, { 1.9f, Size { 1159, 752 } }, { 2.0f, Size { 1220, 792 } } } },
         ScaleCase { "storedTooSmall", 0.5, { 0.8f, Size { 488, 316 } }, +1, { { 1.0f, Size { 610, 396 } } } },
         ScaleCase { "storedTooLarge", 3.0, { 2.0f, Size { 1220, 792 } }, -1, { { 1.8f, Size { 1098, 712 } } } },
+        ScaleCase { "downFromTheTop", 2.0, { 2.0f, Size { 1220, 792 } }, -1,
+                    { { 1.8f, Size { 1098, 712 } }, { 1.6f, Size { 976, 633 } }, { 1.4f, Size { 854, 554 } },
+                      { 1.2f, Size { 732, 475 } }, { 1.0f, Size { 610, 396 } }, { 0.8f, Size { 488, 316 } } } },
         ScaleCase { "downFromStored1_3", 1.3, { 1.3f, std::nullopt }, -1,
                     { { 1.1f, std::nullopt }, { 0.9f, std::nullopt }, { 0.8f, Size { 488, 316 } } } }),
     [] (const testing::TestParamInfo<ScaleCase>& param) { return std::string (param.param.name); });
 
-TEST (EditorScaleSteps, storedScaleIsTheFloatSumAndReachesTheFileAtOnce)
+juce::String storedScaleText()
+{
+    const auto xml = juce::XmlDocument::parse (orvel::test::userSettingsFile());
+
+    if (xml == nullptr)
+        return "(no settings file)";
+
+    auto* value = xml->getChildByAttribute ("name", "EditorScale");
+    return value != nullptr ? value->getStringAttribute ("val") : "(no EditorScale)";
+}
+
+// Each scale is a whole number of steps from 1.0, so a trip to the top and back lands on
+// exactly the sizes of the way up, and the file holds the scale as a person would write it.
+TEST (EditorScaleSteps, aRoundTripReturnsToTheSameSizesAndTheFileHoldsTheDecimal)
 {
     orvel::test::EditorHost host;
     host.open();
     EXPECT_FALSE (orvel::test::userSettingsFile().exists()) << "opening alone writes nothing";
 
-    host.content().buttonClicked (&host.content().scaleUpButton);
-    host.content().buttonClicked (&host.content().scaleUpButton);
+    const struct
+    {
+        int direction;
+        const char* text;
+        Size size;
+    } clicks[] = {
+        { +1, "1.2", { 732, 475 } }, { +1, "1.4", { 854, 554 } }, { +1, "1.6", { 976, 633 } },  { +1, "1.8", { 1098, 712 } },
+        { +1, "2.0", { 1220, 792 } }, { +1, "2.0", { 1220, 792 } }, { -1, "1.8", { 1098, 712 } }, { -1, "1.6", { 976, 633 } },
+        { -1, "1.4", { 854, 554 } }, { -1, "1.2", { 732, 475 } }, { -1, "1.0", { 610, 396 } },   { -1, "0.8", { 488, 316 } },
+        { +1, "1.0", { 610, 396 } },
+    };
 
-    EXPECT_DOUBLE_EQ (host.processor.preferenceManager.getPreference ("EditorScale", 0.0), (double) (1.0f + 0.2f + 0.2f));
-    EXPECT_NE (host.processor.preferenceManager.getPreference ("EditorScale", 0.0), 1.4);
+    auto& content = host.content();
 
-    const auto xml = juce::XmlDocument::parse (orvel::test::userSettingsFile());
-    ASSERT_NE (xml, nullptr);
-    auto* value = xml->getChildByAttribute ("name", "EditorScale");
-    ASSERT_NE (value, nullptr);
-    EXPECT_DOUBLE_EQ (value->getDoubleAttribute ("val"), (double) (1.0f + 0.2f + 0.2f));
+    for (const auto& click : clicks)
+    {
+        content.buttonClicked (click.direction > 0 ? &content.scaleUpButton : &content.scaleDownButton);
+        SCOPED_TRACE (click.text);
+        EXPECT_EQ (storedScaleText(), click.text);
+        EXPECT_EQ (Size (host.shell->getWidth(), host.shell->getHeight()), click.size);
+    }
+
+    EXPECT_EQ (host.shell->editorInfo.scale, 1.0f);
+    EXPECT_DOUBLE_EQ (host.processor.preferenceManager.getPreference ("EditorScale", 0.0), 1.0);
 
     // A new window opens at the remembered scale.
+    content.buttonClicked (&content.scaleUpButton);
+    content.buttonClicked (&content.scaleUpButton);
     host.shell.reset();
     host.open();
-    EXPECT_EQ (host.shell->getWidth(), 854);
+    EXPECT_EQ (Size (host.shell->getWidth(), host.shell->getHeight()), Size (854, 554));
 }
 
 // The clamp may leave the scale as it was; the click still writes it, so a value changed

@@ -113,3 +113,43 @@ TEST (TextButton, DefaultColoursAreWhiteAndGrey)
         EXPECT_EQ (button->findColour (buttonDownColourId), Colours::grey);
     }
 }
+
+// Reached by Tab and outlined while focused; a click leaves the focus where it was.
+TEST (ButtonFocus, FocusedButtonsAreOutlinedAndClicksDoNotTakeTheFocus)
+{
+    Quillfern_ShapeButton shape;
+    shape.setShape (4);
+    Quillfern_TextButton text;
+    text.displayText = "Default";
+
+    for (auto* button : { static_cast<juce::Button*> (&shape), static_cast<juce::Button*> (&text) })
+    {
+        button->setSize (button == &shape ? 20 : 120, 20);
+        button->setColour (buttonColourId, Colours::grey);
+        EXPECT_TRUE (button->getWantsKeyboardFocus());
+        EXPECT_FALSE (button->getMouseClickGrabsKeyboardFocus());
+
+        const juce::Point<int> corner { 1, button->getHeight() / 2 };
+        EXPECT_EQ (renderImage (*button).getPixelAt (corner.x, corner.y).getAlpha(), 0);
+
+        juce::Component& component = *button; // the focus callbacks are public as a component's
+        component.focusGained (juce::Component::focusChangedByTabKey);
+        const auto marked = renderImage (*button).getPixelAt (0, corner.y);
+        EXPECT_GT (marked.getAlpha(), 60);
+        EXPECT_TRUE (coloursNear (marked.withAlpha ((juce::uint8) 255), Colours::grey, 8)) << marked.toDisplayString (true);
+
+        component.focusLost (juce::Component::focusChangedByTabKey);
+        EXPECT_EQ (renderImage (*button).getPixelAt (0, corner.y).getAlpha(), 0);
+    }
+}
+
+TEST (ButtonFocus, TextButtonIsNamedByWhatItShows)
+{
+    Quillfern_TextButton text;
+    text.displayText = "Glass Harp";
+    EXPECT_EQ (text.createAccessibilityHandler()->getTitle(), "Glass Harp");
+    EXPECT_EQ (text.createAccessibilityHandler()->getRole(), juce::AccessibilityRole::button);
+
+    text.setTitle ("Preset");
+    EXPECT_EQ (text.createAccessibilityHandler()->getTitle(), "Preset: Glass Harp");
+}

@@ -121,3 +121,71 @@ TEST_F (SelectorTest, UnboundSelectorDrawsNothingAndIgnoresClicks)
     click (unbound, 60.0f);
     EXPECT_EQ (unbound.getSelectedIndex(), 0);
 }
+
+TEST_F (SelectorTest, KeysStepThroughTheChoicesInsideOneGesture)
+{
+    const struct
+    {
+        float start;
+        int code;
+        float expected;
+        const char* what;
+    } cases[] = {
+        { 0.0f, juce::KeyPress::rightKey, 1.0f, "right" },  { 1.0f, juce::KeyPress::downKey, 2.0f, "down" },
+        { 2.0f, juce::KeyPress::rightKey, 2.0f, "right at the last" }, { 2.0f, juce::KeyPress::leftKey, 1.0f, "left" },
+        { 1.0f, juce::KeyPress::upKey, 0.0f, "up" },        { 0.0f, juce::KeyPress::leftKey, 0.0f, "left at the first" },
+        { 1.0f, juce::KeyPress::homeKey, 0.0f, "home" },    { 0.0f, juce::KeyPress::endKey, 2.0f, "end" },
+        { 2.0f, juce::KeyPress::deleteKey, 1.0f, "delete: the default" },
+        { 0.0f, juce::KeyPress::backspaceKey, 1.0f, "backspace: the default" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        setNormalised (kParameter_FilterSource, parameter (kParameter_FilterSource).convertTo0to1 (c.start));
+        HostRecorder host (parameter (kParameter_FilterSource));
+
+        EXPECT_TRUE (selector.keyPressed (juce::KeyPress (c.code)));
+        EXPECT_EQ (choice(), c.expected);
+        EXPECT_EQ (selector.getSelectedIndex(), (int) c.expected);
+        expectChangesInsideGestures (host);
+    }
+
+    EXPECT_FALSE (selector.keyPressed (juce::KeyPress ('x')));
+    EXPECT_FALSE (selector.keyPressed (juce::KeyPress (juce::KeyPress::rightKey, juce::ModifierKeys::commandModifier, 0)));
+}
+
+TEST_F (SelectorTest, AccessibilityHandlerReadsAndSetsTheChoiceByName)
+{
+    selector.setTitle ("Filter source");
+    const auto handler = selector.createAccessibilityHandler();
+    ASSERT_NE (handler, nullptr);
+    EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::comboBox);
+    EXPECT_EQ (handler->getTitle(), "Filter source");
+
+    auto* value = handler->getValueInterface();
+    ASSERT_NE (value, nullptr);
+    EXPECT_EQ (value->getCurrentValueAsString(), "Y");
+
+    value->setValueAsString ("Z");
+    EXPECT_EQ (choice(), 2.0f);
+    EXPECT_EQ (value->getCurrentValueAsString(), "Z");
+
+    value->setValueAsString ("W");
+    EXPECT_EQ (choice(), 2.0f);
+}
+
+TEST_F (SelectorTest, FocusedSelectorIsOutlined)
+{
+    selector.setColour (controlColourId, Colours::yellow);
+    const juce::Point<int> gapAtTheTop { (int) kGapX, 0 };
+    EXPECT_EQ (renderImage (selector).getPixelAt (gapAtTheTop.x, gapAtTheTop.y).getAlpha(), 0);
+
+    selector.focusGained (juce::Component::focusChangedByTabKey);
+    const auto marked = renderImage (selector).getPixelAt (gapAtTheTop.x, gapAtTheTop.y);
+    EXPECT_GT (marked.getAlpha(), 60);
+    EXPECT_TRUE (coloursNear (marked.withAlpha ((juce::uint8) 255), Colours::yellow, 8)) << marked.toDisplayString (true);
+
+    selector.focusLost (juce::Component::focusChangedByTabKey);
+    EXPECT_EQ (renderImage (selector).getPixelAt (gapAtTheTop.x, gapAtTheTop.y).getAlpha(), 0);
+}

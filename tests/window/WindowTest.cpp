@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <atomic>
 #include <cmath>
@@ -60,6 +61,14 @@ struct Screen
         XTestFakeMotionEvent (display, -1, at.x, at.y, CurrentTime);
         XTestFakeButtonEvent (display, 1, True, CurrentTime);
         XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XFlush (display);
+    }
+
+    void press (KeySym key) const
+    {
+        const auto code = XKeysymToKeycode (display, key);
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
         XFlush (display);
     }
 
@@ -252,5 +261,65 @@ TEST_F (EditorWindow, opensScalesAndClosesTwentyTimesWhileAudioRuns)
 
     EXPECT_GT (audio.blocks.load(), 100);
     EXPECT_TRUE (audio.finite.load());
+}
+// The keys reach the plug-in through the host's embedding of its window: a click on a slider
+// gives it the keyboard focus, and from there the keys and Tab work as in the editor itself.
+TEST_F (EditorWindow, keysMoveTheClickedSliderAndTabMovesOn)
+{
+    const auto parameterNamed = [this] (const juce::String& name) -> juce::AudioProcessorParameter*
+    {
+        for (auto* p : instance->getParameters())
+            if (p->getName (64) == name)
+                return p;
+
+        return nullptr;
+    };
+
+    auto* speed = parameterNamed ("Speed");
+    auto* intensity = parameterNamed ("Intensity");
+    ASSERT_NE (speed, nullptr);
+    ASSERT_NE (intensity, nullptr);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    auto window = openWindow (editor.get());
+    ASSERT_EQ (editor->getWidth(), 610);
+
+    const auto near = [] (juce::AudioProcessorParameter* p, float expected)
+    {
+        return orvel::test::pumpMessagesUntil ([&] { return std::abs (p->getValue() - expected) < 1.0e-4f; }, 2000);
+    };
+
+    // The middle of the Speed slider (360, 74, 210 by 40) is its middle value.
+    screen.click (editor->getScreenPosition() + juce::Point<int> (360 + 105, 74 + 20));
+    EXPECT_TRUE (near (speed, 0.5f)) << speed->getValue();
+
+    const struct
+    {
+        KeySym key;
+        juce::AudioProcessorParameter* parameter;
+        float expected;
+        const char* what;
+    } keys[] = {
+        { XK_Right, speed, 0.51f, "right" },
+        { XK_Left, speed, 0.5f, "left" },
+        { XK_End, speed, 1.0f, "end" },
+        { XK_Delete, speed, speed->getDefaultValue(), "delete" },
+        { XK_Tab, intensity, 1.0f, "tab to intensity" },
+        { XK_Left, intensity, 0.99f, "left on intensity" },
+        { XK_Home, intensity, 0.0f, "home on intensity" },
+    };
+
+    for (const auto& k : keys)
+    {
+        screen.press (k.key);
+        EXPECT_TRUE (near (k.parameter, k.expected)) << k.what << ": " << k.parameter->getValue();
+    }
+
+    EXPECT_NEAR (speed->getValue(), speed->getDefaultValue(), 1.0e-4f) << "Tab moved the focus on";
+
+    orvel::test::pumpMessages (50);
+    window->setContentNonOwned (nullptr, false);
+    window.reset();
+    editor.reset();
 }
 } // namespace

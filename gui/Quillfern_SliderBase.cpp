@@ -1,0 +1,254 @@
+#include "gui/Quillfern_SliderBase.h"
+
+#include "gui/SliderMotion.h"
+#include "gui/Theme.h"
+#include "processor/ValueTextParser.h"
+
+namespace quillfern
+{
+namespace
+{
+// What a screen reader or another assistive technology reads and sets: the normalised
+// position, announced as the value text.
+class SliderValueInterface : public juce::AccessibilityValueInterface
+{
+public:
+    explicit SliderValueInterface (Quillfern_SliderBase& s) : slider (s) {}
+
+    bool isReadOnly() const override { return false; }
+    double getCurrentValue() const override { return slider.getValue(); }
+    juce::String getCurrentValueAsString() const override { return slider.getValueText(); }
+    void setValue (double newValue) override { slider.setValueFromUser ((float) newValue); }
+    void setValueAsString (const juce::String& newValue) override { slider.applyValueText (newValue); }
+    AccessibleValueRange getRange() const override { return { { 0.0, 1.0 }, sliderMotion::kKeyStep }; }
+
+private:
+    Quillfern_SliderBase& slider;
+};
+
+class SliderAccessibilityHandler : public juce::AccessibilityHandler
+{
+public:
+    explicit SliderAccessibilityHandler (Quillfern_SliderBase& s)
+        : juce::AccessibilityHandler (s,
+                                      juce::AccessibilityRole::slider,
+                                      juce::AccessibilityActions().addAction (juce::AccessibilityActionType::showMenu,
+                                                                              [&s] { s.showContextMenu(); }),
+                                      Interfaces { std::make_unique<SliderValueInterface> (s) }),
+          slider (s)
+    {
+    }
+
+    // The drawn name unless the owner gave a fuller title.
+    juce::String getTitle() const override
+    {
+        const auto title = slider.getTitle();
+        return title.isNotEmpty() ? title : slider.labelText;
+    }
+
+private:
+    Quillfern_SliderBase& slider;
+};
+} // namespace
+
+Quillfern_SliderBase::Quillfern_SliderBase (juce::AudioProcessorValueTreeState& state, juce::String parameterID)
+    : attachment (state, parameterID)
+{
+    setWantsKeyboardFocus (true);
+
+    valueEditor.setJustification (juce::Justification::centredRight);
+    valueEditor.setIndents (2, 0);
+    valueEditor.setBorder (juce::BorderSize<int> (1));
+    valueEditor.setSelectAllWhenFocused (true);
+    valueEditor.onReturnKey = [this] { closeValueEditor (true); };
+    valueEditor.onEscapeKey = [this] { closeValueEditor (false); };
+    valueEditor.onFocusLost = [this] { closeValueEditor (true); };
+    addChildComponent (valueEditor);
+}
+
+Quillfern_SliderBase::~Quillfern_SliderBase() = default;
+
+bool Quillfern_SliderBase::takeEditingPress (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+        showContextMenu();
+    else if (e.mods.isCommandDown())
+        showValueEditor();
+    else
+        return false;
+
+    pressTaken = true;
+    return true;
+}
+
+bool Quillfern_SliderBase::releaseTakenPress()
+{
+    const auto taken = pressTaken;
+    pressTaken = false;
+    return taken;
+}
+
+void Quillfern_SliderBase::showContextMenu()
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&getLookAndFeel());
+    menu.addItem (enterValueItem, juce::String::fromUTF8 ("Enter value\xe2\x80\xa6"));
+    menu.addItem (resetItem, "Reset to default");
+
+    launchMenu (std::move (menu), [safeThis = juce::Component::SafePointer<Quillfern_SliderBase> (this)] (int item)
+    {
+        if (safeThis == nullptr)
+            return;
+
+        if (item == enterValueItem)
+            safeThis->showValueEditor();
+        else if (item == resetItem)
+            safeThis->resetFromUser();
+    });
+}
+
+void Quillfern_SliderBase::launchMenu (juce::PopupMenu menu, std::function<void (int)> onChosen)
+{
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), std::move (onChosen));
+}
+
+void Quillfern_SliderBase::showValueEditor()
+{
+    if (attachment.getParameter() == nullptr)
+        return;
+
+    const auto area = getValueTextArea();
+    valueEditor.setBounds (area.withTrimmedLeft (area.getWidth() / 2));
+    valueEditor.setFont (Fonts::label);
+    valueEditor.setColour (juce::TextEditor::backgroundColourId, Colours::background);
+    valueEditor.setColour (juce::TextEditor::textColourId, findColour (controlColourId));
+    valueEditor.setColour (juce::TextEditor::outlineColourId, findColour (controlColourId));
+    valueEditor.setColour (juce::TextEditor::focusedOutlineColourId, findColour (controlColourId));
+    valueEditor.setColour (juce::TextEditor::highlightColourId, findColour (controlColourId).withAlpha (0.35f));
+    valueEditor.setColour (juce::TextEditor::highlightedTextColourId, findColour (controlColourId));
+    valueEditor.setColour (juce::CaretComponent::caretColourId, findColour (controlColourId));
+    valueEditor.setText (valueText, false);
+    valueEditor.selectAll();
+
+    editing = true;
+    valueEditor.setVisible (true);
+
+    if (isShowing())
+        valueEditor.grabKeyboardFocus();
+}
+
+void Quillfern_SliderBase::closeValueEditor (bool commit)
+{
+    // Hiding the focused editor loses its focus, which calls back here; only the first counts.
+    if (! editing)
+        return;
+
+    editing = false;
+
+    if (commit)
+        applyValueText (valueEditor.getText());
+
+    valueEditor.setVisible (false);
+
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+bool Quillfern_SliderBase::applyValueText (const juce::String& text)
+{
+    auto* parameter = attachment.getParameter();
+    float plain = 0.0f;
+
+    if (parameter == nullptr || ! parseValueText (*parameter, text, plain))
+        return false;
+
+    const auto& range = parameter->getNormalisableRange();
+    setValueFromUser (range.convertTo0to1 (range.getRange().clipValue (plain)));
+    return true;
+}
+
+void Quillfern_SliderBase::setValueFromUser (float normalised)
+{
+    value = juce::jlimit (0.0f, 1.0f, normalised);
+    repaint();
+    attachment.beginGesture();
+    attachment.setNormalisedValue (value);
+    attachment.endGesture();
+    notifyListeners();
+}
+
+void Quillfern_SliderBase::resetFromUser()
+{
+    attachment.beginGesture();
+    resetValue();
+    attachment.endGesture();
+    notifyListeners();
+}
+
+bool Quillfern_SliderBase::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+
+    // Keys with Ctrl, Alt or Cmd belong to the host's shortcuts.
+    if (mods.isCommandDown() || mods.isCtrlDown() || mods.isAltDown())
+        return false;
+
+    const auto step = mods.isShiftDown() ? sliderMotion::kFineKeyStep : sliderMotion::kKeyStep;
+    const auto code = key.getKeyCode();
+
+    if (code == juce::KeyPress::returnKey)
+        showValueEditor();
+    else if (code == juce::KeyPress::rightKey || code == juce::KeyPress::upKey)
+        setValueFromUser (value + step);
+    else if (code == juce::KeyPress::leftKey || code == juce::KeyPress::downKey)
+        setValueFromUser (value - step);
+    else if (code == juce::KeyPress::homeKey)
+        setValueFromUser (0.0f);
+    else if (code == juce::KeyPress::endKey)
+        setValueFromUser (1.0f);
+    else if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
+        resetFromUser();
+    else
+        return false;
+
+    return true;
+}
+
+void Quillfern_SliderBase::focusGained (FocusChangeType)
+{
+    focusMarked = true;
+    repaint();
+}
+
+void Quillfern_SliderBase::focusLost (FocusChangeType)
+{
+    focusMarked = false;
+    repaint();
+}
+
+void Quillfern_SliderBase::paintOverChildren (juce::Graphics& g)
+{
+    if (focusMarked)
+        drawFocusMark (g, getLocalBounds(), findColour (controlColourId));
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Quillfern_SliderBase::createAccessibilityHandler()
+{
+    return std::make_unique<SliderAccessibilityHandler> (*this);
+}
+
+void Quillfern_SliderBase::parameterChanged (juce::RangedAudioParameter* parameter, float newValue)
+{
+    const auto normalised = parameter->convertTo0to1 (newValue);
+
+    if (parameter->getParameterID() != attachment.getParameterID())
+        return;
+
+    value = juce::jlimit (0.0f, 1.0f, normalised);
+    valueText = parameter->getText (normalised, 100);
+    repaint();
+
+    if (auto* handler = getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+}
+} // namespace quillfern

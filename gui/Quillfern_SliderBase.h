@@ -1,0 +1,93 @@
+#pragma once
+
+#include "gui/Quillfern_ParameterAttachment.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace quillfern
+{
+/** What both slider kinds share beyond their pointer handling: the bound parameter and its
+    value text, typed value entry over the value text, the right-click menu, the keyboard
+    (arrows, Home, End, Delete, Return), the focus mark and the accessibility handler.
+*/
+class Quillfern_SliderBase : public juce::Component,
+                             public juce::SettableTooltipClient,
+                             public Quillfern_ParameterListener
+{
+public:
+    enum MenuItem
+    {
+        enterValueItem = 1,
+        resetItem
+    };
+
+    Quillfern_SliderBase (juce::AudioProcessorValueTreeState& state, juce::String parameterID);
+    ~Quillfern_SliderBase() override;
+
+    bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    void parameterChanged (juce::RangedAudioParameter* parameter, float newValue) override;
+
+    // Normalised position currently drawn.
+    float getValue() const noexcept { return value; }
+    const juce::String& getValueText() const noexcept { return valueText; }
+
+    /** Opens the text editor over the value text, filled with the value text and selected. */
+    void showValueEditor();
+    bool isValueEditorShowing() const noexcept { return editing; }
+    juce::TextEditor& getValueEditor() noexcept { return valueEditor; }
+
+    /** Sets the parameter from typed text, clamped to its range, inside one gesture; text
+        that reads as no value leaves the parameter alone and returns false.
+    */
+    bool applyValueText (const juce::String& text);
+
+    /** Sets the normalised value from a key or an assistive technology, inside one gesture. */
+    void setValueFromUser (float normalised);
+
+    /** The reset of a double click, inside one gesture. */
+    void resetFromUser();
+
+    /** Offers "Enter value…" and "Reset to default". */
+    void showContextMenu();
+
+    // Drawn at the left; the owner assigns it after construction.
+    juce::String labelText { "Untitled" };
+
+protected:
+    /** For the first lines of mouseDown: a right-click opens the menu and a Ctrl-click (Cmd on
+        a Mac) the value editor. Returns true when it took the press; mouseDrag and mouseUp then
+        ask pressWasTaken and leave the value alone.
+    */
+    bool takeEditingPress (const juce::MouseEvent& e);
+    bool pressWasTaken() const noexcept { return pressTaken; }
+    bool releaseTakenPress();
+
+    /** Where the value text is drawn; the value editor covers its right half. */
+    virtual juce::Rectangle<int> getValueTextArea() const = 0;
+    virtual void resetValue() = 0;
+    virtual void notifyListeners() = 0;
+
+    /** Shows the menu and calls onChosen with the item (0 when dismissed); tests replace it. */
+    virtual void launchMenu (juce::PopupMenu menu, std::function<void (int)> onChosen);
+
+    Quillfern_ParameterAttachment attachment;
+    juce::String valueText;
+    float value = 0.0f;
+
+private:
+    void closeValueEditor (bool commit);
+
+    juce::TextEditor valueEditor;
+    bool editing = false;
+    bool pressTaken = false;
+    bool focusMarked = false; // between focusGained and focusLost
+
+    JUCE_DECLARE_NON_COPYABLE (Quillfern_SliderBase)
+};
+} // namespace quillfern
