@@ -3,7 +3,8 @@
 namespace quillfern
 {
 /** The chaotic generator: a Lorenz system advanced by one explicit Euler step per
-    sample, its coordinates scaled into three control signals in -1..1.
+    sample (several equal ones at sample rates far below audio), its coordinates scaled
+    into three control signals in -1..1.
 */
 class LorenzAttractor
 {
