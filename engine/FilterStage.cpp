@@ -14,11 +14,12 @@ namespace
     }
 
     // OnePoleFilter::coefficientFor, four lanes at a time, operation for operation.
-    __m128 coefficientsFor (__m128 cutoff, __m128 inverseSampleRate, __m128 lowestBase) noexcept
+    __m128 coefficientsFor (__m128 cutoff, __m128 inverseSampleRate) noexcept
     {
         const auto one = _mm_set1_ps (1.0f);
+        const auto zero = _mm_setzero_ps();
         auto u = _mm_sub_ps (one, _mm_mul_ps (cutoff, inverseSampleRate));
-        u = choose (_mm_cmplt_ps (u, lowestBase), lowestBase, u);
+        u = choose (_mm_cmplt_ps (u, zero), zero, u);
         const auto u2 = _mm_mul_ps (u, u);
         const auto u4 = _mm_mul_ps (u2, u2);
         return _mm_sub_ps (one, _mm_mul_ps (u4, u));
@@ -34,9 +35,7 @@ namespace
         const auto zero = _mm_setzero_ps();
         const auto one = _mm_set1_ps (1.0f);
         const auto lowInverse = _mm_set1_ps (lowPass.inverseSampleRate);
-        const auto lowFloor = _mm_set1_ps (lowPass.lowestBase);
         const auto highInverse = _mm_set1_ps (highPass.inverseSampleRate);
-        const auto highFloor = _mm_set1_ps (highPass.lowestBase);
         int k = 0;
 
         for (; k + 4 <= count; k += 4)
@@ -49,8 +48,8 @@ namespace
             const auto b = _mm_and_ps (positive, a);
             const auto highCutoff = _mm_add_ps (_mm_set1_ps (20.0f), _mm_mul_ps (_mm_set1_ps (1980.0f), _mm_mul_ps (b, b)));
 
-            _mm_storeu_ps (lowCoefficients + k, coefficientsFor (lowCutoff, lowInverse, lowFloor));
-            _mm_storeu_ps (highCoefficients + k, coefficientsFor (highCutoff, highInverse, highFloor));
+            _mm_storeu_ps (lowCoefficients + k, coefficientsFor (lowCutoff, lowInverse));
+            _mm_storeu_ps (highCoefficients + k, coefficientsFor (highCutoff, highInverse));
         }
 
         for (; k < count; ++k)

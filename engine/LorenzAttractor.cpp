@@ -1,5 +1,9 @@
 #include "engine/LorenzAttractor.h"
 
+#include "engine/SupportedSampleRate.h"
+
+#include <cmath>
+
 namespace quillfern
 {
 namespace
@@ -16,12 +20,18 @@ void LorenzAttractor::prepare (double sampleRate) noexcept
     x = 1.0f;
     y = -1.0f;
     z = 25.0f;
-    timeBase = 1.0f / (float) sampleRate;
+    timeBase = 1.0f / (float) sampleRates::supported (sampleRate);
 }
 
 void LorenzAttractor::generate (float speed, float* modulationX, float* modulationY, float* modulationZ, int numSamples) noexcept
 {
     const auto dt = timeBase * speed;
+
+    if (dt > maximumStep)
+    {
+        generateInSubSteps (dt, modulationX, modulationY, modulationZ, numSamples);
+        return;
+    }
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -33,6 +43,32 @@ void LorenzAttractor::generate (float speed, float* modulationX, float* modulati
         x = x + dt * dx;
         y = y + dt * dy;
         z = z + dt * dz;
+
+        modulationX[i] = clampUnit (0.05f * x);
+        modulationY[i] = clampUnit (0.036f * y);
+        modulationZ[i] = clampUnit (0.04f * (z - 23.5f));
+    }
+}
+
+void LorenzAttractor::generateInSubSteps (float dt, float* modulationX, float* modulationY, float* modulationZ, int numSamples) noexcept
+{
+    // Equal sub-steps that add up to the sample's step, so the system still covers Speed
+    // units of its time per second of audio.
+    const auto steps = (int) std::ceil (dt / maximumStep);
+    const auto step = dt / (float) steps;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (int k = 0; k < steps; ++k)
+        {
+            const auto dx = sigma * (y - x);
+            const auto dy = x * (rho - z) - y;
+            const auto dz = x * y - beta * z;
+
+            x = x + step * dx;
+            y = y + step * dy;
+            z = z + step * dz;
+        }
 
         modulationX[i] = clampUnit (0.05f * x);
         modulationY[i] = clampUnit (0.036f * y);

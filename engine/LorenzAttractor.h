@@ -3,7 +3,8 @@
 namespace quillfern
 {
 /** The chaotic generator: a Lorenz system advanced by one explicit Euler step per
-    sample, its coordinates scaled into three control signals in -1..1.
+    sample (several equal ones at sample rates far below audio), its coordinates scaled
+    into three control signals in -1..1.
 */
 class LorenzAttractor
 {
@@ -16,10 +17,20 @@ public:
     */
     void generate (float speed, float* modulationX, float* modulationY, float* modulationZ, int numSamples) noexcept;
 
+    /** The longest Euler step taken at once, in the system's time units. Explicit Euler
+        leaves the attractor and runs off to infinity from steps of about 0.025; at the
+        highest Speed (10) the step is half of this bound at 8 kHz, so real sample rates
+        take one step per sample. Longer steps are split into equal sub-steps.
+    */
+    static constexpr float maximumStep = 0.0025f;
+
     float x = 0.0f, y = 0.0f, z = 0.0f;
     float sigma = 10.0f;
     float rho = 28.0f;
     float beta = 2.666667f; // the float nearest to the decimal 2.666667, not to 8/3
     float timeBase = 0.0f;
+
+private:
+    void generateInSubSteps (float dt, float* modulationX, float* modulationY, float* modulationZ, int numSamples) noexcept;
 };
 } // namespace quillfern

@@ -1,12 +1,20 @@
 #include "engine/OnePoleFilter.h"
 
+#include "engine/SupportedSampleRate.h"
+
+#include <cmath>
+
 namespace quillfern
 {
 void OnePoleFilter::prepare (double sampleRate) noexcept
 {
-    inverseSampleRate = 1.0f / (float) sampleRate;
-    lowestBase = sampleRate <= 10000.0 ? 0.0f : -1.0f;
-    stateLeft = 0.0f;
-    stateRight = 0.0f;
+    inverseSampleRate = 1.0f / (float) sampleRates::supported (sampleRate);
+    clear();
+}
+
+void OnePoleFilter::clearIfNotFinite() noexcept
+{
+    if (! (std::isfinite (stateLeft) && std::isfinite (stateRight)))
+        clear();
 }
 } // namespace quillfern

@@ -18,14 +18,28 @@ public:
     {
         auto u = 1.0f - cutoffHz * inverseSampleRate;
 
-        // Only ever active at 10 kHz and below, where a cutoff of twice the sample rate
-        // would push the coefficient to 2 or more and the section would not settle.
-        u = u < lowestBase ? lowestBase : u;
+        // A cutoff above the sample rate would take the base below 0 and the coefficient
+        // above 1, where the section amplifies (towards 2 just above 10 kHz) or does not
+        // settle. The floor only acts below 22,050 Hz: there a cutoff at or above the
+        // sample rate passes the input straight through.
+        u = u < 0.0f ? 0.0f : u;
 
         const auto u2 = u * u;
         const auto u4 = u2 * u2;
         return 1.0f - u4 * u;
     }
+
+    /** Silences both channels. */
+    void clear() noexcept
+    {
+        stateLeft = 0.0f;
+        stateRight = 0.0f;
+    }
+
+    /** Silences both channels if either holds infinity or NaN, which otherwise would stay
+        in the state for ever; a finite state is left exactly as it is.
+    */
+    void clearIfNotFinite() noexcept;
 
     /** Moves both channel states towards the input; returns the new states. */
     StereoSample process (float inLeft, float inRight, float coefficient) noexcept
@@ -38,11 +52,5 @@ public:
     float inverseSampleRate = 0.0f;
     float stateLeft = 0.0f;
     float stateRight = 0.0f;
-
-    /** Floor of the polynomial's base: 0 at sample rates of 10 kHz and below, which keeps
-        every coefficient within 0..1 (a cutoff at or above the sample rate then passes
-        the input straight through); -1 above, where the base never gets that low.
-    */
-    float lowestBase = -1.0f;
 };
 } // namespace quillfern

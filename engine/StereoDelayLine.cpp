@@ -1,17 +1,30 @@
 #include "engine/StereoDelayLine.h"
 
+#include "engine/SupportedSampleRate.h"
+
+#include <algorithm>
+
 #include <emmintrin.h> // SSE2, present on every x86-64 target
 
 namespace quillfern
 {
 void StereoDelayLine::prepare (double newSampleRate)
 {
-    sampleRate = (float) newSampleRate;
-    capacity = (int) (sampleRate * maxDelaySeconds);
+    sampleRate = (float) sampleRates::supported (newSampleRate);
+
+    // At least the interpolator's four taps, which very low rates would not give.
+    capacity = std::max (minimumCapacity, (int) (sampleRate * maxDelaySeconds));
 
     // Fresh storage each time; the old rings are released here, never on the audio thread.
     std::vector<float> (std::size_t (capacity), 0.0f).swap (bufferLeft);
     std::vector<float> (std::size_t (capacity), 0.0f).swap (bufferRight);
+    writeIndex = 0;
+}
+
+void StereoDelayLine::clear() noexcept
+{
+    std::fill (bufferLeft.begin(), bufferLeft.end(), 0.0f);
+    std::fill (bufferRight.begin(), bufferRight.end(), 0.0f);
     writeIndex = 0;
 }
 

@@ -18,6 +18,11 @@ public:
     /** Allocates and clears both rings for the sample rate and restarts at position 0. */
     void prepare (double sampleRate);
 
+    /** Silences both rings and restarts at position 0, without reallocating. */
+    void clear() noexcept;
+
+    static constexpr int minimumCapacity = 4;
+
     /** Writes one input pair, then reads delaySeconds behind it; a delay of 0 returns the input. */
     StereoSample process (float inLeft, float inRight, float delaySeconds) noexcept
     {

@@ -4,18 +4,35 @@
 #include "engine/LevelStage.h"
 #include "engine/ModulationRouting.h"
 #include "engine/PanStage.h"
+#include "engine/SupportedSampleRate.h"
 #include "processor/ParameterFactory.h"
 #include "processor/ParameterIds.h"
 #include "processor/ProductConstants.h"
 #include "gui/PluginEditor.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace
 {
 void copySamples (float* destination, const float* source, int numSamples)
 {
     std::copy (source, source + numSamples, destination);
+}
+
+/** Copies with every infinity and NaN replaced by silence; finite samples pass unchanged.
+    One comparison per sample, which the compiler turns into vector code.
+*/
+void copyFiniteSamples (float* destination, const float* source, int numSamples) noexcept
+{
+    constexpr auto largest = std::numeric_limits<float>::max();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto sample = source[i];
+        destination[i] = std::abs (sample) <= largest ? sample : 0.0f; // false for NaN
+    }
 }
 } // namespace
 
@@ -62,17 +79,22 @@ void QuillfernTemplateAudioProcessor::releaseBlockBuffers()
         block->free();
 }
 
-void QuillfernTemplateAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+void QuillfernTemplateAudioProcessor::prepareToPlay (double hostSampleRate, int maximumExpectedSamplesPerBlock)
 {
     releaseBlockBuffers();
 
-    const auto blockLength = (size_t) std::max (0, maximumExpectedSamplesPerBlock);
+    // A block length of 0 or below still gets one sample, so that a block the host sends
+    // anyway is processed in pieces that advance.
+    blockLength = std::max (1, maximumExpectedSamplesPerBlock);
 
     for (auto* block : { &dryLeft, &dryRight, &wetLeft, &wetRight,
                          &smoothedIntensity, &smoothedPitchDepth, &smoothedFilterDepth,
                          &smoothedFlangerDepth, &smoothedLevelDepth, &smoothedPanDepth,
                          &modulationX, &modulationY, &modulationZ })
-        block->malloc (blockLength);
+        block->malloc ((size_t) blockLength);
+
+    // NaN, zero, negative and absurd rates run as the nearest supported rate; real ones as they are.
+    const auto sampleRate = quillfern::sampleRates::supported (hostSampleRate);
 
     // 5 ms of samples; the float constant is slightly below 0.005, which gives 220 at 44.1 kHz.
     trailInterval = (std::int64_t) (sampleRate * (double) 0.005f);
@@ -97,32 +119,65 @@ void QuillfernTemplateAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
     juce::ScopedNoDenormals noDenormals;
 
     const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = buffer.getNumChannels();
     const auto numInputs = getTotalNumInputChannels();
     const auto numOutputs = getTotalNumOutputChannels();
 
-    for (auto channel = numInputs; channel < numOutputs; ++channel)
+    // A host may hand over fewer channels than the layout has.
+    for (auto channel = numInputs; channel < std::min (numOutputs, numChannels); ++channel)
         buffer.clear (channel, 0, numSamples);
 
-    if (buffer.getNumChannels() == 0)
+    if (numChannels == 0)
         return;
 
-    auto* left = buffer.getWritePointer (0);
-    auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+    // Called before any prepareToPlay: no block buffers to work in.
+    if (blockLength == 0)
+    {
+        buffer.clear();
+        return;
+    }
 
-    // The input is copied before anything is written, so in-place host buffers behave like separate ones.
-    copySamples (dryLeft.get(), left, numSamples);
+    auto* left = buffer.getWritePointer (0);
+    auto* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    // A block longer than announced runs in pieces that fit the block buffers. With the
+    // parameters unchanged, the pieces render exactly what blocks of that length would.
+    // An empty block still makes one pass, which completes a pending smoother snap.
+    auto start = 0;
+
+    do
+    {
+        const auto length = std::min (numSamples - start, blockLength);
+        processPiece (left + start, right != nullptr ? right + start : nullptr, length, numInputs, numOutputs);
+        start += length;
+    }
+    while (start < numSamples);
+}
+
+void QuillfernTemplateAudioProcessor::processPiece (float* left, float* right, int numSamples, int numInputs, int numOutputs) noexcept
+{
+    // The input is copied before anything is written, so in-place host buffers behave like
+    // separate ones. An infinite or NaN input sample counts as silence: it would otherwise
+    // stay in the filter's state and silence every later sample.
+    copyFiniteSamples (dryLeft.get(), left, numSamples);
 
     if (numInputs >= 2 && right != nullptr)
-        copySamples (dryRight.get(), right, numSamples);
+        copyFiniteSamples (dryRight.get(), right, numSamples);
     else if (numOutputs >= 2)
         copySamples (dryRight.get(), dryLeft.get(), numSamples);
 
     processEngine (numSamples, numInputs, numOutputs);
 
-    copySamples (left, wetLeft.get(), numSamples);
+    // Finite input near the float limit can still overflow inside the stages. No such
+    // sample reaches the host; the delay rings replace theirs within their length, and
+    // a filter state that overflowed is cleared here.
+    copyFiniteSamples (left, wetLeft.get(), numSamples);
 
     if (numOutputs >= 2 && right != nullptr)
-        copySamples (right, wetRight.get(), numSamples);
+        copyFiniteSamples (right, wetRight.get(), numSamples);
+
+    lowPass.clearIfNotFinite();
+    highPass.clearIfNotFinite();
 }
 
 void QuillfernTemplateAudioProcessor::processEngine (int numSamples, int, int numOutputs)
@@ -223,6 +278,12 @@ void QuillfernTemplateAudioProcessor::reset()
     for (auto* smoother : { &intensitySmoother, &pitchDepthSmoother, &filterDepthSmoother,
                             &flangerDepthSmoother, &levelDepthSmoother, &panDepthSmoother })
         smoother->reset();
+
+    // The stages fall silent as after prepareToPlay; the generator and the trail run on.
+    pitchDelay.clear();
+    flangerDelay.clear();
+    lowPass.clear();
+    highPass.clear();
 }
 
 juce::AudioProcessorEditor* QuillfernTemplateAudioProcessor::createEditor()

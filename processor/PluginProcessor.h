@@ -46,10 +46,12 @@ public:
     quillfern::PreferenceManager preferenceManager;
 
 private:
+    void processPiece (float* left, float* right, int numSamples, int numInputs, int numOutputs) noexcept;
     void processEngine (int numSamples, int numInputs, int numOutputs);
     void pushTrailPoints (float speed, int numSamples) noexcept;
     void releaseBlockBuffers();
 
+    int blockLength = 0; // samples each block buffer holds; 0 until the first prepareToPlay
     juce::HeapBlock<float> dryLeft, dryRight;
     juce::HeapBlock<float> wetLeft, wetRight;
     juce::HeapBlock<float> smoothedIntensity, smoothedPitchDepth, smoothedFilterDepth,

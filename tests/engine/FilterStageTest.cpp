@@ -125,6 +125,42 @@ TEST (FilterStage, staysStableAndBoundedAtLowSampleRates)
     EXPECT_EQ (filter.coefficientFor (20.0f), fifthPowerLaw (20.0f, 8000.0f));
 }
 
+TEST (FilterStage, everyCoefficientLiesWithinZeroToOneAtEveryRate)
+{
+    for (auto rate : { 1.0, 100.0, 8000.0, 10000.0, 10001.0, 11025.0, 16000.0, 20000.0, 22049.0, 22050.0, 44100.0, 384000.0 })
+    {
+        OnePoleFilter filter;
+        filter.prepare (rate);
+
+        for (auto position : { -1.0f, -0.5f, -0.1f, 0.0f, 0.3f, 1.0f })
+        {
+            for (auto cutoff : { quillfern::lowPassCutoff (position), quillfern::highPassCutoff (position) })
+            {
+                SCOPED_TRACE (::testing::Message() << rate << " Hz, position " << position << ", cutoff " << cutoff);
+                const auto coefficient = filter.coefficientFor (cutoff);
+                EXPECT_GE (coefficient, 0.0f);
+                EXPECT_LE (coefficient, 1.0f);
+
+                // Where the polynomial itself stays within 0..1 it is used unchanged;
+                // beyond it the section passes the input straight through.
+                if (cutoff <= (float) rate)
+                    EXPECT_EQ (coefficient, fifthPowerLaw (cutoff, (float) rate));
+                else
+                    EXPECT_EQ (coefficient, 1.0f);
+            }
+        }
+    }
+}
+
+TEST (FilterStage, openFilterDoesNotAmplifyBelow22050Hz)
+{
+    struct Case { double rate; float frequency; };
+
+    // Tones near each rate's Nyquist frequency, where the overshooting low-pass amplified most.
+    for (auto c : { Case { 11025.0, 5000.0f }, Case { 10001.0, 4900.0f }, Case { 16000.0, 7000.0f }, Case { 20000.0, 9000.0f } })
+        EXPECT_LE (peakGain (0.0f, c.frequency, c.rate), 1.0f) << c.rate << " Hz, tone " << c.frequency;
+}
+
 TEST (FilterStage, prepareSilencesTheState)
 {
     OnePoleFilter filter;

@@ -12,6 +12,7 @@
 #include "processor/ParameterIds.h"
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -224,6 +225,34 @@ TEST (ProcessorEngine, withoutModulationOnlyTheFixedFilterRemains)
             }
         }
     }
+}
+
+TEST (ProcessorEngine, withoutModulationA5kHzToneAt11025HzIsNotAmplified)
+{
+    Settings noDepth;
+    noDepth.depths = { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    auto processor = makePrepared (11025.0, 441);
+    apply (*processor, noDepth);
+    juce::MidiBuffer midi;
+    float peak = 0.0f;
+
+    for (int block = 0; block < 25; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, 441);
+
+        for (int i = 0; i < 441; ++i)
+        {
+            const auto tone = 0.5f * std::sin (6.2831853f * 5000.0f * (float) (block * 441 + i) / 11025.0f);
+            buffer.setSample (0, i, tone);
+            buffer.setSample (1, i, tone);
+        }
+
+        processor->processBlock (buffer, midi);
+        peak = std::max (peak, buffer.getMagnitude (0, 441));
+    }
+
+    EXPECT_LE (peak, 0.5f);
+    EXPECT_GT (peak, 0.4f) << "the open filter passes the tone";
 }
 
 TEST (ProcessorEngine, sourceChangeTakesEffectAtTheNextBlock)

@@ -150,6 +150,29 @@ TEST_F (Vst3Host, listsTheTwelveParametersThenTheWrappersBypass)
     EXPECT_EQ (bypass, parameters[12]);
 }
 
+// Sample rates no converter runs at reach the plug-in through the wrapper unchanged.
+TEST_F (Vst3Host, oddSampleRatesGiveFiniteOutput)
+{
+    for (auto rate : { 0.0, 1.0, 10.0, 49.0, 99.0, 395.0, 1.0e9 })
+    {
+        SCOPED_TRACE (rate);
+        instance->prepareToPlay (rate, 64);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < 8; ++block)
+        {
+            auto buffer = orvel::test::makeNoise (2, 64, block);
+            instance->processBlock (buffer, midi);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << "block " << block << " channel " << c << " sample " << i;
+        }
+
+        instance->releaseResources();
+    }
+}
+
 TEST_F (Vst3Host, processesAudioThroughTheWrapper)
 {
     const auto run = orvel::test::processSineBlocks (*instance, 20);

@@ -192,6 +192,37 @@ TEST_F (Lv2Host, stateRoundTripRestoresEveryParameterInAFreshInstance)
     }
 }
 
+// Hosts may send blocks longer than they announced; JUCE's LV2 wrapper passes them on whole.
+TEST_F (Lv2Host, aBlockLongerThanAnnouncedRendersLikeAnnouncedBlocks)
+{
+    auto announcedBlocks = createInstance();
+    ASSERT_NE (announcedBlocks, nullptr);
+
+    const auto input = orvel::test::makeNoise (2, 8192, 12);
+    juce::MidiBuffer midi;
+
+    instance->prepareToPlay (48000.0, 64);
+    auto oneBlock = input;
+    instance->processBlock (oneBlock, midi);
+
+    announcedBlocks->prepareToPlay (48000.0, 64);
+    auto manyBlocks = input;
+
+    for (int start = 0; start < 8192; start += 64)
+    {
+        juce::AudioBuffer<float> block (manyBlocks.getArrayOfWritePointers(), 2, start, 64);
+        announcedBlocks->processBlock (block, midi);
+    }
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 8192; ++i)
+            ASSERT_EQ (oneBlock.getSample (c, i), manyBlocks.getSample (c, i)) << "channel " << c << " sample " << i;
+
+    EXPECT_GT (oneBlock.getMagnitude (0, 8192), 0.0f);
+    announcedBlocks->releaseResources();
+    instance->releaseResources();
+}
+
 TEST_F (Lv2Host, processesAudioThroughTheWrapper)
 {
     const auto run = orvel::test::processSineBlocks (*instance, 20);

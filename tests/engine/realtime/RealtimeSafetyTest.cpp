@@ -135,13 +135,14 @@ TEST (RealtimeSafety, processBlockNeverAllocates)
 
     constexpr int maximumBlock = 512;
 
-    for (auto rate : { 44100.0, 96000.0 })
+    // 10 Hz runs the generator in sub-steps.
+    for (auto rate : { 44100.0, 96000.0, 10.0 })
     {
         for (const auto& layout : layouts)
         {
             auto processor = makePrepared (rate, maximumBlock, layout.in, layout.out);
             const auto channels = processor->getTotalNumOutputChannels();
-            auto noise = makeNoise (channels, maximumBlock, 7);
+            auto noise = makeNoise (channels, 3 * maximumBlock, 7);
             juce::AudioBuffer<float> buffer (channels, maximumBlock);
             juce::MidiBuffer midi;
             juce::Random random (42);
@@ -173,7 +174,8 @@ TEST (RealtimeSafety, processBlockNeverAllocates)
                 if (block % 37 == 0)
                     processor->reset();
 
-                const auto size = block % 23 == 0 ? 0 : 1 + random.nextInt (maximumBlock);
+                // Now and then longer than announced, as some hosts send.
+                const auto size = block % 23 == 0 ? 0 : block % 29 == 0 ? 3 * maximumBlock : 1 + random.nextInt (maximumBlock);
                 buffer.setSize (channels, size, false, false, true);
 
                 for (int c = 0; c < channels; ++c)
