@@ -39,7 +39,9 @@ class RevealFolder : public testing::Test
 protected:
     void SetUp() override
     {
-        scratch = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvel-reveal", "", false);
+        // A random name: ctest runs the cases side by side, each in its own process.
+        scratch = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getNonexistentChildFile ("orvel-reveal-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()), "", false);
         ASSERT_TRUE (scratch.createDirectory());
         previousWorkingDirectory = juce::File::getCurrentWorkingDirectory();
         scratch.setAsCurrentWorkingDirectory();
