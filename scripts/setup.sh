@@ -48,5 +48,5 @@ orvel_configure()
 
 orvel_jobs()
 {
-    nproc 2>/dev/null || echo 2
+    echo "${ORVEL_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 }
