@@ -137,7 +137,8 @@ orvel_windows_build_library()
         flac)
             orvel_windows_cmake_library "$package" "$source" \
                 -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
-                -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF -DWITH_OGG=ON
+                -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF -DWITH_OGG=ON \
+                -DWITH_STACK_PROTECTOR=OFF -DWITH_FORTIFY_SOURCE=OFF # they would need MinGW's libssp at every link
             orvel_windows_add_pc_cflags flac -DFLAC__NO_DLL
             ;;
         expat)
