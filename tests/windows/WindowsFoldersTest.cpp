@@ -66,11 +66,17 @@ TEST (WindowsFolders, factoryBankInTheCommonFilesFolderLoadsAndSavesIntoUser)
         EXPECT_EQ (processor.presetManager.tryLoadPreset (inFolder), juce::String()) << preset.getFileName();
     }
 
-    ASSERT_EQ (processor.presetManager.tryLoadPreset (factory.getChildFile ("Default.qf")), juce::String());
-
     juce::Component parent;
     PresetController controller (parent, processor.presetManager, 600);
-    const auto proposed = controller.getSaveStartingFile();
+
+    // The save dialog opens in User both for the built-in default path and for a
+    // preset loaded from the folder, whose path Windows spells with backslashes.
+    processor.presetManager.presetPath = kDefaultPresetPath;
+    auto proposed = controller.getSaveStartingFile();
+    EXPECT_EQ (proposed, presetRoot.getChildFile ("User/Default.qf")) << proposed.getFullPathName();
+
+    ASSERT_EQ (processor.presetManager.tryLoadPreset (factory.getChildFile ("Default.qf")), juce::String());
+    proposed = controller.getSaveStartingFile();
     EXPECT_EQ (proposed, presetRoot.getChildFile ("User/Default.qf")) << proposed.getFullPathName();
 
     const auto saved = presetRoot.getChildFile ("User/Windows Round Trip.qf");
