@@ -5,11 +5,8 @@
 # Sourced by build-windows.sh after setup.sh.
 set -euo pipefail
 
-ORVEL_MINGW_HOST=x86_64-w64-mingw32
 ORVEL_WINDOWS_DEPS_DIR="${ORVEL_WINDOWS_DEPS_DIR:-$ORVEL_BUILD_DIR/windows-deps}"
 ORVEL_MINGW_PREFIX="$ORVEL_WINDOWS_DEPS_DIR/prefix"
-
-
 
 # A private apt configuration that lists the sources of the distribution this
 # machine installs from, so the machine's own apt state is left as it is.
