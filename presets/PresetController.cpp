@@ -83,7 +83,8 @@ void PresetController::openLoadPresetDialog (bool fromCurrentPreset)
 juce::File PresetController::getSaveStartingFile() const
 {
    #if JUCE_WINDOWS
-    return juce::File (presetManager.presetPath.replace ("\\Factory\\", "\\User\\"));
+    // Normalised first: the built-in default path is written with '/'.
+    return juce::File (juce::File (presetManager.presetPath).getFullPathName().replace ("\\Factory\\", "\\User\\"));
    #else
     return juce::File (presetManager.presetPath.replace ("/Factory/", "/User/"));
    #endif

@@ -16,6 +16,8 @@ ORVEL_PACKAGES=(
     lv2-dev libflac-dev libvorbis-dev
     libxcursor-dev libxcomposite-dev libxrender-dev
     libx11-dev libxtst-dev
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
+    wine wine64 dpkg-dev
 )
 
 orvel_install_packages()
@@ -48,5 +50,5 @@ orvel_configure()
 
 orvel_jobs()
 {
-    nproc 2>/dev/null || echo 2
+    echo "${ORVEL_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 }

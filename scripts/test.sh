@@ -2,8 +2,17 @@
 # Builds everything and runs the whole test suite through ctest.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+source "$ORVEL_ROOT/scripts/build-windows.sh"
 
 orvel_install_packages
 orvel_configure -DORVEL_BUILD_TESTS=ON -DORVEL_BUILD_BENCHMARKS=ON
 cmake --build "$ORVEL_BUILD_DIR" -j "$(orvel_jobs)"
 ctest --test-dir "$ORVEL_BUILD_DIR" --output-on-failure -j "$(orvel_jobs)"
+
+# The Windows cross-build and its tests under Wine, on a virtual display for the
+# editor's window.
+orvel_windows_build_dependencies
+orvel_windows_configure -DORVEL_BUILD_TESTS=ON
+cmake --build "$ORVEL_WINDOWS_BUILD_DIR" -j "$(orvel_jobs)"
+orvel_windows_wine_prefix
+xvfb-run -a ctest --test-dir "$ORVEL_WINDOWS_BUILD_DIR" --output-on-failure -j "$(orvel_jobs)"

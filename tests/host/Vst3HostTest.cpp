@@ -7,11 +7,12 @@
 #undef JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY
 
 #include "../common/MessageLoop.h"
+#include "../common/PluginScan.h"
 #include "../common/TestSignals.h"
 
 namespace
 {
-// The shared library sits at <bundle>/Contents/x86_64-linux/<name>.so.
+// The binary sits at <bundle>/Contents/<architecture>/<name>.
 juce::File builtBundle()
 {
     return juce::File (ORVEL_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
@@ -25,8 +26,11 @@ protected:
         const auto bundle = builtBundle();
         ASSERT_TRUE (bundle.isDirectory()) << "VST3 bundle missing: " << bundle.getFullPathName();
 
+        const auto pluginFile = orvel::test::scanForPluginFile (format, bundle);
+        ASSERT_TRUE (pluginFile.isNotEmpty()) << "no plug-in found in " << bundle.getParentDirectory().getFullPathName();
+
         juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, bundle.getFullPathName());
+        format.findAllTypesForFile (found, pluginFile);
         ASSERT_EQ (found.size(), 1) << "the bundle must publish exactly one plug-in";
         description = *found[0];
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace orvel::test
+{
+// What a host's scan of the folder holding the bundle yields for JUCE's VST3 host:
+// the bundle itself on Linux, the DLL inside it on Windows. Empty unless exactly one.
+inline juce::String scanForPluginFile (juce::VST3PluginFormat& format, const juce::File& bundle)
+{
+    const auto found = format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), true, false);
+    return found.size() == 1 ? found[0] : juce::String();
+}
+} // namespace orvel::test
