@@ -2,6 +2,7 @@
 
 #include "ParameterSettings.h"
 #include "PresetFile.h"
+#include "RenderPlayHead.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -96,6 +97,10 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
+    // A transport that plays from the start position, as a host plays the passage.
+    RenderPlayHead playHead (sampleRate, (juce::int64) std::llround (options.startSeconds * sampleRate), options.tempoBpm);
+    processor.setPlayHead (&playHead);
+
     juce::AudioBuffer<float> block (numChannels, blockSize);
     juce::MidiBuffer midi;
 
@@ -113,6 +118,7 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
                 return "reading failed in " + input.getFullPathName();
         }
 
+        playHead.setBlockStart (position);
         processor.processBlock (view, midi);
 
         if (! writer->writeFromAudioSampleBuffer (view, 0, numSamples))
@@ -122,6 +128,7 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
             progress ((double) (position + numSamples) / (double) totalLength);
     }
 
+    processor.setPlayHead (nullptr);
     processor.releaseResources();
     writer.reset(); // finishes the header and closes the file before it is moved into place
 
