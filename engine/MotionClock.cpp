@@ -86,6 +86,10 @@ int MotionClock::beginPiece (LorenzAttractor& lorenz, MotionMode mode, int seed,
 
     const auto restart = [&] { lorenz.setPosition (start.x, start.y, start.z); };
 
+    // Asked for even while stopped, so a play start moments after a change of Speed is exact.
+    if (mode == MotionMode::Song)
+        checkpoints.request (speed, seed);
+
     if (mode != MotionMode::Song || ! t.playing || ! t.hasPosition)
     {
         followingSong = false;
@@ -97,7 +101,6 @@ int MotionClock::beginPiece (LorenzAttractor& lorenz, MotionMode mode, int seed,
         return 0;
     }
 
-    checkpoints.request (speed, seed);
     auto held = 0;
 
     if (position < 0)
