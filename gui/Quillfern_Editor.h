@@ -63,7 +63,19 @@ public:
     Quillfern_Connector panConnector;
     Quillfern_ModSlider panDepthSlider;
 
+    // The motion row along the bottom.
+    Quillfern_Selector motionSelector;
+    Quillfern_Slider seedSlider;
+    Quillfern_ShapeButton randomSeedButton;
+    Quillfern_Selector syncSelector;
+    Quillfern_Slider rateSlider;
+
 private:
+    void pickRandomSeed();
+
+    Quillfern_ParameterAttachment seedAttachment;
+    juce::Random random;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Quillfern_Editor)
 };
 } // namespace quillfern

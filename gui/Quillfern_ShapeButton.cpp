@@ -62,6 +62,12 @@ void Quillfern_ShapeButton::paint (juce::Graphics& g)
         case 5:
             path.addRoundedRectangle (5.0f, 6.0f, 10.0f, 8.0f, 1.5f);
             break;
+        case 6: // a die: pick a random seed
+            path.addRoundedRectangle (4.0f, 4.0f, 12.0f, 12.0f, 2.0f);
+            path.addEllipse (7.0f, 7.0f, 0.5f, 0.5f);
+            path.addEllipse (9.75f, 9.75f, 0.5f, 0.5f);
+            path.addEllipse (12.5f, 12.5f, 0.5f, 0.5f);
+            break;
         default:
             return;
     }
