@@ -7,6 +7,9 @@ namespace quillfern
 {
 namespace
 {
+    // A generation comes back after about four million changes of Speed or seed (half a
+    // day of Speed automated at block rate); a stale state would then also have to have
+    // survived every run since to be taken.
     constexpr std::uint32_t generationMask = (1u << 22) - 1;
     constexpr int chunk = 4096;
 

@@ -110,19 +110,24 @@ void addPluginParameters (juce::AudioProcessorValueTreeState& valueTreeState, co
         { kParameter_PanSource, "Pan Source", 0, kParameter_PanDepth, "Pan Depth", 100.0f },
     };
 
-    auto speed = createContinuousParameter (kParameter_Speed, "Speed", { 0.1f, 10.0f }, 1.0f,
-                                            ParameterUnit::Hz, ParameterMapping::Quadratic);
+    std::unique_ptr<juce::AudioParameterFloat> speed;
 
     if (syncedSpeedText != nullptr)
     {
-        // The text function is fixed at construction, so the synced form needs its own parameter.
+        // The same parameter as below with a text that can show the tempo-synced Speed.
         auto attributes = juce::AudioParameterFloatAttributes()
                               .withLabel ("")
                               .withCategory (juce::AudioProcessorParameter::genericParameter)
                               .withStringFromValueFunction ([syncedSpeedText] (float value, int length)
                                                             { return syncedSpeedText->text (value, length); });
         speed = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { kParameter_Speed, 0 }, "Speed",
-                                                             speed->getNormalisableRange(), 1.0f, attributes);
+                                                             makeRange ({ 0.1f, 10.0f }, ParameterMapping::Quadratic),
+                                                             1.0f, attributes);
+    }
+    else
+    {
+        speed = createContinuousParameter (kParameter_Speed, "Speed", { 0.1f, 10.0f }, 1.0f,
+                                           ParameterUnit::Hz, ParameterMapping::Quadratic);
     }
 
     valueTreeState.createAndAddParameter (std::move (speed));
