@@ -64,9 +64,9 @@ void Quillfern_ShapeButton::paint (juce::Graphics& g)
             break;
         case 6: // a die: pick a random seed
             path.addRoundedRectangle (4.0f, 4.0f, 12.0f, 12.0f, 2.0f);
-            path.addEllipse (7.0f, 7.0f, 0.5f, 0.5f);
-            path.addEllipse (9.75f, 9.75f, 0.5f, 0.5f);
-            path.addEllipse (12.5f, 12.5f, 0.5f, 0.5f);
+            path.addEllipse (6.25f, 6.25f, 1.5f, 1.5f);
+            path.addEllipse (9.25f, 9.25f, 1.5f, 1.5f);
+            path.addEllipse (12.25f, 12.25f, 1.5f, 1.5f);
             break;
         default:
             return;

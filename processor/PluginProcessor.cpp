@@ -84,13 +84,15 @@ void QuillfernTemplateAudioProcessor::prepareToPlay (double sampleRate, int maxi
 
     lorenz.prepare (sampleRate);
 
-    if (const auto seed = (int) parameterValues.seed->load(); seed != 0)
+    const auto seed = (int) parameterValues.seed->load();
+
+    if (seed != 0)
     {
         const auto start = seedStartPoints[seed];
         lorenz.setPosition (start.x, start.y, start.z);
     }
 
-    motionClock.prepare ((int) parameterValues.seed->load(), sampleRate);
+    motionClock.prepare (seed, sampleRate);
     songCheckpoints.prepare (lorenz, sampleRate);
     startCheckpointsIfSong();
 
