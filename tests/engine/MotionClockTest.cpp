@@ -177,6 +177,25 @@ TEST (SongMotion, aJumpGivesTheSignalsOfPlayingThrough)
     }
 }
 
+// A stopped transport already asks for the checkpoints of the current Speed, so pressing
+// play far into the song moments later lands exactly.
+TEST (SongMotion, checkpointsAreMadeWhileStoppedForAPlayStartElsewhere)
+{
+    const auto target = (std::int64_t) (95 * sampleRate) + 777;
+    Rig rig;
+    auto stopped = playingAt (0);
+    stopped.playing = false;
+    rig.block (MotionMode::Song, 5, 3.0f, stopped);
+    ASSERT_TRUE (rig.waitForCheckpoint (target));
+
+    rig.block (MotionMode::Song, 5, 3.0f, playingAt (target));
+    auto continuous = preparedAt (rig.points[5]);
+    generate (continuous, 3.0f, target);
+    EXPECT_EQ (rig.lorenz.x, continuous.x);
+    EXPECT_EQ (rig.lorenz.y, continuous.y);
+    EXPECT_EQ (rig.lorenz.z, continuous.z);
+}
+
 TEST (SongMotion, withoutCheckpointsARealTimeJumpRestartsAndAnOfflineOneRunsThere)
 {
     const auto target = (std::int64_t) (3 * sampleRate) + 123;
