@@ -75,4 +75,21 @@ void LorenzAttractor::generateInSubSteps (float dt, float* modulationX, float* m
         modulationZ[i] = clampUnit (0.04f * (z - 23.5f));
     }
 }
+
+void LorenzAttractor::setPosition (float newX, float newY, float newZ) noexcept
+{
+    x = newX;
+    y = newY;
+    z = newZ;
+}
+
+void LorenzAttractor::hold (float* modulationX, float* modulationY, float* modulationZ, int numSamples) const noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        modulationX[i] = clampUnit (0.05f * x);
+        modulationY[i] = clampUnit (0.036f * y);
+        modulationZ[i] = clampUnit (0.04f * (z - 23.5f));
+    }
+}
 } // namespace quillfern

@@ -24,6 +24,14 @@ public:
     */
     static constexpr float maximumStep = 0.0025f;
 
+    /** Moves the system to a position without a step (a restart or a locate). */
+    void setPosition (float newX, float newY, float newZ) noexcept;
+
+    /** Writes the control signals of the current position numSamples times without
+        advancing: the generator waiting for a song's start.
+    */
+    void hold (float* modulationX, float* modulationY, float* modulationZ, int numSamples) const noexcept;
+
     float x = 0.0f, y = 0.0f, z = 0.0f;
     float sigma = 10.0f;
     float rho = 28.0f;

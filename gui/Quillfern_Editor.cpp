@@ -28,7 +28,12 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
       levelDepthSlider (valueTreeState, kParameter_LevelDepth),
       panSourceSelector (valueTreeState, kParameter_PanSource),
       panConnector (valueTreeState, kParameter_PanDepth),
-      panDepthSlider (valueTreeState, kParameter_PanDepth)
+      panDepthSlider (valueTreeState, kParameter_PanDepth),
+      motionSelector (valueTreeState, kParameter_Motion),
+      seedSlider (valueTreeState, kParameter_Seed),
+      syncSelector (valueTreeState, kParameter_Sync),
+      rateSlider (valueTreeState, kParameter_Rate),
+      seedAttachment (valueTreeState, kParameter_Seed)
 {
     const auto width = editorInfo.width;
     const auto height = editorInfo.height;
@@ -115,6 +120,34 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
         addAndMakeVisible (row.depth);
     }
 
+    // The motion row: below the canvas and the effect rows, in the generator's colours.
+    const auto motionRowY = canvas.getBottom() + 23;
+
+    for (auto* selector : { &motionSelector, &syncSelector })
+    {
+        selector->setColour (controlColourId, Colours::yellow);
+        selector->setColour (controlDimColourId, Colours::background);
+    }
+
+    motionSelector.setBounds (canvas.getX(), motionRowY, 180, 19);
+    addAndMakeVisible (motionSelector);
+
+    placeGeneratorSlider (seedSlider, "Seed", canvas.getX() + 200, motionRowY - 7);
+    seedSlider.setSize (100, 40);
+
+    randomSeedButton.setShape (6);
+    randomSeedButton.setColour (buttonColourId, Colours::yellow);
+    randomSeedButton.setColour (buttonDownColourId, Colours::white);
+    randomSeedButton.setBounds (seedSlider.getRight() + 4, motionRowY - 8, 20, 20);
+    randomSeedButton.addListener (this);
+    addAndMakeVisible (randomSeedButton);
+
+    syncSelector.setBounds (columnX, motionRowY, 70, 19);
+    addAndMakeVisible (syncSelector);
+
+    placeGeneratorSlider (rateSlider, "Rate", canvas.getRight() + 110, motionRowY - 7);
+    rateSlider.setSize (120, 40);
+
     describeControls();
     setLookAndFeel (&lookAndFeel);
     addChildComponent (tooltipWindow);
@@ -186,6 +219,12 @@ void Quillfern_Editor::describeControls()
                   sliderHelp ("How far the source moves the " + stage.toLowerCase() + "; below 0 % it moves it the other way", "the centre (0 %)"), true);
     }
 
+    describe (motionSelector, "Motion", "Free runs on; Restart starts the generator again each time the transport starts; "
+                                        "Song ties the generator to the song position", true);
+    describe (seedSlider, "Seed", sliderHelp ("Where the generator starts (0: the classic start)", "0"), true);
+    describe (randomSeedButton, "Random seed", "Pick a new random seed", true);
+    describe (syncSelector, "Sync", "On: Speed follows the host's tempo at the chosen Rate", true);
+    describe (rateSlider, "Rate", sliderHelp ("The note value that one unit of the generator's time lasts when Sync is on", "the default"), true);
     describe (scaleUpButton, "Larger window", "Make the window larger", true);
     describe (canvas, "Modulation path", "The generator's recent path: X across, Z up, Y as the colour", false);
 
@@ -198,10 +237,30 @@ Quillfern_Editor::~Quillfern_Editor()
     setLookAndFeel (nullptr);
     scaleDownButton.removeListener (this);
     scaleUpButton.removeListener (this);
+    randomSeedButton.removeListener (this);
+}
+
+void Quillfern_Editor::pickRandomSeed()
+{
+    const auto current = (int) valueTreeState.getRawParameterValue (kParameter_Seed)->load();
+    auto seed = current;
+
+    while (seed == current)
+        seed = random.nextInt ({ 1, 1000 }); // 0 is the classic start, reached by a reset
+
+    seedAttachment.beginGesture();
+    seedAttachment.setValue ((float) seed);
+    seedAttachment.endGesture();
 }
 
 void Quillfern_Editor::buttonClicked (juce::Button* button)
 {
+    if (button == &randomSeedButton)
+    {
+        pickRandomSeed();
+        return;
+    }
+
     if (button == &scaleDownButton)
         editorInfo.stepScale (-1);
     else if (button == &scaleUpButton)
@@ -242,5 +301,9 @@ void Quillfern_Editor::timerCallback()
     canvas.trailY = trailSnapshot.y;
     canvas.trailZ = trailSnapshot.z;
     canvas.repaint();
+
+    // Speed's text changes without a change of Speed while Sync drives it.
+    if (auto* speed = valueTreeState.getParameter (kParameter_Speed); speed->getCurrentValueAsText() != speedSlider.getValueText())
+        speedSlider.parameterChanged (speed, speed->convertFrom0to1 (speed->getValue()));
 }
 } // namespace quillfern

@@ -65,14 +65,24 @@ public:
     Quillfern_Connector panConnector;
     Quillfern_ModSlider panDepthSlider;
 
+    // The motion row along the bottom.
+    Quillfern_Selector motionSelector;
+    Quillfern_Slider seedSlider;
+    Quillfern_ShapeButton randomSeedButton;
+    Quillfern_Selector syncSelector;
+    Quillfern_Slider rateSlider;
+
     // Added last, so it is the topmost child and scales with the content.
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
 
 private:
     void describeControls();
     void showScaleSaveProblem (const juce::String& problem);
+    void pickRandomSeed();
 
     juce::String lastScaleSaveProblem;
+    Quillfern_ParameterAttachment seedAttachment;
+    juce::Random random;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Quillfern_Editor)
 };

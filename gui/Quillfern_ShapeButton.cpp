@@ -64,6 +64,12 @@ void Quillfern_ShapeButton::paint (juce::Graphics& g)
         case 5:
             path.addRoundedRectangle (5.0f, 6.0f, 10.0f, 8.0f, 1.5f);
             break;
+        case 6: // a die: pick a random seed
+            path.addRoundedRectangle (4.0f, 4.0f, 12.0f, 12.0f, 2.0f);
+            path.addEllipse (6.25f, 6.25f, 1.5f, 1.5f);
+            path.addEllipse (9.25f, 9.25f, 1.5f, 1.5f);
+            path.addEllipse (12.25f, 12.25f, 1.5f, 1.5f);
+            break;
         default:
             return;
     }

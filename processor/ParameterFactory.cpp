@@ -1,6 +1,7 @@
 #include "processor/ParameterFactory.h"
 
 #include "processor/ParameterIds.h"
+#include "processor/TempoSync.h"
 #include "processor/ValueCurves.h"
 #include "processor/ValueTexts.h"
 
@@ -86,7 +87,7 @@ std::unique_ptr<juce::AudioParameterChoice> createChoiceParameter (juce::String 
                                                          defaultIndex);
 }
 
-void addPluginParameters (juce::AudioProcessorValueTreeState& valueTreeState)
+void addPluginParameters (juce::AudioProcessorValueTreeState& valueTreeState, const SyncedSpeedText* syncedSpeedText)
 {
     const juce::StringArray sources { "X", "Y", "Z" };
     const juce::Range<float> depthRange { -100.0f, 100.0f };
@@ -109,8 +110,27 @@ void addPluginParameters (juce::AudioProcessorValueTreeState& valueTreeState)
         { kParameter_PanSource, "Pan Source", 0, kParameter_PanDepth, "Pan Depth", 100.0f },
     };
 
-    valueTreeState.createAndAddParameter (createContinuousParameter (kParameter_Speed, "Speed", { 0.1f, 10.0f }, 1.0f,
-                                                                     ParameterUnit::Hz, ParameterMapping::Quadratic));
+    std::unique_ptr<juce::AudioParameterFloat> speed;
+
+    if (syncedSpeedText != nullptr)
+    {
+        // The same parameter as below with a text that can show the tempo-synced Speed.
+        auto attributes = juce::AudioParameterFloatAttributes()
+                              .withLabel ("")
+                              .withCategory (juce::AudioProcessorParameter::genericParameter)
+                              .withStringFromValueFunction ([syncedSpeedText] (float value, int length)
+                                                            { return syncedSpeedText->text (value, length); });
+        speed = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { kParameter_Speed, 0 }, "Speed",
+                                                             makeRange ({ 0.1f, 10.0f }, ParameterMapping::Quadratic),
+                                                             1.0f, attributes);
+    }
+    else
+    {
+        speed = createContinuousParameter (kParameter_Speed, "Speed", { 0.1f, 10.0f }, 1.0f,
+                                           ParameterUnit::Hz, ParameterMapping::Quadratic);
+    }
+
+    valueTreeState.createAndAddParameter (std::move (speed));
     valueTreeState.createAndAddParameter (createContinuousParameter (kParameter_Intensity, "Intensity", { 0.0f, 100.0f }, 100.0f,
                                                                      ParameterUnit::Percent, ParameterMapping::Linear));
 
@@ -120,6 +140,13 @@ void addPluginParameters (juce::AudioProcessorValueTreeState& valueTreeState)
         valueTreeState.createAndAddParameter (createContinuousParameter (stage.depthID, stage.depthName, depthRange, stage.defaultDepth,
                                                                          ParameterUnit::BipolarPercent, ParameterMapping::Linear));
     }
+
+    valueTreeState.createAndAddParameter (createChoiceParameter (kParameter_Motion, "Motion", { "Free", "Restart", "Song" }, 0));
+    valueTreeState.createAndAddParameter (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { kParameter_Seed, 0 },
+                                                                                     "Seed", 0, 999, 0));
+    valueTreeState.createAndAddParameter (createChoiceParameter (kParameter_Sync, "Sync", { "Off", "On" }, 0));
+    valueTreeState.createAndAddParameter (createChoiceParameter (kParameter_Rate, "Rate", tempoSync::rateNames(),
+                                                                 tempoSync::defaultRate));
 
     valueTreeState.state = juce::ValueTree (juce::Identifier ("Parameters"));
 }

@@ -44,7 +44,11 @@ std::unique_ptr<juce::AudioParameterChoice> createChoiceParameter (juce::String 
                                                                    juce::StringArray choices,
                                                                    int defaultIndex);
 
-// Makes the plug-in's twelve parameters, adds them to the tree in host order and
-// gives the tree its "Parameters" state.
-void addPluginParameters (juce::AudioProcessorValueTreeState& valueTreeState);
+class SyncedSpeedText;
+
+// Makes the plug-in's parameters (the twelve, then Motion, Seed, Sync and Rate), adds
+// them to the tree in host order and gives the tree its "Parameters" state. With a
+// synced-speed text, Speed's text shows the tempo-synced Speed while Sync drives it.
+void addPluginParameters (juce::AudioProcessorValueTreeState& valueTreeState,
+                          const SyncedSpeedText* syncedSpeedText = nullptr);
 } // namespace quillfern

@@ -14,4 +14,8 @@ const juce::String kParameter_LevelSource { "LevelSource" };
 const juce::String kParameter_LevelDepth { "LevelDepth" };
 const juce::String kParameter_PanSource { "PanSource" };
 const juce::String kParameter_PanDepth { "PanDepth" };
+const juce::String kParameter_Motion { "Motion" };
+const juce::String kParameter_Seed { "Seed" };
+const juce::String kParameter_Sync { "Sync" };
+const juce::String kParameter_Rate { "Rate" };
 } // namespace quillfern

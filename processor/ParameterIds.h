@@ -16,4 +16,10 @@ extern const juce::String kParameter_LevelSource;
 extern const juce::String kParameter_LevelDepth;
 extern const juce::String kParameter_PanSource;
 extern const juce::String kParameter_PanDepth;
+
+// Added after the original twelve; hosts index parameters by position, so new ones go last.
+extern const juce::String kParameter_Motion;
+extern const juce::String kParameter_Seed;
+extern const juce::String kParameter_Sync;
+extern const juce::String kParameter_Rate;
 } // namespace quillfern

@@ -43,7 +43,7 @@ QuillfernTemplateAudioProcessor::QuillfernTemplateAudioProcessor()
       valueTreeState (*this, nullptr),
       presetManager (valueTreeState)
 {
-    quillfern::addPluginParameters (valueTreeState);
+    quillfern::addPluginParameters (valueTreeState, &syncedSpeedText);
 
     const auto find = [this] (const juce::String& parameterID)
     {
@@ -57,11 +57,16 @@ QuillfernTemplateAudioProcessor::QuillfernTemplateAudioProcessor()
                         find (quillfern::kParameter_FilterSource), find (quillfern::kParameter_FilterDepth),
                         find (quillfern::kParameter_FlangerSource), find (quillfern::kParameter_FlangerDepth),
                         find (quillfern::kParameter_LevelSource), find (quillfern::kParameter_LevelDepth),
-                        find (quillfern::kParameter_PanSource), find (quillfern::kParameter_PanDepth) };
+                        find (quillfern::kParameter_PanSource), find (quillfern::kParameter_PanDepth),
+                        find (quillfern::kParameter_Motion), find (quillfern::kParameter_Seed),
+                        find (quillfern::kParameter_Sync), find (quillfern::kParameter_Rate) };
+
+    valueTreeState.addParameterListener (quillfern::kParameter_Motion, this);
 }
 
 QuillfernTemplateAudioProcessor::~QuillfernTemplateAudioProcessor()
 {
+    valueTreeState.removeParameterListener (quillfern::kParameter_Motion, this);
     releaseBlockBuffers();
 }
 
@@ -100,6 +105,19 @@ void QuillfernTemplateAudioProcessor::prepareToPlay (double hostSampleRate, int 
     trailInterval = (std::int64_t) (sampleRate * (double) 0.005f);
 
     lorenz.prepare (sampleRate);
+
+    const auto seed = (int) parameterValues.seed->load();
+
+    if (seed != 0)
+    {
+        const auto start = seedStartPoints[seed];
+        lorenz.setPosition (start.x, start.y, start.z);
+    }
+
+    motionClock.prepare (seed, sampleRate);
+    songCheckpoints.prepare (lorenz, sampleRate);
+    startCheckpointsIfSong();
+
     pitchDelay.prepare (sampleRate);
     flangerDelay.prepare (sampleRate);
     lowPass.prepare (sampleRate);
@@ -114,9 +132,24 @@ void QuillfernTemplateAudioProcessor::releaseResources()
 {
 }
 
+void QuillfernTemplateAudioProcessor::startCheckpointsIfSong()
+{
+    if ((int) parameterValues.motion->load() == (int) quillfern::MotionMode::Song)
+        songCheckpoints.start();
+}
+
+// Hosts may automate Motion from the audio thread, which must not start a thread; such a
+// switch to Song gets its worker at the next prepareToPlay or state restore.
+void QuillfernTemplateAudioProcessor::parameterChanged (const juce::String&, float)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        startCheckpointsIfSong();
+}
+
 void QuillfernTemplateAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
+    motionClock.readPlayHead (getPlayHead()); // once per host block
 
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = buffer.getNumChannels();
@@ -188,7 +221,7 @@ void QuillfernTemplateAudioProcessor::processEngine (int numSamples, int, int nu
     const auto read = [] (const std::atomic<float>* value) { return value->load(); };
     const auto& p = parameterValues;
 
-    const auto speed = read (p.speed);
+    const auto speedParameter = read (p.speed);
     const auto intensity = read (p.intensity) * 0.01f;
     const auto pitchSource = (int) read (p.pitchSource);
     const auto pitchDepth = read (p.pitchDepth) * 0.01f;
@@ -200,6 +233,10 @@ void QuillfernTemplateAudioProcessor::processEngine (int numSamples, int, int nu
     const auto levelDepth = read (p.levelDepth) * 0.01f;
     const auto panSource = (int) read (p.panSource);
     const auto panDepth = read (p.panDepth) * 0.01f;
+    const auto motion = (quillfern::MotionMode) juce::jlimit (0, 2, (int) read (p.motion));
+    const auto seed = (int) read (p.seed);
+    const auto speed = quillfern::tempoSync::effectiveSpeed (speedParameter, read (p.sync) >= 0.5f, (int) read (p.rate),
+                                                             motionClock.transport(), syncedSpeedText);
 
     // Runs even for an empty block, so a pending snap completes.
     intensitySmoother.process (intensity, smoothedIntensity.get(), numSamples);
@@ -212,7 +249,11 @@ void QuillfernTemplateAudioProcessor::processEngine (int numSamples, int, int nu
     if (numSamples == 0)
         return;
 
-    lorenz.generate (speed, modulationX.get(), modulationY.get(), modulationZ.get(), numSamples);
+    // Restart or locate as Motion asks; a pre-roll holds the start point until the song begins.
+    const auto held = motionClock.beginPiece (lorenz, motion, seed, speed, ! isNonRealtime(), numSamples,
+                                              seedStartPoints, songCheckpoints);
+    lorenz.hold (modulationX.get(), modulationY.get(), modulationZ.get(), held);
+    lorenz.generate (speed, modulationX.get() + held, modulationY.get() + held, modulationZ.get() + held, numSamples - held);
     pushTrailPoints (speed, numSamples);
 
     // Each amount replaces its smoothed depth in place: from here on these buffers hold the

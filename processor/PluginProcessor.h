@@ -3,17 +3,22 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "engine/LorenzAttractor.h"
+#include "engine/MotionClock.h"
 #include "engine/OnePoleFilter.h"
 #include "engine/ParameterSmoother.h"
+#include "engine/SeedStartPoints.h"
+#include "engine/SongCheckpoints.h"
 #include "engine/StereoDelayLine.h"
 #include "engine/TrailHistory.h"
 #include "preferences/PreferenceManager.h"
 #include "presets/PresetManager.h"
+#include "processor/TempoSync.h"
 
 #include <atomic>
 #include <cstdint>
 
-class QuillfernTemplateAudioProcessor : public juce::AudioProcessor
+class QuillfernTemplateAudioProcessor : public juce::AudioProcessor,
+                                        private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     QuillfernTemplateAudioProcessor();
@@ -41,6 +46,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     quillfern::TrailHistory trail;
+    quillfern::SyncedSpeedText syncedSpeedText; // before the tree: Speed's text function reads it
     juce::AudioProcessorValueTreeState valueTreeState;
     quillfern::PresetManager presetManager;
     quillfern::PreferenceManager preferenceManager;
@@ -50,6 +56,8 @@ private:
     void processEngine (int numSamples, int numInputs, int numOutputs);
     void pushTrailPoints (float speed, int numSamples) noexcept;
     void releaseBlockBuffers();
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void startCheckpointsIfSong();
 
     int blockLength = 0; // samples each block buffer holds; 0 until the first prepareToPlay
     juce::HeapBlock<float> dryLeft, dryRight;
@@ -64,6 +72,9 @@ private:
     quillfern::LorenzAttractor lorenz;
     quillfern::StereoDelayLine pitchDelay { 0.02f }, flangerDelay { 0.02f };
     quillfern::OnePoleFilter lowPass, highPass;
+    quillfern::SeedStartPoints seedStartPoints;
+    quillfern::SongCheckpoints songCheckpoints { seedStartPoints };
+    quillfern::MotionClock motionClock;
 
     // The parameter tree's atomic values, looked up by identifier once at construction:
     // a look-up compares strings in a map, which costs more than a short block's audio.
@@ -81,6 +92,10 @@ private:
         std::atomic<float>* levelDepth = nullptr;
         std::atomic<float>* panSource = nullptr;
         std::atomic<float>* panDepth = nullptr;
+        std::atomic<float>* motion = nullptr;
+        std::atomic<float>* seed = nullptr;
+        std::atomic<float>* sync = nullptr;
+        std::atomic<float>* rate = nullptr;
     };
 
     ParameterValues parameterValues;

@@ -50,7 +50,10 @@ void QuillfernTemplateAudioProcessor::setStateInformation (const void* data, int
         return;
 
     if (const auto* parameters = root->getChildByName (valueTreeState.state.getType()))
+    {
         valueTreeState.replaceState (juce::ValueTree::fromXml (*parameters));
+        startCheckpointsIfSong();
+    }
 
     const auto restoredPresetPath = root->getStringAttribute ("presetPath");
 

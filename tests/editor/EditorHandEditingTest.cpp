@@ -25,7 +25,8 @@ TEST_F (EditorHandEditing, TabVisitsTheControlsInReadingOrder)
         &bar.loadButton,        &bar.saveButton,         &e.speedSlider,       &e.intensitySlider,
         &e.pitchSourceSelector, &e.pitchDepthSlider,     &e.filterSourceSelector, &e.filterDepthSlider,
         &e.flangerSourceSelector, &e.flangerDepthSlider, &e.levelSourceSelector, &e.levelDepthSlider,
-        &e.panSourceSelector,   &e.panDepthSlider,       &e.scaleUpButton,
+        &e.panSourceSelector,   &e.panDepthSlider,       &e.motionSelector,    &e.seedSlider,
+        &e.randomSeedButton,    &e.syncSelector,         &e.rateSlider,        &e.scaleUpButton,
     };
 
     EXPECT_TRUE (e.isKeyboardFocusContainer());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "EditorTestHelpers.h"
 #include "gui/Theme.h"
 
@@ -38,7 +40,7 @@ TEST_F (EditorLayout, childrenSitAtTheirBoundsInStackingOrder)
         { &bar.loadButton, { 549, 16, 20, 20 }, "load" },
         { &bar.saveButton, { 576, 16, 20, 20 }, "save" },
         { &e.scaleDownButton, { 0, 0, 20, 20 }, "scale down" },
-        { &e.scaleUpButton, { 590, 376, 20, 20 }, "scale up" },
+        { &e.scaleUpButton, { 590, 416, 20, 20 }, "scale up (the corner of the grown window)" },
         { &e.titleLabel, { 15, 15, 150, 20 }, "title" },
         { &e.canvas, { 20, 56, 320, 320 }, "canvas" },
         { &e.speedSlider, { 360, 74, 210, 40 }, "speed" },
@@ -58,6 +60,11 @@ TEST_F (EditorLayout, childrenSitAtTheirBoundsInStackingOrder)
         { &e.panSourceSelector, { 360, 321, 70, 19 }, "pan source" },
         { &e.panConnector, { 430, 321, 19, 19 }, "pan connector" },
         { &e.panDepthSlider, { 450, 314, 120, 40 }, "pan depth" },
+        { &e.motionSelector, { 20, 399, 180, 19 }, "motion" },
+        { &e.seedSlider, { 220, 392, 100, 40 }, "seed" },
+        { &e.randomSeedButton, { 324, 391, 20, 20 }, "random seed" },
+        { &e.syncSelector, { 360, 399, 70, 19 }, "sync" },
+        { &e.rateSlider, { 450, 392, 120, 40 }, "rate" },
     };
 
     // The tooltip window comes last, on top of everything, and shows only with a tip.
@@ -73,7 +80,7 @@ TEST_F (EditorLayout, childrenSitAtTheirBoundsInStackingOrder)
         EXPECT_TRUE (table[i].child->isVisible());
     }
 
-    EXPECT_EQ (e.getBounds(), juce::Rectangle<int> (0, 0, 610, 396));
+    EXPECT_EQ (e.getBounds(), juce::Rectangle<int> (0, 0, 610, 436));
     EXPECT_EQ (host.shell->getNumChildComponents(), 1);
 }
 
@@ -232,6 +239,47 @@ TEST_F (EditorLayout, widgetsFollowTheParametersTheyAreBoundTo)
     EXPECT_NEAR (lit.getHue(), Colours::yellow.getHue(), 0.02f);
 }
 
+// The motion row: each widget follows its own parameter, the die picks a new seed, and
+// the Speed slider shows the synced Speed while Sync drives it.
+TEST_F (EditorLayout, motionRowFollowsItsParametersAndTheDiePicksANewSeed)
+{
+    auto& e = host.content();
+    auto& tree = host.processor.valueTreeState;
+
+    tree.getParameter ("Motion")->setValueNotifyingHost (1.0f);
+    tree.getParameter ("Sync")->setValueNotifyingHost (1.0f);
+    tree.getParameter ("Rate")->setValueNotifyingHost (0.25f);
+    tree.getParameter ("Seed")->setValueNotifyingHost (tree.getParameter ("Seed")->convertTo0to1 (417.0f));
+    orvel::test::pumpMessagesUntil ([&] { return e.seedSlider.getValueText() == "417"; });
+
+    EXPECT_EQ (e.motionSelector.getSelectedIndex(), 2);
+    EXPECT_EQ (e.syncSelector.getSelectedIndex(), 1);
+    EXPECT_EQ (e.rateSlider.getValueText(), "2 bars triplet");
+    EXPECT_EQ (e.seedSlider.getValueText(), "417");
+
+    std::set<int> picked;
+
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto before = (int) tree.getRawParameterValue ("Seed")->load();
+        e.buttonClicked (&e.randomSeedButton);
+        const auto after = (int) tree.getRawParameterValue ("Seed")->load();
+        EXPECT_NE (after, before);
+        EXPECT_GE (after, 1);
+        EXPECT_LE (after, 999);
+        picked.insert (after);
+    }
+
+    EXPECT_GT (picked.size(), 10u) << "the die must not keep to a few values";
+
+    host.processor.syncedSpeedText.publish ({ 4.0f, 0 });
+    e.timerCallback();
+    EXPECT_EQ (e.speedSlider.getValueText(), "4.00 Hz synced");
+    host.processor.syncedSpeedText.clear();
+    e.timerCallback();
+    EXPECT_EQ (e.speedSlider.getValueText(), "1.00 Hz");
+}
+
 TEST_F (EditorLayout, timerCopiesTheTrailIntoTheCanvasOldestFirst)
 {
     auto& e = host.content();
@@ -263,14 +311,14 @@ TEST_F (EditorLayout, shellPaintsBackgroundAndScalesTheContentsDrawing)
 
     auto image = host.shell->createComponentSnapshot (host.shell->getLocalBounds(), true, 1.0f);
     ASSERT_EQ (image.getWidth(), 1220);
-    ASSERT_EQ (image.getHeight(), 792);
+    ASSERT_EQ (image.getHeight(), 872);
 
     // An empty spot right of the sliders.
     EXPECT_EQ (image.getPixelAt (1190, 120).getARGB(), Colours::background.getARGB());
 
-    // The scale-up mark's bottom edge runs along y = 376 + 13 of the content, x 598 to 603:
+    // The scale-up mark's bottom edge runs along y = 416 + 13 of the content, x 598 to 603:
     // at scale 2 it is found at twice those coordinates, and nowhere near them at scale 1.
-    const auto mark = image.getPixelAt (1200, 778);
+    const auto mark = image.getPixelAt (1200, 858);
     EXPECT_NE (mark.getARGB(), Colours::background.getARGB());
     EXPECT_GT (mark.getBrightness(), Colours::background.getBrightness());
 }

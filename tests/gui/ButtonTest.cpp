@@ -42,6 +42,8 @@ TEST (ShapeButton, EachShapeDrawsItsIcon)
         { 3, { 11, 10 }, { 8, 10 } }, // chevron pointing right
         { 4, { 8, 10 }, { 14, 14 } }, // plus
         { 5, { 5, 10 }, { 10, 10 } }, // outlined box
+        { 6, { 9, 9 }, { 12, 7 } },   // die: a box with a diagonal of dots
+        { 6, { 4, 10 }, { 7, 10 } },
     };
 
     Quillfern_ShapeButton button;
@@ -73,7 +75,7 @@ TEST (ShapeButton, CornerShapesFollowTheButtonSize)
 
 TEST (ShapeButton, UnknownShapesDrawNothingButStillClickOnThePress)
 {
-    for (const auto shape : { 6, -1 })
+    for (const auto shape : { 7, -1 })
     {
         Quillfern_ShapeButton button;
         button.setSize (20, 20);

@@ -116,7 +116,7 @@ TEST_F (Vst3Host, offersExactlyTheThreeChannelLayouts)
     EXPECT_FALSE (check (Set::stereo(), Set::mono()));
 }
 
-TEST_F (Vst3Host, listsTheTwelveParametersThenTheWrappersBypass)
+TEST_F (Vst3Host, listsTheTwelveParametersTheMotionParametersThenTheWrappersBypass)
 {
     const struct { const char* name; float defaultValue; const char* text; } expected[] {
         { "Speed", 0.3015113f, "1.00 Hz" },
@@ -131,12 +131,17 @@ TEST_F (Vst3Host, listsTheTwelveParametersThenTheWrappersBypass)
         { "Level Depth", 1.0f, "+100.0 %" },
         { "Pan Source", 0.0f, "X" },
         { "Pan Depth", 1.0f, "+100.0 %" },
+        { "Motion", 0.0f, "Free" },
+        { "Seed", 0.0f, "0" },
+        { "Sync", 0.0f, "Off" },
+        { "Rate", 0.65f, "1/4" },
     };
+    constexpr int numOwn = (int) std::size (expected);
 
     const auto& parameters = instance->getParameters();
-    ASSERT_EQ (parameters.size(), 13);
+    ASSERT_EQ (parameters.size(), numOwn + 1);
 
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < numOwn; ++i)
     {
         auto* p = parameters[i];
         EXPECT_EQ (p->getName (100), juce::String (expected[i].name));
@@ -151,7 +156,7 @@ TEST_F (Vst3Host, listsTheTwelveParametersThenTheWrappersBypass)
 
     auto* bypass = instance->getBypassParameter();
     ASSERT_NE (bypass, nullptr);
-    EXPECT_EQ (bypass, parameters[12]);
+    EXPECT_EQ (bypass, parameters[numOwn]);
 }
 
 // Sample rates no converter runs at reach the plug-in through the wrapper unchanged.

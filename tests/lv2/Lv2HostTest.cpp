@@ -118,7 +118,7 @@ TEST_F (Lv2Host, seesTheIdentityTheBundlePublishes)
 
 // LV2 hosts address parameters by URI and see plain values, so the host's own texts
 // show plain numbers and the choice names; the order is the host's, not the plug-in's.
-TEST_F (Lv2Host, listsTheTwelveParametersWithTheirDefaults)
+TEST_F (Lv2Host, listsTheParametersWithTheirDefaults)
 {
     const struct { const char* name; const char* text; } expected[] {
         { "Speed", "1" },
@@ -133,10 +133,14 @@ TEST_F (Lv2Host, listsTheTwelveParametersWithTheirDefaults)
         { "Level Depth", "100" },
         { "Pan Source", "X" },
         { "Pan Depth", "100" },
+        { "Motion", "Free" },
+        { "Seed", "0" },
+        { "Sync", "Off" },
+        { "Rate", "1/4" },
     };
 
     const auto parameters = ownParameters (*instance);
-    ASSERT_EQ (parameters.size(), 12);
+    ASSERT_EQ (parameters.size(), (int) std::size (expected));
 
     for (const auto& e : expected)
     {

@@ -92,7 +92,7 @@ TEST_F (PluginState, blobLayoutIsTheBinaryXmlWrapper)
     ASSERT_EQ (xml->getNumChildElements(), 1);
     const auto* parameters = xml->getChildByName ("Parameters");
     ASSERT_NE (parameters, nullptr);
-    EXPECT_EQ (parameters->getNumChildElements(), 12);
+    EXPECT_EQ (parameters->getNumChildElements(), orvel::test::allParameterIds().size());
     EXPECT_EQ (parameters->getFirstChildElement()->getStringAttribute ("id"), "FilterDepth");
 }
 

@@ -225,7 +225,7 @@ TEST_F (PresetLibrary, aSavedPresetHasTheFileFormatAndLoadsBackToTheSameValues)
     ASSERT_EQ (xml->getNumChildElements(), 1);
     const auto* parameters = xml->getChildByName ("Parameters");
     ASSERT_NE (parameters, nullptr);
-    EXPECT_EQ (parameters->getNumChildElements(), 12);
+    EXPECT_EQ (parameters->getNumChildElements(), orvel::test::allParameterIds().size());
 
     QuillfernTemplateAudioProcessor fresh;
     fresh.presetManager.presentAlert = [] (const juce::MessageBoxOptions&) { FAIL() << "unexpected alert"; };

@@ -10,13 +10,14 @@
 
 namespace orvel::test
 {
-// The twelve parameter IDs in host order.
+// The parameter IDs in host order.
 inline juce::StringArray allParameterIds()
 {
     using namespace quillfern;
     return { kParameter_Speed, kParameter_Intensity, kParameter_PitchSource, kParameter_PitchDepth,
              kParameter_FilterSource, kParameter_FilterDepth, kParameter_FlangerSource, kParameter_FlangerDepth,
-             kParameter_LevelSource, kParameter_LevelDepth, kParameter_PanSource, kParameter_PanDepth };
+             kParameter_LevelSource, kParameter_LevelDepth, kParameter_PanSource, kParameter_PanDepth,
+             kParameter_Motion, kParameter_Seed, kParameter_Sync, kParameter_Rate };
 }
 
 // Plain (unnormalised) value of a parameter, as the engine reads it.
@@ -56,6 +57,8 @@ inline const std::map<juce::String, float>& distinctValues()
         { kParameter_FlangerSource, 1.0f }, { kParameter_FlangerDepth, -12.5f },
         { kParameter_LevelSource, 2.0f }, { kParameter_LevelDepth, 30.0f },
         { kParameter_PanSource, 1.0f }, { kParameter_PanDepth, -75.0f },
+        { kParameter_Motion, 2.0f }, { kParameter_Seed, 417.0f },
+        { kParameter_Sync, 1.0f }, { kParameter_Rate, 7.0f },
     };
     return values;
 }

@@ -29,7 +29,13 @@ const ExpectedParameter expectedParameters[] {
     { kParameter_LevelDepth, "Level Depth", 100.0f, 1.0f, "+100.0 %" },
     { kParameter_PanSource, "Pan Source", 0.0f, 0.0f, "X" },
     { kParameter_PanDepth, "Pan Depth", 100.0f, 1.0f, "+100.0 %" },
+    { kParameter_Motion, "Motion", 0.0f, 0.0f, "Free" },
+    { kParameter_Seed, "Seed", 0.0f, 0.0f, "0" },
+    { kParameter_Sync, "Sync", 0.0f, 0.0f, "Off" },
+    { kParameter_Rate, "Rate", 13.0f, 0.65f, "1/4" },
 };
+
+constexpr int numParameters = (int) std::size (expectedParameters);
 
 juce::RangedAudioParameter& parameter (QuillfernTemplateAudioProcessor& processor, const juce::String& id)
 {
@@ -38,13 +44,13 @@ juce::RangedAudioParameter& parameter (QuillfernTemplateAudioProcessor& processo
     return *p;
 }
 
-TEST (ParameterSet, hostSeesTwelveParametersInTableOrderWithDefaults)
+TEST (ParameterSet, hostSeesTheTwelveThenTheMotionParametersInTableOrderWithDefaults)
 {
     QuillfernTemplateAudioProcessor processor;
     const auto& parameters = processor.getParameters();
-    ASSERT_EQ (parameters.size(), 12);
+    ASSERT_EQ (parameters.size(), numParameters);
 
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < numParameters; ++i)
     {
         const auto& expected = expectedParameters[i];
         auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
@@ -76,6 +82,13 @@ TEST (ParameterSet, textsAtSeveralPositions)
         { kParameter_Intensity, 0.5f, "50.0 %" },
         { kParameter_PanSource, 0.5f, "Y" },
         { kParameter_PanSource, 1.0f, "Z" },
+        { kParameter_Motion, 0.5f, "Restart" },
+        { kParameter_Motion, 1.0f, "Song" },
+        { kParameter_Seed, 1.0f, "999" },
+        { kParameter_Sync, 1.0f, "On" },
+        { kParameter_Rate, 0.0f, "4 bars dotted" },
+        { kParameter_Rate, 0.2f, "2 bars" },
+        { kParameter_Rate, 1.0f, "1/16 triplet" },
     };
 
     for (const auto& c : cases)
@@ -104,6 +117,6 @@ TEST (ParameterSet, treeStateIsNamedParameters)
 {
     QuillfernTemplateAudioProcessor processor;
     EXPECT_EQ (processor.valueTreeState.state.getType().toString(), "Parameters");
-    EXPECT_EQ (processor.valueTreeState.state.getNumChildren(), 12);
+    EXPECT_EQ (processor.valueTreeState.state.getNumChildren(), numParameters);
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "CheckedFileOutputStream.h"
 #include "ParameterSettings.h"
 #include "PresetFile.h"
+#include "RenderPlayHead.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -177,6 +178,10 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
+    // A transport that plays from the start position, as a host plays the passage.
+    RenderPlayHead playHead (sampleRate, (juce::int64) std::llround (options.startSeconds * sampleRate), options.tempoBpm);
+    processor.setPlayHead (&playHead);
+
     juce::AudioBuffer<float> block (numChannels, blockSize);
     juce::MidiBuffer midi;
 
@@ -194,6 +199,7 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
                 return "reading failed in " + input.getFullPathName();
         }
 
+        playHead.setBlockStart (position);
         processor.processBlock (view, midi);
 
         if (! writer->writeFromAudioSampleBuffer (view, 0, numSamples))
@@ -206,6 +212,7 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
             progress ((double) (position + numSamples) / (double) totalLength);
     }
 
+    processor.setPlayHead (nullptr);
     processor.releaseResources();
     writer.reset(); // finishes the header
     const auto closeError = stream.close();

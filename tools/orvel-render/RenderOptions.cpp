@@ -41,6 +41,8 @@ juce::String getRenderUsage()
            "  --set ID=VALUE      set a parameter by ID to a plain value, after the preset;\n"
            "                      a Source takes its index 0-2 or its name X, Y or Z\n"
            "  --tail SECONDS      render this long after the input ends, 0 to " + juce::String (maxTailSeconds) + " (default 0)\n"
+           "  --start SECONDS     song position of the input's first sample (default 0)\n"
+           "  --tempo BPM         the song's tempo, for Sync (default: none)\n"
            "  --block-size N      samples per processing block (default 512)\n"
            "  --bits N            WAV: 16, 24 or 32 (float, the default); FLAC: 16 or 24 (the default)\n"
            "  --list-parameters   print every parameter ID with its range and default\n"
@@ -98,6 +100,16 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
             if (! takeValue (value) || ! parseNumber (value, options.tailSeconds)
                 || options.tailSeconds < 0.0 || options.tailSeconds > (double) maxTailSeconds)
                 return "--tail needs a number of seconds from 0 to " + juce::String (maxTailSeconds);
+        }
+        else if (argument == "--start")
+        {
+            if (! takeValue (value) || ! parseNumber (value, options.startSeconds) || std::abs (options.startSeconds) > 1.0e7)
+                return "--start needs a number of seconds";
+        }
+        else if (argument == "--tempo")
+        {
+            if (! takeValue (value) || ! parseNumber (value, options.tempoBpm) || options.tempoBpm <= 0.0 || options.tempoBpm > 10000.0)
+                return "--tempo needs a number of beats per minute above 0";
         }
         else if (argument == "--block-size")
         {

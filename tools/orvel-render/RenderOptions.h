@@ -25,6 +25,8 @@ struct RenderOptions
     juce::File presetFile;
     std::vector<ParameterSetting> settings;
     double tailSeconds = 0.0;
+    double startSeconds = 0.0; // song position of the input's first sample
+    double tempoBpm = 0.0;     // 0: the render gives no tempo
     int blockSize = 512;
     int bitsPerSample = 0; // 0 picks the output format's default
     bool showHelp = false;

@@ -201,3 +201,83 @@ TEST (RealtimeSafety, processBlockNeverAllocates)
     }
 }
 } // namespace
+
+namespace
+{
+struct JumpingPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        info.setTimeInSamples (position);
+
+        if (bpm > 0.0)
+            info.setBpm (bpm);
+
+        return info;
+    }
+
+    bool playing = true;
+    juce::int64 position = 0;
+    double bpm = 0.0;
+};
+} // namespace
+
+// Locates far into a song, restarts, seed and tempo changes: none of it allocates on the audio thread.
+TEST (RealtimeSafety, transportJumpsSeedsAndTempoNeverAllocate)
+{
+    using namespace quillfern;
+    constexpr int maximumBlock = 512;
+    constexpr double rate = 48000.0;
+    auto processor = makePrepared (rate, maximumBlock);
+    JumpingPlayHead playHead;
+    processor->setPlayHead (&playHead);
+    setPlain (*processor, kParameter_PitchDepth, 50.0f);
+    setPlain (*processor, kParameter_Motion, 2.0f);
+    processor->prepareToPlay (rate, maximumBlock); // starts the checkpoint worker
+
+    auto noise = makeNoise (2, maximumBlock, 7);
+    juce::AudioBuffer<float> buffer (2, maximumBlock);
+    juce::MidiBuffer midi;
+    juce::Random random (3);
+    long allocations = 0;
+    const auto twoHours = (juce::int64) (2 * 3600 * rate);
+
+    for (int block = 0; block < 600; ++block)
+    {
+        if (block % 100 == 50)
+            std::this_thread::sleep_for (std::chrono::milliseconds (200)); // let checkpoints arrive
+
+        if (block % 40 == 0)
+            setPlain (*processor, kParameter_Motion, (float) random.nextInt (3));
+
+        if (block % 90 == 0)
+            setPlain (*processor, kParameter_Seed, (float) random.nextInt (1000));
+
+        if (block % 60 == 0)
+            setPlain (*processor, kParameter_Sync, (float) random.nextInt (2));
+
+        playHead.bpm = block % 70 < 35 ? 60.0 + random.nextInt (200) : 0.0;
+        playHead.playing = block % 17 != 0;
+        playHead.position = block % 5 == 0 ? random.nextInt64() % twoHours - (block % 3 == 0 ? 40000 : 0)
+                                           : playHead.position + maximumBlock;
+
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, noise, c, 0, maximumBlock);
+
+        const auto before = allocationCount.load();
+        {
+            CountingScope scope;
+            processor->processBlock (buffer, midi);
+        }
+        allocations += allocationCount.load() - before;
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < maximumBlock; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+    }
+
+    EXPECT_EQ (allocations, 0);
+    processor->setPlayHead (nullptr);
+}

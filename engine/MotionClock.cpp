@@ -1,0 +1,139 @@
+#include "engine/MotionClock.h"
+
+#include <cmath>
+
+namespace quillfern
+{
+Transport Transport::read (juce::AudioPlayHead* playHead, double sampleRate) noexcept
+{
+    Transport transport;
+
+    if (playHead == nullptr)
+        return transport;
+
+    const auto info = playHead->getPosition();
+
+    if (! info.hasValue())
+        return transport;
+
+    transport.playing = info->getIsPlaying();
+
+    if (const auto bpm = info->getBpm(); bpm.hasValue() && *bpm > 0.0 && std::isfinite (*bpm))
+        transport.bpm = *bpm;
+
+    if (const auto signature = info->getTimeSignature())
+    {
+        transport.numerator = signature->numerator;
+        transport.denominator = signature->denominator;
+    }
+
+    const auto toSamples = [sampleRate] (double seconds, std::int64_t& samples)
+    {
+        if (! std::isfinite (seconds) || std::abs (seconds * sampleRate) > 9.0e18)
+            return false;
+
+        samples = (std::int64_t) std::llround (seconds * sampleRate);
+        return true;
+    };
+
+    if (const auto samples = info->getTimeInSamples())
+    {
+        transport.position = *samples;
+        transport.hasPosition = true;
+    }
+    else if (const auto seconds = info->getTimeInSeconds())
+    {
+        transport.hasPosition = toSamples (*seconds, transport.position);
+    }
+    else if (const auto ppq = info->getPpqPosition(); ppq.hasValue() && transport.bpm > 0.0)
+    {
+        transport.hasPosition = toSamples (*ppq * 60.0 / transport.bpm, transport.position);
+    }
+
+    return transport;
+}
+
+void MotionClock::prepare (int seed, double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    lastSeed = seed;
+    followingSong = false;
+    offsetInBlock = 0;
+}
+
+void MotionClock::readPlayHead (juce::AudioPlayHead* playHead) noexcept
+{
+    setTransport (Transport::read (playHead, sampleRate));
+}
+
+void MotionClock::setTransport (const Transport& transport) noexcept
+{
+    hostTransport = transport;
+    offsetInBlock = 0;
+}
+
+int MotionClock::beginPiece (LorenzAttractor& lorenz, MotionMode mode, int seed, float speed, bool realtime,
+                             int numSamples, const SeedStartPoints& startPoints, SongCheckpoints& checkpoints) noexcept
+{
+    const auto& t = hostTransport;
+    const auto position = t.position + offsetInBlock;
+    const auto startsPlaying = t.playing && ! wasPlaying && offsetInBlock == 0;
+    const auto seedChanged = seed != lastSeed;
+    const auto start = startPoints[seed];
+    wasPlaying = t.playing;
+    offsetInBlock += numSamples;
+    lastSeed = seed;
+
+    const auto restart = [&] { lorenz.setPosition (start.x, start.y, start.z); };
+
+    // Asked for even while stopped, so a play start moments after a change of Speed is exact.
+    if (mode == MotionMode::Song)
+        checkpoints.request (speed, seed);
+
+    if (mode != MotionMode::Song || ! t.playing || ! t.hasPosition)
+    {
+        followingSong = false;
+
+        // A new seed is heard at once; Restart (and Song without a position) also start over with the transport.
+        if (seedChanged || (startsPlaying && mode != MotionMode::Free))
+            restart();
+
+        return 0;
+    }
+
+    auto held = 0;
+
+    if (position < 0)
+    {
+        restart();
+        held = (int) std::min<std::int64_t> (-position, numSamples);
+    }
+    else if (! followingSong || seedChanged || position != expectedPosition)
+    {
+        locate (lorenz, position, speed, realtime, start, checkpoints);
+    }
+
+    followingSong = true;
+    expectedPosition = position + numSamples;
+    return held;
+}
+
+void MotionClock::locate (LorenzAttractor& lorenz, std::int64_t position, float speed, bool realtime,
+                          StartPoint start, SongCheckpoints& checkpoints) noexcept
+{
+    StartPoint state;
+    std::int64_t statePosition = 0;
+
+    if (position == 0 || ! checkpoints.find (position, realtime, state, statePosition))
+    {
+        lorenz.setPosition (start.x, start.y, start.z);
+        return;
+    }
+
+    lorenz.setPosition (state.x, state.y, state.z);
+    constexpr auto chunk = (std::int64_t) scratchLength;
+
+    for (auto remaining = position - statePosition; remaining > 0; remaining -= chunk)
+        lorenz.generate (speed, scratch[0], scratch[1], scratch[2], (int) std::min (chunk, remaining));
+}
+} // namespace quillfern

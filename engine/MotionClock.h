@@ -1,0 +1,81 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include "engine/LorenzAttractor.h"
+#include "engine/SeedStartPoints.h"
+#include "engine/SongCheckpoints.h"
+
+#include <cstdint>
+
+namespace quillfern
+{
+enum class MotionMode
+{
+    Free,    // runs on whatever the transport does
+    Restart, // back to the start point whenever the transport starts playing
+    Song     // the state at a song position is the state reached by running to it from 0
+};
+
+/** What the host's play head says about one host block; fields it does not give are marked missing. */
+struct Transport
+{
+    bool playing = false;
+    bool hasPosition = false;
+    std::int64_t position = 0; // song position of the block's first sample, in samples
+    double bpm = 0.0;          // 0 without tempo
+    int numerator = 4, denominator = 4;
+
+    /** Reads the play head once; prefers the position in samples, then in seconds, then in
+        quarter notes with the tempo.
+    */
+    static Transport read (juce::AudioPlayHead* playHead, double sampleRate) noexcept;
+};
+
+/** Keeps the generator in time with the transport: restarts it, or moves it to the state
+    of the song position, before each piece of audio the generator runs for.
+
+    Song: while the transport plays on, the generator simply advances; a block that does
+    not start where the last one ended (a locate, a loop, a start elsewhere) is a jump,
+    and the state is re-derived from the nearest checkpoint. Until the checkpoints of the
+    current Speed and seed are ready a jump restarts at the start point, as Restart does;
+    offline (non-real-time) rendering runs to the position instead, however far. Without
+    a position from the host Song behaves as Restart. Before position 0 (a pre-roll) the
+    generator waits at its start point. While stopped, every mode runs free.
+*/
+class MotionClock
+{
+public:
+    /** Message thread, while no block runs. */
+    void prepare (int seed, double sampleRate) noexcept;
+
+    /** Once per host block, before its first piece: reads the host's play head. */
+    void readPlayHead (juce::AudioPlayHead* playHead) noexcept;
+
+    /** Once per host block, before its first piece: the transport as given. */
+    void setTransport (const Transport& transport) noexcept;
+
+    /** Before the generator runs numSamples samples at the given Speed: moves it as the mode
+        asks and returns how many leading samples it must hold at its position (the part
+        of a pre-roll before the song's start) instead of advancing.
+    */
+    int beginPiece (LorenzAttractor& lorenz, MotionMode mode, int seed, float speed, bool realtime,
+                    int numSamples, const SeedStartPoints& startPoints, SongCheckpoints& checkpoints) noexcept;
+
+    const Transport& transport() const noexcept { return hostTransport; }
+
+private:
+    void locate (LorenzAttractor& lorenz, std::int64_t position, float speed, bool realtime,
+                 StartPoint start, SongCheckpoints& checkpoints) noexcept;
+
+    Transport hostTransport;
+    double sampleRate = 44100.0;
+    std::int64_t offsetInBlock = 0;
+    bool wasPlaying = false;
+    bool followingSong = false; // the generator's state is the song's at expectedPosition
+    std::int64_t expectedPosition = 0;
+    int lastSeed = 0;
+    static constexpr int scratchLength = 512;
+    float scratch[3][scratchLength] {};
+};
+} // namespace quillfern

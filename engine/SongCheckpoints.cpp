@@ -1,0 +1,197 @@
+#include "engine/SongCheckpoints.h"
+
+#include <cstring>
+#include <vector>
+
+namespace quillfern
+{
+namespace
+{
+    // A generation comes back after about four million changes of Speed or seed (half a
+    // day of Speed automated at block rate); a stale state would then also have to have
+    // survived every run since to be taken.
+    constexpr std::uint32_t generationMask = (1u << 22) - 1;
+    constexpr int chunk = 4096;
+
+    std::uint32_t bitsOf (float value) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &value, sizeof (bits));
+        return bits;
+    }
+
+    float floatOf (std::uint32_t bits) noexcept
+    {
+        float value;
+        std::memcpy (&value, &bits, sizeof (value));
+        return value;
+    }
+} // namespace
+
+SongCheckpoints::SongCheckpoints (const SeedStartPoints& points)
+    : juce::Thread ("Orvel song checkpoints"),
+      startPoints (points)
+{
+}
+
+SongCheckpoints::~SongCheckpoints()
+{
+    stopThread (-1);
+}
+
+std::uint64_t SongCheckpoints::pack (float speed, int seed, std::uint32_t requestGeneration) noexcept
+{
+    return ((std::uint64_t) bitsOf (speed) << 32) | ((std::uint64_t) (std::uint32_t) seed << 22) | requestGeneration;
+}
+
+void SongCheckpoints::prepare (const LorenzAttractor& prepared, double sampleRate)
+{
+    const auto wasRunning = isThreadRunning();
+    stopThread (-1);
+
+    prototype = prepared;
+    numEntries = (int) ((std::int64_t) (coveredSeconds * sampleRate) / spacing) + 1;
+    entries = std::make_unique<Entry[]> ((size_t) numEntries);
+    requested.store (0);
+    completed.store (0);
+    requestedSeed = -1; // the next request gets a new generation
+
+    if (wasRunning)
+        start();
+}
+
+void SongCheckpoints::start()
+{
+    if (! isThreadRunning())
+        startThread (juce::Thread::Priority::low);
+}
+
+void SongCheckpoints::request (float speed, int seed) noexcept
+{
+    const auto speedBits = bitsOf (speed);
+
+    if (speedBits == requestedSpeedBits && seed == requestedSeed)
+        return;
+
+    generation = (generation + 1) & generationMask;
+    generation = generation == 0 ? 1 : generation; // 0 marks a state as not written
+    requestedSpeedBits = speedBits;
+    requestedSeed = seed;
+    requested.store (pack (speed, seed, generation));
+}
+
+bool SongCheckpoints::read (int index, std::uint32_t wantedGeneration, StartPoint& state) const noexcept
+{
+    // A sequence lock per state: the tag read before and after the values must both be ours.
+    const auto& entry = entries[(size_t) index];
+    const auto before = entry.generation.load (std::memory_order_acquire);
+    const StartPoint candidate { entry.x.load (std::memory_order_relaxed),
+                                 entry.y.load (std::memory_order_relaxed),
+                                 entry.z.load (std::memory_order_relaxed) };
+    std::atomic_thread_fence (std::memory_order_acquire);
+    const auto after = entry.generation.load (std::memory_order_relaxed);
+
+    if (before != wantedGeneration || after != wantedGeneration)
+        return false;
+
+    state = candidate;
+    return true;
+}
+
+bool SongCheckpoints::find (std::int64_t position, bool realtime, StartPoint& state, std::int64_t& statePosition) const noexcept
+{
+    if (numEntries == 0 || requestedSeed < 0 || position < 0)
+        return false;
+
+    auto index = (int) std::min<std::int64_t> (position / spacing, numEntries - 1);
+
+    if (realtime)
+    {
+        if (position / spacing >= numEntries || ! read (index, generation, state))
+            return false;
+
+        statePosition = index * spacing;
+        return true;
+    }
+
+    for (; index > 0; --index)
+    {
+        if (read (index, generation, state))
+        {
+            statePosition = index * spacing;
+            return true;
+        }
+    }
+
+    state = startPoints[requestedSeed];
+    statePosition = 0;
+    return true;
+}
+
+bool SongCheckpoints::isComplete() const noexcept
+{
+    const auto word = requested.load();
+    return word != 0 && completed.load() == (std::uint32_t) (word & generationMask);
+}
+
+void SongCheckpoints::run()
+{
+    std::uint64_t done = 0;
+
+    while (! threadShouldExit())
+    {
+        const auto word = requested.load();
+
+        if (word == 0 || word == done)
+        {
+            wait (20);
+            continue;
+        }
+
+        if (compute (word))
+        {
+            done = word;
+            completed.store ((std::uint32_t) (word & generationMask));
+        }
+    }
+}
+
+bool SongCheckpoints::compute (std::uint64_t word)
+{
+    const auto speed = floatOf ((std::uint32_t) (word >> 32));
+    const auto seed = (int) ((word >> 22) & 1023);
+    const auto tag = (std::uint32_t) (word & generationMask);
+
+    // The same generate() as the audio thread, so every state is bit for bit what
+    // playing through would have reached.
+    auto lorenz = prototype;
+    const auto start = startPoints[seed];
+    lorenz.setPosition (start.x, start.y, start.z);
+    std::vector<float> scratch ((size_t) chunk * 3);
+
+    for (int index = 0; index < numEntries; ++index)
+    {
+        if (index > 0)
+        {
+            for (std::int64_t done = 0; done < spacing; done += chunk)
+            {
+                if (threadShouldExit() || requested.load (std::memory_order_relaxed) != word)
+                    return false;
+
+                lorenz.generate (speed, scratch.data(), scratch.data() + chunk, scratch.data() + 2 * chunk,
+                                 (int) std::min<std::int64_t> (chunk, spacing - done));
+            }
+        }
+
+        auto& entry = entries[(size_t) index];
+        entry.generation.store (0, std::memory_order_relaxed);
+        std::atomic_thread_fence (std::memory_order_release);
+        entry.x.store (lorenz.x, std::memory_order_relaxed);
+        entry.y.store (lorenz.y, std::memory_order_relaxed);
+        entry.z.store (lorenz.z, std::memory_order_relaxed);
+        entry.generation.store (tag, std::memory_order_release);
+    }
+
+    return true;
+}
+} // namespace quillfern

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include "engine/LorenzAttractor.h"
+#include "engine/SeedStartPoints.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace quillfern
+{
+/** The generator's state every `spacing` samples along a song, for one Speed, one seed and
+    the prepared sample rate, so that a locate costs one look-up and a run of less than
+    `spacing` steps.
+
+    A worker thread of low priority computes the states; the audio thread only asks for
+    them. The work is seconds of CPU for every new Speed or seed: on the message thread it
+    would stall the editor, and offline renders and some hosts' exports run no message
+    loop at all. The worker starts on the first call of start() and is never started while
+    Motion stays off Song.
+
+    The audio thread publishes what it wants (Speed, seed) in one atomic word tagged with a
+    generation; the worker writes the states in song order, each tagged with the generation
+    it belongs to, so the audio thread can use the first states of a long song while later
+    ones are still being computed. A request that changes mid-way abandons the old one.
+    Nothing here locks or allocates on the audio thread.
+*/
+class SongCheckpoints : private juce::Thread
+{
+public:
+    static constexpr std::int64_t spacing = 65536;
+    static constexpr double coveredSeconds = 3.0 * 3600.0;
+
+    explicit SongCheckpoints (const SeedStartPoints& startPoints);
+    ~SongCheckpoints() override;
+
+    /** Message thread, while no block runs: takes the generator's constants and step for
+        the sample rate and sizes the table for the covered length of song. Stops the
+        worker while it does; a worker that ran before runs again afterwards.
+    */
+    void prepare (const LorenzAttractor& prepared, double sampleRate);
+
+    /** Message thread: starts the worker if it is not running. */
+    void start();
+
+    /** Audio thread: the Speed and seed whose states a locate will want. Cheap when
+        nothing changed.
+    */
+    void request (float speed, int seed) noexcept;
+
+    /** Audio thread: the latest state at or before a song position for the last request.
+        In real time only the state of the position's own slot counts, so the run from it
+        stays shorter than `spacing`; when that state is not ready yet this returns false.
+        Offline, the nearest ready state below is taken, down to the start point.
+    */
+    bool find (std::int64_t position, bool realtime, StartPoint& state, std::int64_t& statePosition) const noexcept;
+
+    /** Any thread: whether every state of the last request has been computed. */
+    bool isComplete() const noexcept;
+
+private:
+    struct Entry
+    {
+        std::atomic<std::uint32_t> generation { 0 };
+        std::atomic<float> x { 0.0f }, y { 0.0f }, z { 0.0f };
+    };
+
+    void run() override;
+    bool compute (std::uint64_t word);
+    bool read (int index, std::uint32_t generation, StartPoint& state) const noexcept;
+
+    static std::uint64_t pack (float speed, int seed, std::uint32_t generation) noexcept;
+
+    const SeedStartPoints& startPoints;
+    LorenzAttractor prototype;
+    std::unique_ptr<Entry[]> entries;
+    int numEntries = 0;
+
+    std::atomic<std::uint64_t> requested { 0 };
+    std::atomic<std::uint32_t> completed { 0 };
+
+    // The audio thread's own copy of what it last requested.
+    std::uint32_t generation = 0;
+    std::uint32_t requestedSpeedBits = 0;
+    int requestedSeed = -1;
+};
+} // namespace quillfern

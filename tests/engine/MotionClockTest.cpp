@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include "engine/LorenzAttractor.h"
+#include "engine/MotionClock.h"
+#include "engine/SeedStartPoints.h"
+#include "engine/SongCheckpoints.h"
+
+#include <chrono>
+#include <cmath>
+#include <set>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+using namespace quillfern;
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+struct Signals
+{
+    std::vector<float> x, y, z;
+
+    bool operator== (const Signals& other) const { return x == other.x && y == other.y && z == other.z; }
+};
+
+LorenzAttractor preparedAt (StartPoint start)
+{
+    LorenzAttractor lorenz;
+    lorenz.prepare (sampleRate);
+    lorenz.setPosition (start.x, start.y, start.z);
+    return lorenz;
+}
+
+Signals generate (LorenzAttractor& lorenz, float speed, std::int64_t numSamples)
+{
+    Signals s;
+    s.x.resize ((size_t) numSamples);
+    s.y.resize ((size_t) numSamples);
+    s.z.resize ((size_t) numSamples);
+
+    for (std::int64_t done = 0; done < numSamples; done += blockSize)
+    {
+        const auto n = (int) std::min<std::int64_t> (blockSize, numSamples - done);
+        lorenz.generate (speed, s.x.data() + done, s.y.data() + done, s.z.data() + done, n);
+    }
+
+    return s;
+}
+
+Transport playingAt (std::int64_t position)
+{
+    Transport t;
+    t.playing = true;
+    t.hasPosition = true;
+    t.position = position;
+    return t;
+}
+
+// The generator, its clock and checkpoints as the processor holds them.
+struct Rig
+{
+    explicit Rig (bool withWorker = true)
+    {
+        lorenz.prepare (sampleRate);
+        clock.prepare (0, sampleRate);
+        checkpoints.prepare (lorenz, sampleRate);
+
+        if (withWorker)
+            checkpoints.start();
+    }
+
+    // One host block at a transport state; returns the number of held samples.
+    int block (MotionMode mode, int seed, float speed, const Transport& transport, int n = blockSize, bool realtime = true)
+    {
+        clock.setTransport (transport);
+        return clock.beginPiece (lorenz, mode, seed, speed, realtime, n, points, checkpoints);
+    }
+
+    bool waitForCheckpoint (std::int64_t position)
+    {
+        StartPoint state;
+        std::int64_t at = 0;
+
+        for (int i = 0; i < 2000; ++i)
+        {
+            if (checkpoints.find (position, true, state, at))
+                return true;
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+
+        return false;
+    }
+
+    SeedStartPoints points;
+    SongCheckpoints checkpoints { points };
+    LorenzAttractor lorenz;
+    MotionClock clock;
+};
+
+TEST (SeedStartPoints, seedZeroIsTheClassicStartAndOthersAreDistinctPointsOnTheAttractor)
+{
+    const SeedStartPoints points;
+    EXPECT_EQ (points[0].x, 1.0f);
+    EXPECT_EQ (points[0].y, -1.0f);
+    EXPECT_EQ (points[0].z, 25.0f);
+
+    std::set<std::tuple<float, float, float>> seen;
+
+    for (int seed = 1; seed < SeedStartPoints::numSeeds; ++seed)
+    {
+        const auto p = points[seed];
+        EXPECT_TRUE (seen.insert ({ p.x, p.y, p.z }).second) << "seed " << seed << " repeats another";
+
+        // The attractor's extent for sigma 10, rho 28, beta 8/3, away from the unstable origin.
+        EXPECT_LT (std::abs (p.x), 21.0f) << seed;
+        EXPECT_LT (std::abs (p.y), 28.0f) << seed;
+        EXPECT_GT (p.z, 2.0f) << seed;
+        EXPECT_LT (p.z, 50.0f) << seed;
+    }
+
+    const SeedStartPoints again;
+
+    for (int seed : { 1, 2, 500, 999 })
+    {
+        EXPECT_EQ (points[seed].x, again[seed].x);
+        EXPECT_EQ (points[seed].z, again[seed].z);
+    }
+
+    // Neighbouring seeds are far apart on the attractor, not one step along it.
+    const auto distance = [] (StartPoint a, StartPoint b) { return std::hypot (a.x - b.x, a.y - b.y, a.z - b.z); };
+    EXPECT_GT (distance (points[1], points[2]) + distance (points[2], points[3]), 1.0f);
+    EXPECT_EQ (points[-5].x, points[0].x);
+    EXPECT_EQ (points[5000].x, points[999].x);
+}
+
+// A locate lands on exactly the state that playing through from the song's start reaches.
+TEST (SongMotion, aJumpGivesTheSignalsOfPlayingThrough)
+{
+    const struct { int seed; float speed; std::int64_t target; } cases[] {
+        { 0, 1.0f, (std::int64_t) (30 * sampleRate) },
+        { 417, 7.3f, (std::int64_t) (30 * sampleRate) },
+        { 3, 0.1f, 20 * SongCheckpoints::spacing },               // on a checkpoint
+        { 0, 2.5f, 21 * SongCheckpoints::spacing - 1 },           // the longest run from one
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "seed " << c.seed << ", speed " << c.speed << ", position " << c.target);
+        Rig rig;
+        auto continuous = preparedAt (rig.points[c.seed]);
+        generate (continuous, c.speed, c.target);
+        const auto expected = generate (continuous, c.speed, 4 * blockSize);
+
+        // Start playing at 0, then jump.
+        rig.lorenz.setPosition (9.0f, 9.0f, 9.0f);
+        EXPECT_EQ (rig.block (MotionMode::Song, c.seed, c.speed, playingAt (0)), 0);
+        EXPECT_EQ (rig.lorenz.x, rig.points[c.seed].x) << "a play start at 0 is the start point";
+        EXPECT_EQ (rig.lorenz.z, rig.points[c.seed].z);
+        ASSERT_TRUE (rig.waitForCheckpoint (c.target));
+
+        Signals located;
+
+        for (int b = 0; b < 4; ++b)
+        {
+            rig.block (MotionMode::Song, c.seed, c.speed, playingAt (c.target + b * blockSize));
+            const auto piece = generate (rig.lorenz, c.speed, blockSize);
+            located.x.insert (located.x.end(), piece.x.begin(), piece.x.end());
+            located.y.insert (located.y.end(), piece.y.begin(), piece.y.end());
+            located.z.insert (located.z.end(), piece.z.begin(), piece.z.end());
+        }
+
+        EXPECT_TRUE (located == expected);
+    }
+}
+
+// A stopped transport already asks for the checkpoints of the current Speed, so pressing
+// play far into the song moments later lands exactly.
+TEST (SongMotion, checkpointsAreMadeWhileStoppedForAPlayStartElsewhere)
+{
+    const auto target = (std::int64_t) (95 * sampleRate) + 777;
+    Rig rig;
+    auto stopped = playingAt (0);
+    stopped.playing = false;
+    rig.block (MotionMode::Song, 5, 3.0f, stopped);
+    ASSERT_TRUE (rig.waitForCheckpoint (target));
+
+    rig.block (MotionMode::Song, 5, 3.0f, playingAt (target));
+    auto continuous = preparedAt (rig.points[5]);
+    generate (continuous, 3.0f, target);
+    EXPECT_EQ (rig.lorenz.x, continuous.x);
+    EXPECT_EQ (rig.lorenz.y, continuous.y);
+    EXPECT_EQ (rig.lorenz.z, continuous.z);
+}
+
+TEST (SongMotion, withoutCheckpointsARealTimeJumpRestartsAndAnOfflineOneRunsThere)
+{
+    const auto target = (std::int64_t) (3 * sampleRate) + 123;
+    Rig rig (false); // no worker: the checkpoints never come
+    rig.lorenz.generate (1.0f, std::vector<float> (blockSize).data(), std::vector<float> (blockSize).data(),
+                         std::vector<float> (blockSize).data(), blockSize);
+
+    rig.block (MotionMode::Song, 0, 1.0f, playingAt (target));
+    EXPECT_EQ (rig.lorenz.x, 1.0f);
+    EXPECT_EQ (rig.lorenz.y, -1.0f);
+    EXPECT_EQ (rig.lorenz.z, 25.0f);
+
+    auto continuous = preparedAt ({});
+    generate (continuous, 1.0f, target + 5000);
+    rig.block (MotionMode::Song, 0, 1.0f, playingAt (target + 5000), blockSize, false);
+    EXPECT_EQ (rig.lorenz.x, continuous.x);
+    EXPECT_EQ (rig.lorenz.y, continuous.y);
+    EXPECT_EQ (rig.lorenz.z, continuous.z);
+}
+
+TEST (SongMotion, playingOnAdvancesWithoutALocateEvenWhenSpeedChanges)
+{
+    Rig rig;
+    rig.block (MotionMode::Song, 0, 1.0f, playingAt (0));
+    generate (rig.lorenz, 1.0f, blockSize);
+    const auto before = rig.lorenz;
+
+    rig.block (MotionMode::Song, 0, 4.0f, playingAt (blockSize));
+    EXPECT_EQ (rig.lorenz.x, before.x);
+    EXPECT_EQ (rig.lorenz.z, before.z);
+}
+
+TEST (SongMotion, aPreRollHoldsTheStartPointUntilTheSongBegins)
+{
+    Rig rig;
+    rig.lorenz.setPosition (5.0f, 5.0f, 5.0f);
+    EXPECT_EQ (rig.block (MotionMode::Song, 0, 1.0f, playingAt (-2 * blockSize)), blockSize);
+    EXPECT_EQ (rig.lorenz.x, 1.0f);
+    EXPECT_EQ (rig.block (MotionMode::Song, 0, 1.0f, playingAt (-blockSize)), blockSize);
+    EXPECT_EQ (rig.block (MotionMode::Song, 0, 1.0f, playingAt (-100)), 100);
+    EXPECT_EQ (rig.lorenz.x, 1.0f);
+}
+
+// Restart and Free, and Song where the host gives no position.
+TEST (MotionModes, whatAPlayStartDoesToTheGenerator)
+{
+    const struct { MotionMode mode; bool hasPosition; bool restarts; } cases[] {
+        { MotionMode::Free, true, false },
+        { MotionMode::Restart, true, true },
+        { MotionMode::Restart, false, true },
+        { MotionMode::Song, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.mode);
+        Rig rig (false);
+        auto stopped = playingAt (1000);
+        stopped.playing = false;
+        stopped.hasPosition = c.hasPosition;
+        auto playing = stopped;
+        playing.playing = true;
+
+        rig.lorenz.setPosition (3.0f, 4.0f, 5.0f);
+        rig.block (c.mode, 0, 1.0f, stopped);
+        EXPECT_EQ (rig.lorenz.x, 3.0f) << "a stopped transport changes nothing";
+
+        rig.block (c.mode, 0, 1.0f, playing);
+        EXPECT_EQ (rig.lorenz.x, c.restarts ? 1.0f : 3.0f);
+
+        rig.lorenz.setPosition (3.0f, 4.0f, 5.0f);
+        rig.block (c.mode, 0, 1.0f, playing);
+        EXPECT_EQ (rig.lorenz.x, 3.0f) << "only the start of playback restarts";
+
+        rig.block (c.mode, 7, 1.0f, playing);
+        EXPECT_EQ (rig.lorenz.x, rig.points[7].x) << "a new seed is heard at once";
+    }
+}
+
+TEST (MotionModes, theSecondPieceOfAHostBlockContinuesTheFirst)
+{
+    Rig rig;
+    rig.clock.setTransport (playingAt (0));
+    rig.clock.beginPiece (rig.lorenz, MotionMode::Song, 0, 1.0f, true, 256, rig.points, rig.checkpoints);
+    generate (rig.lorenz, 1.0f, 256);
+    const auto after = rig.lorenz;
+    rig.clock.beginPiece (rig.lorenz, MotionMode::Song, 0, 1.0f, true, 256, rig.points, rig.checkpoints);
+    EXPECT_EQ (rig.lorenz.x, after.x) << "the piece starts where the last ended: no locate";
+}
+
+struct FakePlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+    juce::Optional<PositionInfo> info;
+};
+
+TEST (Transport, readsWhatTheHostGivesAndMarksWhatItDoesNot)
+{
+    EXPECT_FALSE (Transport::read (nullptr, sampleRate).hasPosition);
+
+    FakePlayHead head;
+    EXPECT_FALSE (Transport::read (&head, sampleRate).playing);
+
+    juce::AudioPlayHead::PositionInfo info;
+    info.setIsPlaying (true);
+    info.setTimeInSeconds (2.5);
+    head.info = info;
+    auto t = Transport::read (&head, sampleRate);
+    EXPECT_TRUE (t.playing);
+    ASSERT_TRUE (t.hasPosition);
+    EXPECT_EQ (t.position, 120000);
+    EXPECT_EQ (t.bpm, 0.0);
+
+    info.setTimeInSamples (777);
+    head.info = info;
+    EXPECT_EQ (Transport::read (&head, sampleRate).position, 777) << "samples win over seconds";
+
+    juce::AudioPlayHead::PositionInfo musical;
+    musical.setPpqPosition (8.0);
+    head.info = musical;
+    EXPECT_FALSE (Transport::read (&head, sampleRate).hasPosition) << "quarter notes without tempo give no time";
+
+    musical.setBpm (120.0);
+    musical.setTimeSignature (juce::AudioPlayHead::TimeSignature { 6, 8 });
+    head.info = musical;
+    t = Transport::read (&head, sampleRate);
+    EXPECT_EQ (t.position, 192000);
+    EXPECT_EQ (t.bpm, 120.0);
+    EXPECT_EQ (t.numerator, 6);
+    EXPECT_EQ (t.denominator, 8);
+
+    musical.setBpm (std::nan (""));
+    musical.setTimeInSeconds (std::numeric_limits<double>::infinity());
+    head.info = musical;
+    t = Transport::read (&head, sampleRate);
+    EXPECT_EQ (t.bpm, 0.0);
+    EXPECT_FALSE (t.hasPosition);
+}
+} // namespace
