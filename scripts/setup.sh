@@ -16,6 +16,7 @@ ORVEL_PACKAGES=(
     lv2-dev libflac-dev libvorbis-dev
     libxcursor-dev libxcomposite-dev libxrender-dev
     libx11-dev libxtst-dev
+    ardour # the session test drives its headless Lua runner, ardour7-lua
 )
 
 orvel_install_packages()

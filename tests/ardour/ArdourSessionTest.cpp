@@ -349,7 +349,7 @@ TEST_F (ArdourSession, CreatesExportsSavesAndReopensWithThePlugin)
     const auto ranBeforeExport = report.at ("engine-samples-before-export").getLargeIntValue()
                                - report.at ("engine-samples-at-insert").getLargeIntValue()
                                + report.at ("export-preroll-samples").getLargeIntValue()
-                               + 4 * blockSize;
+                               + 16 * blockSize;
     const auto renderInput = scratch.getChildFile ("render-input.wav");
     const auto renderOutput = scratch.getChildFile ("render-output.wav");
     const auto compared = std::min (input.getNumSamples(), 8192);
@@ -373,21 +373,21 @@ TEST_F (ArdourSession, CreatesExportsSavesAndReopensWithThePlugin)
             offset = silence;
     }
 
+    EXPECT_TRUE (offset.has_value()) << "no alignment within " << ranBeforeExport << " samples; closest difference " << closest;
+
+    // Ardour's chain is exact at its defaults (fader at 0 dB, panner centred): once aligned,
+    // the whole export is orvel-render's output sample for sample.
     if (offset.has_value())
     {
         ASSERT_TRUE (writeAudio (renderInput, input, *offset));
-        ASSERT_TRUE (runProcess ({ ORVEL_RENDER_BINARY, "--set", juce::String (parameterId) + "=" + juce::String (parameterPlain),
-                                   renderInput.getFullPathName(), renderOutput.getFullPathName() },
-                                 {}, 60)
-                         .succeeded());
-        const auto rendered = readAudio (renderOutput);
+        const auto render = runProcess ({ ORVEL_RENDER_BINARY, "--set", juce::String (parameterId) + "=" + juce::String (parameterPlain),
+                                          renderInput.getFullPathName(), renderOutput.getFullPathName() },
+                                        {}, 60);
+        ASSERT_TRUE (render.succeeded()) << render.describe() << "\n" << render.output;
+        const auto difference = maxDifference (output, readAudio (renderOutput), *offset, output.getNumSamples());
         std::cout << "export against orvel-render after " << *offset << " silent samples ("
-                  << *offset / blockSize << " Ardour cycles): largest difference "
-                  << maxDifference (output, rendered, *offset, output.getNumSamples()) << std::endl;
-    }
-    else
-    {
-        std::cout << "no alignment within " << ranBeforeExport << " samples; closest difference " << closest << std::endl;
+                  << *offset / blockSize << " Ardour cycles): largest difference " << difference << std::endl;
+        EXPECT_EQ (difference, 0.0f);
     }
 
     EXPECT_TRUE (created.succeeded()) << "create_session.lua " << created.describe() << "\n" << created.output;
