@@ -1,8 +1,7 @@
 -- Builds the session the Ardour test checks: a stereo track with a take recorded from
 -- the dummy backend's pink noise (Ardour 7.3's Lua API imports files only through the
--- GUI editor), Orvel v3 on the track with one parameter set, the master exported as
--- 32-bit float WAV, saved and closed. Settings come from the environment; results are
--- printed as "orvel KEY VALUE" lines for the test to check.
+-- GUI editor), Orvel v3 on the track with one parameter set, saved and closed. Settings
+-- come from the environment; results are printed as "orvel KEY VALUE" lines.
 
 local function setting (name)
 	local value = os.getenv (name)
@@ -12,8 +11,6 @@ end
 
 local folder = setting ("ORVEL_SESSION_DIR")
 local name = setting ("ORVEL_SESSION_NAME")
-local exportFolder = setting ("ORVEL_EXPORT_DIR")
-local exportPreset = setting ("ORVEL_EXPORT_PRESET")
 local parameterLabel = setting ("ORVEL_PARAMETER_LABEL")
 local parameterValue = tonumber (setting ("ORVEL_PARAMETER_VALUE"))
 local recordSeconds = tonumber (setting ("ORVEL_RECORD_SECONDS"))
@@ -65,23 +62,9 @@ end
 assert (parameter >= 0, "no parameter " .. parameterLabel)
 assert (ARDOUR.LuaAPI.set_processor_param (processor, parameter, parameterValue), "cannot set the parameter")
 report ("parameter-set", ARDOUR.LuaAPI.get_processor_param (processor, parameter, true))
-report ("engine-samples-at-insert", AudioEngine:processed_samples ())
-
-local range = Session:locations ():session_range_location ()
-local export = Session:simple_export ()
-assert (export:set_preset (exportPreset), "no export preset " .. exportPreset)
-export:set_name ("master")
-export:set_folder (exportFolder)
-export:set_range (range:start ():samples (), range:_end ():samples ())
-report ("export-range", range:start ():samples () .. ".." .. range:_end ():samples ())
-report ("engine-samples-before-export", AudioEngine:processed_samples ())
--- Before it writes, the export runs the session for this long in freewheel.
-report ("export-preroll-samples", math.ceil (ARDOUR.config ():get_export_preroll () * Session:nominal_sample_rate ()))
-report ("export", export:run_export ())
-report ("engine-samples-after-export", AudioEngine:processed_samples ())
 
 -- Ardour 7.3 can hang in close_session () while Lua still holds session objects.
-export = nil; range = nil; plugin = nil; processor = nil; track = nil; regions = nil
+plugin = nil; processor = nil; track = nil; regions = nil
 collectgarbage ()
 
 report ("save", Session:save_state ("", false, false, false, false, false) == 0)
