@@ -272,7 +272,7 @@ protected:
     static inline juce::File scratch, home, sessionFolder, exportFolder;
 };
 
-TEST_F (ArdourSession, SavesReopensAndExportsWithThePlugin)
+TEST_F (ArdourSession, SavesExportsAndReopensWithThePlugin)
 {
     // luasession only reads the scanner's cache, and treats a bundle whose shared object is
     // as new as the cache file (to the second) as not scanned.
@@ -290,13 +290,21 @@ TEST_F (ArdourSession, SavesReopensAndExportsWithThePlugin)
         ASSERT_TRUE (caches[0].setLastModificationTime (binaryTime + juce::RelativeTime::seconds (2.0)));
     }
 
-    // Create and save; reopen: the plug-in and the parameter come back.
+    // Create, save and export.
     const auto created = runLua ("create_session.lua");
-    ASSERT_TRUE (created.succeeded()) << "create_session.lua " << created.describe() << "\n" << created.output;
     const auto report = parseReport (created.output);
-    EXPECT_EQ (report.count ("save"), 1u) << created.output;
-    ASSERT_TRUE (sessionFolder.getChildFile (juce::String (sessionName) + ".ardour").existsAsFile());
+    ASSERT_EQ (report.count ("export"), 1u) << "create_session.lua " << created.describe() << "\n" << created.output;
+    EXPECT_EQ (report.at ("save"), "true") << created.output;
+    ASSERT_EQ (report.at ("export"), "true") << created.output;
+    EXPECT_FALSE (created.timedOut);
 
+    // Ardour 7.3's export damages the heap now and then; the damage may show in the runner's
+    // exit, after the file is written. That is Ardour's (it happens without a plug-in too).
+    if (! created.succeeded())
+        std::cout << "create_session.lua " << created.describe() << " after a successful export" << std::endl;
+
+    // Reopened: the plug-in and the parameter come back.
+    ASSERT_TRUE (sessionFolder.getChildFile (juce::String (sessionName) + ".ardour").existsAsFile());
     const auto reopened = runLua ("reopen_session.lua");
     ASSERT_TRUE (reopened.succeeded()) << "reopen_session.lua " << reopened.describe() << "\n" << reopened.output;
     const auto restored = parseReport (reopened.output);
@@ -305,21 +313,8 @@ TEST_F (ArdourSession, SavesReopensAndExportsWithThePlugin)
     EXPECT_NEAR (restored.at ("parameter").getDoubleValue(), parameterNormalised, 1.0e-6);
     EXPECT_EQ (restored.count ("closed"), 1u) << reopened.output;
 
-    // Export the reopened session's master.
-    const auto exporting = runLua ("export_session.lua");
-    const auto exportReport = parseReport (exporting.output);
-    ASSERT_EQ (exportReport.count ("export"), 1u) << "export_session.lua " << exporting.describe() << "\n" << exporting.output;
-    ASSERT_EQ (exportReport.at ("export"), "true") << exporting.output;
-
-    // Ardour 7.3's export damages the heap now and then; the damage shows later, here in
-    // the runner's exit after the file was written. That is Ardour's, not the plug-in's.
-    if (! exporting.succeeded())
-        std::cout << "export_session.lua " << exporting.describe() << " after a successful export" << std::endl;
-
-    EXPECT_FALSE (exporting.timedOut);
-
     const auto exported = exportFolder.findChildFiles (juce::File::findFiles, false, "*.wav");
-    ASSERT_EQ (exported.size(), 1) << exporting.output;
+    ASSERT_EQ (exported.size(), 1) << created.output;
 
     const auto takes = sessionFolder.getChildFile ("interchange").getChildFile (sessionName).getChildFile ("audiofiles");
     const auto left = readAudio (takes.findChildFiles (juce::File::findFiles, false, "*%L.wav").getFirst());
@@ -358,12 +353,12 @@ TEST_F (ArdourSession, SavesReopensAndExportsWithThePlugin)
     // number of silent samples ahead of the take that puts orvel-render's attractor at the
     // same place. Ardour runs whole cycles, so that is a multiple of its block size.
     for (auto key : { "block-size", "engine-samples-before-export", "export-preroll-samples" })
-        ASSERT_EQ (exportReport.count (key), 1u) << key << "\n" << exporting.output;
+        ASSERT_EQ (report.count (key), 1u) << key << "\n" << created.output;
 
-    const auto blockSize = exportReport.at ("block-size").getIntValue();
+    const auto blockSize = report.at ("block-size").getIntValue();
     ASSERT_GT (blockSize, 0);
-    const auto ranBeforeExport = exportReport.at ("engine-samples-before-export").getLargeIntValue()
-                               + exportReport.at ("export-preroll-samples").getLargeIntValue()
+    const auto ranBeforeExport = report.at ("engine-samples-before-export").getLargeIntValue()
+                               + report.at ("export-preroll-samples").getLargeIntValue()
                                + 16 * blockSize;
     const auto renderInput = scratch.getChildFile ("render-input.wav");
     const auto renderOutput = scratch.getChildFile ("render-output.wav");

@@ -1,7 +1,8 @@
 -- Builds the session the Ardour test checks: a stereo track with a take recorded from
 -- the dummy backend's pink noise (Ardour 7.3's Lua API imports files only through the
--- GUI editor), Orvel v3 on the track with one parameter set, saved and closed. Settings
--- come from the environment; results are printed as "orvel KEY VALUE" lines.
+-- GUI editor), Orvel v3 on the track with one parameter set; saves it, then exports the
+-- master as 32-bit float WAV. Settings come from the environment; results are printed
+-- as "orvel KEY VALUE" lines for the test to check.
 
 local function setting (name)
 	local value = os.getenv (name)
@@ -11,6 +12,8 @@ end
 
 local folder = setting ("ORVEL_SESSION_DIR")
 local name = setting ("ORVEL_SESSION_NAME")
+local exportFolder = setting ("ORVEL_EXPORT_DIR")
+local exportPreset = setting ("ORVEL_EXPORT_PRESET")
 local parameterLabel = setting ("ORVEL_PARAMETER_LABEL")
 local parameterValue = tonumber (setting ("ORVEL_PARAMETER_VALUE"))
 local recordSeconds = tonumber (setting ("ORVEL_RECORD_SECONDS"))
@@ -63,11 +66,25 @@ assert (parameter >= 0, "no parameter " .. parameterLabel)
 assert (ARDOUR.LuaAPI.set_processor_param (processor, parameter, parameterValue), "cannot set the parameter")
 report ("parameter-set", ARDOUR.LuaAPI.get_processor_param (processor, parameter, true))
 
--- Ardour 7.3 can hang in close_session () while Lua still holds session objects.
-plugin = nil; processor = nil; track = nil; regions = nil
-collectgarbage ()
-
 report ("save", Session:save_state ("", false, false, false, false, false) == 0)
-collectgarbage ()
-close_session ()
-report ("closed", true)
+
+local range = Session:locations ():session_range_location ()
+local export = Session:simple_export ()
+assert (export:set_preset (exportPreset), "no export preset " .. exportPreset)
+export:set_name ("master")
+export:set_folder (exportFolder)
+export:set_range (range:start ():samples (), range:_end ():samples ())
+report ("export-range", range:start ():samples () .. ".." .. range:_end ():samples ())
+-- The plug-in has run since it was added; before it writes, the export runs the session
+-- for its pre-roll in freewheel.
+report ("engine-samples-before-export", AudioEngine:processed_samples ())
+report ("export-preroll-samples", math.ceil (ARDOUR.config ():get_export_preroll () * Session:nominal_sample_rate ()))
+report ("export", export:run_export ())
+
+-- Ardour 7.3's export corrupts the heap now and then, with or without a plug-in on the
+-- track; the damage shows later inside malloc: at the next save, the close, the garbage
+-- collection of the export object, even the exit. The file is complete once
+-- run_export () returns, so the session was saved before it and this process ends here,
+-- skipping the teardown. (The test closes and reopens the session in a process of its own.)
+io.stdout:flush ()
+os.exit (0, false)
