@@ -18,6 +18,7 @@ ORVEL_PACKAGES=(
     libx11-dev libxtst-dev
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
     wine wine64 dpkg-dev
+    ardour # the session test drives its headless Lua runner, ardour7-lua
 )
 
 orvel_install_packages()

@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "../common/MessageLoop.h"
+#include "../common/PluginScan.h"
 #include "../common/TestPlayHead.h"
 #include "../common/TestSignals.h"
 #include "processor/ParameterIds.h"
@@ -24,7 +25,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
     const auto bundle = juce::File (ORVEL_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle.getFullPathName());
+    format.findAllTypesForFile (found, orvel::test::scanForPluginFile (format, bundle));
 
     if (found.size() != 1)
         return {};

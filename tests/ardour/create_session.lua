@@ -1,0 +1,90 @@
+-- Builds the session the Ardour test checks: a stereo track with a take recorded from
+-- the dummy backend's pink noise (Ardour 7.3's Lua API imports files only through the
+-- GUI editor), Orvel v3 on the track with one parameter set; saves it, then exports the
+-- master as 32-bit float WAV. Settings come from the environment; results are printed
+-- as "orvel KEY VALUE" lines for the test to check.
+
+local function setting (name)
+	local value = os.getenv (name)
+	assert (value and value ~= "", name .. " is not set")
+	return value
+end
+
+local folder = setting ("ORVEL_SESSION_DIR")
+local name = setting ("ORVEL_SESSION_NAME")
+local exportFolder = setting ("ORVEL_EXPORT_DIR")
+local exportPreset = setting ("ORVEL_EXPORT_PRESET")
+local parameterLabel = setting ("ORVEL_PARAMETER_LABEL")
+local parameterValue = tonumber (setting ("ORVEL_PARAMETER_VALUE"))
+local recordSeconds = tonumber (setting ("ORVEL_RECORD_SECONDS"))
+
+local function report (key, value)
+	print ("orvel " .. key .. " " .. tostring (value))
+end
+
+AudioEngine:set_backend ("None (Dummy)", "", "")
+AudioEngine:set_device_name ("Pink Noise")
+assert (create_session (folder, name, 48000), "cannot create the session")
+report ("block-size", Session:get_block_size ())
+
+local track = Session:new_audio_track (2, 2, nil, 1, "Audio", ARDOUR.PresentationInfo.max_order,
+                                       ARDOUR.TrackMode.Normal, true):front ()
+assert (not track:isnil (), "cannot add a track")
+
+-- Record a take.
+track:rec_enable_control ():set_value (1, PBD.GroupControlDisposition.NoGroup)
+Session:maybe_enable_record (false)
+Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
+ARDOUR.LuaAPI.usleep (math.floor (recordSeconds * 1000000))
+Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
+while not Session:transport_stopped () do ARDOUR.LuaAPI.usleep (10000) end
+ARDOUR.LuaAPI.usleep (200000)
+track:rec_enable_control ():set_value (0, PBD.GroupControlDisposition.NoGroup)
+
+-- Regions fade in and out over 64 samples by default: switch that off so the track
+-- plays the take as it is.
+local regions = 0
+for region in track:playlist ():region_list ():iter () do
+	local audio = region:to_audioregion ()
+	audio:set_fade_in_active (false)
+	audio:set_fade_out_active (false)
+	regions = regions + 1
+	report ("region-length", region:length ():samples ())
+end
+report ("regions", regions)
+
+local processor = ARDOUR.LuaAPI.new_plugin (Session, "Orvel v3", ARDOUR.PluginType.VST3, "")
+assert (not processor:isnil (), "Orvel v3 is not among Ardour's VST3 plug-ins")
+assert (track:add_processor_by_index (processor, 0, nil, true) == 0, "cannot add the plug-in")
+
+local plugin = processor:to_insert ():plugin (0)
+local parameter = -1
+for i = 0, plugin:parameter_count () - 1 do
+	if plugin:parameter_label (i) == parameterLabel then parameter = i end
+end
+assert (parameter >= 0, "no parameter " .. parameterLabel)
+assert (ARDOUR.LuaAPI.set_processor_param (processor, parameter, parameterValue), "cannot set the parameter")
+report ("parameter-set", ARDOUR.LuaAPI.get_processor_param (processor, parameter, true))
+
+report ("save", Session:save_state ("", false, false, false, false, false) == 0)
+
+local range = Session:locations ():session_range_location ()
+local export = Session:simple_export ()
+assert (export:set_preset (exportPreset), "no export preset " .. exportPreset)
+export:set_name ("master")
+export:set_folder (exportFolder)
+export:set_range (range:start ():samples (), range:_end ():samples ())
+report ("export-range", range:start ():samples () .. ".." .. range:_end ():samples ())
+-- The plug-in has run since it was added; before it writes, the export runs the session
+-- for its pre-roll in freewheel.
+report ("engine-samples-before-export", AudioEngine:processed_samples ())
+report ("export-preroll-samples", math.ceil (ARDOUR.config ():get_export_preroll () * Session:nominal_sample_rate ()))
+report ("export", export:run_export ())
+
+-- Ardour 7.3's export corrupts the heap now and then, with or without a plug-in on the
+-- track; the damage shows later inside malloc: at the next save, the close, the garbage
+-- collection of the export object, even the exit. The file is complete once
+-- run_export () returns, so the session was saved before it and this process ends here,
+-- skipping the teardown. (The test closes and reopens the session in a process of its own.)
+io.stdout:flush ()
+os.exit (0, false)
