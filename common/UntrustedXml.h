@@ -16,11 +16,11 @@ inline constexpr int kMaxXmlNestingDepth = 32;
 inline constexpr int kMaxXmlElements = 4096;
 inline constexpr int kMaxXmlAttributes = 8192;
 
-// True only for bytes that are a well-formed XML document in valid UTF-8 that JUCE's
-// XmlDocument reads the way the XML rules do: no DOCTYPE (so no entities and nothing
-// loaded from elsewhere), no element deeper than level maxDepth (the root being
-// level 1; XmlDocument recurses once per level), no more elements or attributes than
-// the counts above and no element repeating an attribute name.
+// True only for bytes that are a well-formed XML document in valid UTF-8 (whatever
+// its declaration names; a UTF-16 byte order mark is refused) with no DOCTYPE (so no
+// entities and nothing loaded from elsewhere), no element deeper than level maxDepth
+// (the root being level 1; XmlDocument recurses once per level), no more elements or
+// attributes than the counts above and no element repeating an attribute name.
 // Two things well-formed documents may hold are refused because XmlDocument mishandles
 // them: a processing instruction inside the root (followed by text, it sends the
 // parser into an endless loop) and a character reference with more digits than the
