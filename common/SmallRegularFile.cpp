@@ -98,12 +98,21 @@ SmallFileProblem readSmallRegularFile (const juce::File& file, juce::MemoryBlock
 
     if (problem == SmallFileProblem::none)
     {
-        // One byte more than allowed shows a file that grew since the check.
-        data.setSize ((size_t) maxSize + 1);
+        // Sized from the checked length with a byte to spare, and grown up to one byte
+        // past the limit: a file that grew since the check is read whole or refused.
+        data.setSize ((size_t) info.st_size + 1);
         size_t total = 0;
 
-        while (total < data.getSize())
+        for (;;)
         {
+            if (total == data.getSize())
+            {
+                if ((juce::int64) total > maxSize)
+                    break;
+
+                data.setSize ((size_t) juce::jmin ((juce::int64) total * 2, maxSize + 1));
+            }
+
             const auto n = ::read (fd, static_cast<char*> (data.getData()) + total, data.getSize() - total);
 
             if (n == 0)
