@@ -1,12 +1,14 @@
 #include "processor/PluginProcessor.h"
 
 #include "engine/FilterStage.h"
+#include "engine/FlangerStage.h"
 #include "engine/LevelStage.h"
 #include "engine/ModulationRouting.h"
 #include "engine/PanStage.h"
 #include "engine/SupportedSampleRate.h"
 #include "processor/ParameterFactory.h"
 #include "processor/ParameterIds.h"
+#include "processor/PlayHeadTransport.h"
 #include "processor/ProductConstants.h"
 #include "gui/PluginEditor.h"
 
@@ -149,7 +151,7 @@ void QuillfernTemplateAudioProcessor::parameterChanged (const juce::String&, flo
 void QuillfernTemplateAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-    motionClock.readPlayHead (getPlayHead()); // once per host block
+    motionClock.setTransport (quillfern::readTransport (getPlayHead(), motionClock.preparedSampleRate())); // once per host block
 
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = buffer.getNumChannels();
@@ -285,7 +287,7 @@ void QuillfernTemplateAudioProcessor::processEngine (int numSamples, int, int nu
 
     pitchDelay.process (dryLeft.get(), stereo ? dryRight.get() : nullptr, left, right, pitchTimes, numSamples);
     quillfern::processFilterStage (lowPass, highPass, left, right, filterPositions, numSamples);
-    flangerDelay.process (left, right, delayedLeft, delayedRight, flangerTimes, numSamples);
+    quillfern::processFlangerStage (flangerDelay, left, right, delayedLeft, delayedRight, flangerTimes, numSamples);
     quillfern::applyLevel (left, right, delayedLeft, delayedRight, gains, numSamples);
 
     if (stereo)

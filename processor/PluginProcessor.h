@@ -7,7 +7,7 @@
 #include "engine/OnePoleFilter.h"
 #include "engine/ParameterSmoother.h"
 #include "engine/SeedStartPoints.h"
-#include "engine/SongCheckpoints.h"
+#include "processor/SongCheckpoints.h"
 #include "engine/StereoDelayLine.h"
 #include "engine/TrailHistory.h"
 #include "preferences/PreferenceManager.h"
