@@ -64,10 +64,4 @@ void Quillfern_ModSlider::resetValue()
     repaint();
     attachment.setNormalisedValue (kCentre);
 }
-
-void Quillfern_ModSlider::notifyListeners()
-{
-    juce::Component::BailOutChecker checker (this);
-    listeners.callChecked (checker, [this] (Listener& l) { l.modSliderChanged (this); });
-}
 } // namespace quillfern

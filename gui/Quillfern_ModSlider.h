@@ -11,18 +11,8 @@ namespace quillfern
 class Quillfern_ModSlider : public Quillfern_SliderBase
 {
 public:
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-        virtual void modSliderChanged (Quillfern_ModSlider* slider) = 0;
-    };
-
     Quillfern_ModSlider (juce::AudioProcessorValueTreeState& state, juce::String parameterID);
     ~Quillfern_ModSlider() override;
-
-    void addListener (Listener* listener) { listeners.add (listener); }
-    void removeListener (Listener* listener) { listeners.remove (listener); }
 
     void paint (juce::Graphics& g) override;
 
@@ -30,9 +20,6 @@ private:
     float positionToValue (float x) const override;
     juce::Rectangle<int> getValueTextArea() const override;
     void resetValue() override;
-    void notifyListeners() override;
-
-    juce::ListenerList<Listener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Quillfern_ModSlider)
 };

@@ -68,10 +68,4 @@ void Quillfern_Slider::resetValue()
 {
     attachment.resetToDefault();
 }
-
-void Quillfern_Slider::notifyListeners()
-{
-    juce::Component::BailOutChecker checker (this);
-    listeners.callChecked (checker, [this] (Listener& l) { l.sliderChanged (this); });
-}
 } // namespace quillfern

@@ -12,18 +12,8 @@ namespace quillfern
 class Quillfern_Slider : public Quillfern_SliderBase
 {
 public:
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-        virtual void sliderChanged (Quillfern_Slider* slider) = 0;
-    };
-
     Quillfern_Slider (juce::AudioProcessorValueTreeState& state, juce::String parameterID);
     ~Quillfern_Slider() override;
-
-    void addListener (Listener* listener) { listeners.add (listener); }
-    void removeListener (Listener* listener) { listeners.remove (listener); }
 
     void paint (juce::Graphics& g) override;
 
@@ -31,9 +21,7 @@ private:
     float positionToValue (float x) const override;
     juce::Rectangle<int> getValueTextArea() const override;
     void resetValue() override;
-    void notifyListeners() override;
 
-    juce::ListenerList<Listener> listeners;
     float thumbWidth = 36.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Quillfern_Slider)

@@ -317,4 +317,10 @@ void Quillfern_SliderBase::mouseWheelMove (const juce::MouseEvent& e, const juce
     notifyListeners();
 }
 
+
+void Quillfern_SliderBase::notifyListeners()
+{
+    juce::Component::BailOutChecker checker (this);
+    listeners.callChecked (checker, [this] (Listener& l) { l.sliderChanged (this); });
+}
 } // namespace quillfern

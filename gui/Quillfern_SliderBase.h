@@ -19,6 +19,13 @@ class Quillfern_SliderBase : public juce::Component,
                              public Quillfern_ParameterListener
 {
 public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void sliderChanged (Quillfern_SliderBase* slider) = 0;
+    };
+
     enum MenuItem
     {
         enterValueItem = 1,
@@ -62,6 +69,9 @@ public:
     /** Offers "Enter value…" and "Reset to default". */
     void showContextMenu();
 
+    void addListener (Listener* listener) { listeners.add (listener); }
+    void removeListener (Listener* listener) { listeners.remove (listener); }
+
     // Drawn at the left; the owner assigns it after construction.
     juce::String labelText { "Untitled" };
 
@@ -80,7 +90,9 @@ protected:
     /** Where the value text is drawn; the value editor covers its right half. */
     virtual juce::Rectangle<int> getValueTextArea() const = 0;
     virtual void resetValue() = 0;
-    virtual void notifyListeners() = 0;
+
+    /** Tells the listeners the value moved; they may delete the slider. */
+    void notifyListeners();
 
     /** Shows the menu and calls onChosen with the item (0 when dismissed); tests replace it. */
     virtual void launchMenu (juce::PopupMenu menu, std::function<void (int)> onChosen);
@@ -92,6 +104,7 @@ protected:
 private:
     void closeValueEditor (bool commit);
 
+    juce::ListenerList<Listener> listeners;
     juce::TextEditor valueEditor;
     bool editing = false;
     bool pressTaken = false;
