@@ -6,9 +6,9 @@
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
 #undef JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY
 
-#include "../common/MessageLoop.h"
-#include "../common/PluginScan.h"
-#include "../common/TestSignals.h"
+#include "support/MessageLoop.h"
+#include "support/PluginScan.h"
+#include "support/TestSignals.h"
 
 namespace
 {
@@ -26,7 +26,7 @@ protected:
         const auto bundle = builtBundle();
         ASSERT_TRUE (bundle.isDirectory()) << "VST3 bundle missing: " << bundle.getFullPathName();
 
-        const auto pluginFile = orvel::test::scanForPluginFile (format, bundle);
+        const auto pluginFile = quillfern::test::scanForPluginFile (format, bundle);
         ASSERT_TRUE (pluginFile.isNotEmpty()) << "no plug-in found in " << bundle.getParentDirectory().getFullPathName();
 
         juce::OwnedArray<juce::PluginDescription> found;
@@ -42,7 +42,7 @@ protected:
     void TearDown() override
     {
         instance.reset();
-        orvel::test::pumpMessages (20);
+        quillfern::test::pumpMessages (20);
     }
 
     juce::VST3PluginFormat format;
@@ -170,7 +170,7 @@ TEST_F (Vst3Host, oddSampleRatesGiveFiniteOutput)
 
         for (int block = 0; block < 8; ++block)
         {
-            auto buffer = orvel::test::makeNoise (2, 64, block);
+            auto buffer = quillfern::test::makeNoise (2, 64, block);
             instance->processBlock (buffer, midi);
 
             for (int c = 0; c < 2; ++c)
@@ -184,7 +184,7 @@ TEST_F (Vst3Host, oddSampleRatesGiveFiniteOutput)
 
 TEST_F (Vst3Host, processesAudioThroughTheWrapper)
 {
-    const auto run = orvel::test::processSineBlocks (*instance, 20);
+    const auto run = quillfern::test::processSineBlocks (*instance, 20);
     EXPECT_TRUE (run.allFinite);
     EXPECT_GT (run.outputLevel, 0.0) << "the wrapper passed no signal";
 }
