@@ -45,4 +45,9 @@ function(orvel_add_engine_library name)
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
     orvel_keep_float_operations(${name} PUBLIC)
+
+    if(NOT MSVC)
+        target_compile_options(${name} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wsign-compare -Wsign-conversion
+                                               -Wunused-parameter -Wzero-as-null-pointer-constant)
+    endif()
 endfunction()
