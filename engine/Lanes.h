@@ -47,10 +47,11 @@ struct Portable4
             destination[i] = lane[i];
     }
 
-    template <typename LaneFunction>
-    static Portable4 fromLanes (LaneFunction laneValue) noexcept
+    /** Each lane of a Portable4 or a Mask from a function of the lane's index. */
+    template <typename Result = Portable4, typename LaneFunction>
+    static Result fromLanes (LaneFunction laneValue) noexcept
     {
-        Portable4 result;
+        Result result;
 
         for (int i = 0; i < 4; ++i)
             result.lane[i] = laneValue (i);
@@ -58,23 +59,12 @@ struct Portable4
         return result;
     }
 
-    template <typename LaneFunction>
-    static Mask maskFromLanes (LaneFunction laneCondition) noexcept
-    {
-        Mask result;
-
-        for (int i = 0; i < 4; ++i)
-            result.lane[i] = laneCondition (i);
-
-        return result;
-    }
-
     friend Portable4 operator+ (Portable4 a, Portable4 b) noexcept { return fromLanes ([&] (int i) { return a.lane[i] + b.lane[i]; }); }
     friend Portable4 operator- (Portable4 a, Portable4 b) noexcept { return fromLanes ([&] (int i) { return a.lane[i] - b.lane[i]; }); }
     friend Portable4 operator* (Portable4 a, Portable4 b) noexcept { return fromLanes ([&] (int i) { return a.lane[i] * b.lane[i]; }); }
-    friend Mask operator< (Portable4 a, Portable4 b) noexcept { return maskFromLanes ([&] (int i) { return a.lane[i] < b.lane[i]; }); }
-    friend Mask operator> (Portable4 a, Portable4 b) noexcept { return maskFromLanes ([&] (int i) { return a.lane[i] > b.lane[i]; }); }
-    friend Mask operator<= (Portable4 a, Portable4 b) noexcept { return maskFromLanes ([&] (int i) { return a.lane[i] <= b.lane[i]; }); }
+    friend Mask operator< (Portable4 a, Portable4 b) noexcept { return fromLanes<Mask> ([&] (int i) { return a.lane[i] < b.lane[i]; }); }
+    friend Mask operator> (Portable4 a, Portable4 b) noexcept { return fromLanes<Mask> ([&] (int i) { return a.lane[i] > b.lane[i]; }); }
+    friend Mask operator<= (Portable4 a, Portable4 b) noexcept { return fromLanes<Mask> ([&] (int i) { return a.lane[i] <= b.lane[i]; }); }
 };
 
 inline Portable4 select (Portable4::Mask condition, Portable4 ifTrue, Portable4 ifFalse) noexcept
