@@ -3,6 +3,8 @@
 #include "presets/XmlNestingGuard.h"
 #include "processor/ProductConstants.h"
 
+#include <cmath>
+
 namespace quillfern
 {
 const juce::String kPresetExtension { "*.qf" };
@@ -28,24 +30,128 @@ juce::Array<juce::File> PresetManager::getPresetList()
 
 juce::String PresetManager::tryLoadPreset (juce::File file)
 {
-    const auto document = parseUntrustedXml (readXmlFileText (file));
+    return tryLoadPresetText (readXmlFileText (file), file.getFullPathName());
+}
 
+namespace
+{
+// The preset document's "Parameters" element, or why there is none.
+const juce::XmlElement* findPresetParameters (const juce::XmlElement* document, const juce::Identifier& type,
+                                              juce::String& problem)
+{
     if (document == nullptr)
-        return "not XML";
+        problem = "not XML";
+    else if (document->getTagName() != kManufacturer || document->getStringAttribute ("product") != kProductName)
+        problem = "incompatible format";
+    else if (const auto* parameters = document->getChildByName (type))
+        return parameters;
+    else
+        problem = "no parameters";
 
-    if (document->getTagName() != kManufacturer
-        || document->getStringAttribute ("product") != kProductName)
-        return "incompatible format";
+    return nullptr;
+}
+} // namespace
 
-    const auto* parameters = document->getChildByName (valueTreeState.state.getType());
+juce::String PresetManager::tryLoadPresetText (const juce::String& text, const juce::String& path)
+{
+    const auto document = parseUntrustedXml (text);
+    juce::String problem;
+    const auto* parameters = findPresetParameters (document.get(), valueTreeState.state.getType(), problem);
 
     if (parameters == nullptr)
-        return "no parameters";
+        return problem;
 
     valueTreeState.replaceState (juce::ValueTree::fromXml (*parameters));
-    presetPath = file.getFullPathName();
+    presetPath = path;
+    rememberCurrentValues();
     sendChangeMessage();
     return {};
+}
+
+bool PresetManager::loadFactoryPreset (int index)
+{
+    if (! juce::isPositiveAndBelow (index, factoryBank.size()))
+        return false;
+
+    const auto installed = factoryBank.getInstalledFile (index);
+
+    if (installed.existsAsFile() && tryLoadPreset (installed).isEmpty())
+        return true;
+
+    return tryLoadPresetText (factoryBank.getText (index), kProductPresetPath + "/Factory/" + factoryBank.getName (index) + ".qf")
+        .isEmpty();
+}
+
+int PresetManager::getCurrentFactoryIndex() const
+{
+    return factoryBank.indexOfInstalledFile (juce::File (presetPath));
+}
+
+bool PresetManager::isModified() const
+{
+    const auto& parameters = valueTreeState.processor.getParameters();
+
+    // A value read back from a preset passes through the parameter's range once more:
+    // a difference this small is the same setting.
+    constexpr float tolerance = 1.0e-5f;
+
+    // Until a preset has been loaded the current one is Default, which is every default.
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        const auto presetValue = (size_t) i < presetValues.size() ? presetValues[(size_t) i] : parameters[i]->getDefaultValue();
+
+        if (std::abs (parameters[i]->getValue() - presetValue) > tolerance)
+            return true;
+    }
+
+    return false;
+}
+
+void PresetManager::rememberCurrentValues()
+{
+    presetValues.clear();
+
+    for (const auto* parameter : valueTreeState.processor.getParameters())
+        presetValues.push_back (parameter->getValue());
+}
+
+bool PresetManager::rememberValuesOf (const juce::String& presetText)
+{
+    const auto document = parseUntrustedXml (presetText);
+    juce::String problem;
+    const auto* parameters = findPresetParameters (document.get(), valueTreeState.state.getType(), problem);
+
+    if (parameters == nullptr)
+        return false;
+
+    presetValues.clear();
+
+    for (auto* parameter : valueTreeState.processor.getParameters())
+    {
+        auto value = parameter->getDefaultValue();
+
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (const auto* element = parameters->getChildByAttribute ("id", ranged->paramID))
+                if (element->hasAttribute ("value"))
+                    value = ranged->convertTo0to1 ((float) element->getDoubleAttribute ("value"));
+
+        presetValues.push_back (value);
+    }
+
+    return true;
+}
+
+void PresetManager::rememberValuesOfCurrentPreset()
+{
+    const juce::File file (presetPath);
+
+    if (file.existsAsFile() && rememberValuesOf (readXmlFileText (file)))
+        return;
+
+    const auto factoryIndex = getCurrentFactoryIndex();
+
+    if (factoryIndex < 0 || ! rememberValuesOf (factoryBank.getText (factoryIndex)))
+        rememberCurrentValues();
 }
 
 bool PresetManager::loadPreset (juce::File file)
