@@ -1,5 +1,5 @@
 // Runs Debian's Ardour 7 headless through its Lua session runner on the VST3 bundle built
-// in this tree: a session with a stereo track, the plug-in with one parameter set, a take,
+// in this tree: a session with a stereo track, the plug-in with a few parameters set, a take,
 // the master exported, saved, closed and reopened. Ardour's configuration, caches and the
 // plug-in's own per-user files all live in a scratch folder of the build tree.
 
