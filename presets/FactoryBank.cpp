@@ -36,13 +36,13 @@ juce::String FactoryBank::getName (int index) const
     return juce::isPositiveAndBelow (index, size()) ? presets[(size_t) index].name : juce::String();
 }
 
-juce::String FactoryBank::getText (int index) const
+juce::MemoryBlock FactoryBank::getData (int index) const
 {
     if (! juce::isPositiveAndBelow (index, size()))
         return {};
 
     const auto& preset = presets[(size_t) index];
-    return juce::String::fromUTF8 (preset.data, preset.size);
+    return { preset.data, (size_t) preset.size };
 }
 
 juce::File FactoryBank::getInstalledFile (int index) const

@@ -16,8 +16,8 @@ public:
     // The preset's name ("Jet Flanger"); empty for an index outside the bank.
     juce::String getName (int index) const;
 
-    // The preset file's text as shipped; empty for an index outside the bank.
-    juce::String getText (int index) const;
+    // The preset file as shipped; empty for an index outside the bank.
+    juce::MemoryBlock getData (int index) const;
 
     // Where the installer puts this preset: the Factory folder under the product's preset path.
     juce::File getInstalledFile (int index) const;

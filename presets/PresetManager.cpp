@@ -1,6 +1,7 @@
 #include "presets/PresetManager.h"
 
-#include "presets/XmlNestingGuard.h"
+#include "common/SmallRegularFile.h"
+#include "presets/PresetReader.h"
 #include "processor/ProductConstants.h"
 
 #include <cmath>
@@ -24,44 +25,29 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state)
 
 juce::Array<juce::File> PresetManager::getPresetList()
 {
-    // Hidden files are listed too: no ignoreHiddenFiles flag.
-    return juce::File (presetPath).getParentDirectory().findChildFiles (juce::File::findFiles, false, kPresetExtension);
+    // Hidden files are listed too: no ignoreHiddenFiles flag. Only regular files (and
+    // links to them): stepping onto a FIFO would block in opening it.
+    auto files = juce::File (presetPath).getParentDirectory().findChildFiles (juce::File::findFiles, false, kPresetExtension);
+    files.removeIf ([] (const juce::File& file) { return ! isRegularFile (file); });
+    return files;
 }
 
 juce::String PresetManager::tryLoadPreset (juce::File file)
 {
-    return tryLoadPresetText (readXmlFileText (file), file.getFullPathName());
+    return applyPreset (readPresetFile (file, valueTreeState.state.getType()), file.getFullPathName());
 }
 
-namespace
+juce::String PresetManager::tryLoadPresetData (const juce::MemoryBlock& data, const juce::String& path)
 {
-// The preset document's "Parameters" element, or why there is none.
-const juce::XmlElement* findPresetParameters (const juce::XmlElement* document, const juce::Identifier& type,
-                                              juce::String& problem)
-{
-    if (document == nullptr)
-        problem = "not XML";
-    else if (document->getTagName() != kManufacturer || document->getStringAttribute ("product") != kProductName)
-        problem = "incompatible format";
-    else if (const auto* parameters = document->getChildByName (type))
-        return parameters;
-    else
-        problem = "no parameters";
-
-    return nullptr;
+    return applyPreset (readPresetData (data, valueTreeState.state.getType()), path);
 }
-} // namespace
 
-juce::String PresetManager::tryLoadPresetText (const juce::String& text, const juce::String& path)
+juce::String PresetManager::applyPreset (const PresetContents& contents, const juce::String& path)
 {
-    const auto document = parseUntrustedXml (text);
-    juce::String problem;
-    const auto* parameters = findPresetParameters (document.get(), valueTreeState.state.getType(), problem);
+    if (contents.parameters == nullptr)
+        return contents.problem;
 
-    if (parameters == nullptr)
-        return problem;
-
-    valueTreeState.replaceState (juce::ValueTree::fromXml (*parameters));
+    valueTreeState.replaceState (juce::ValueTree::fromXml (*contents.parameters));
     presetPath = path;
     rememberCurrentValues();
     sendChangeMessage();
@@ -78,7 +64,7 @@ bool PresetManager::loadFactoryPreset (int index)
     if (installed.existsAsFile() && tryLoadPreset (installed).isEmpty())
         return true;
 
-    return tryLoadPresetText (factoryBank.getText (index), kProductPresetPath + "/Factory/" + factoryBank.getName (index) + ".qf")
+    return tryLoadPresetData (factoryBank.getData (index), kProductPresetPath + "/Factory/" + factoryBank.getName (index) + ".qf")
         .isEmpty();
 }
 
@@ -115,11 +101,9 @@ void PresetManager::rememberCurrentValues()
         presetValues.push_back (parameter->getValue());
 }
 
-bool PresetManager::rememberValuesOf (const juce::String& presetText)
+bool PresetManager::rememberValuesOf (const PresetContents& contents)
 {
-    const auto document = parseUntrustedXml (presetText);
-    juce::String problem;
-    const auto* parameters = findPresetParameters (document.get(), valueTreeState.state.getType(), problem);
+    const auto* parameters = contents.parameters.get();
 
     if (parameters == nullptr)
         return false;
@@ -145,12 +129,14 @@ void PresetManager::rememberValuesOfCurrentPreset()
 {
     const juce::File file (presetPath);
 
-    if (file.existsAsFile() && rememberValuesOf (readXmlFileText (file)))
+    const auto type = valueTreeState.state.getType();
+
+    if (file.existsAsFile() && rememberValuesOf (readPresetFile (file, type)))
         return;
 
     const auto factoryIndex = getCurrentFactoryIndex();
 
-    if (factoryIndex < 0 || ! rememberValuesOf (factoryBank.getText (factoryIndex)))
+    if (factoryIndex < 0 || ! rememberValuesOf (readPresetData (factoryBank.getData (factoryIndex), type)))
         rememberCurrentValues();
 }
 

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "presets/FactoryBank.h"
+#include "presets/PresetReader.h"
 
 #include <functional>
 #include <vector>
@@ -19,16 +20,17 @@ class PresetManager : public juce::ChangeBroadcaster
 public:
     explicit PresetManager (juce::AudioProcessorValueTreeState& valueTreeState);
 
-    // The ".qf" files directly in the current preset's folder, in the folder's order.
+    // The ".qf" regular files (or links to them) directly in the current preset's folder,
+    // in the folder's order.
     juce::Array<juce::File> getPresetList();
 
     // Reads a preset file into the parameters; on success it becomes the current preset
     // and the result is empty, otherwise nothing changes and the result says why, in a
-    // few words ("incompatible format").
+    // few words (readPresetFile's: "not XML", "incompatible format", "no read permission").
     juce::String tryLoadPreset (juce::File file);
 
-    // The same for a preset document's text, which becomes the current preset under `path`.
-    juce::String tryLoadPresetText (const juce::String& text, const juce::String& path);
+    // The same for a preset document in memory, which becomes the current preset under `path`.
+    juce::String tryLoadPresetData (const juce::MemoryBlock& data, const juce::String& path);
 
     // The same, telling the user in a warning box when the file was not loaded.
     bool loadPreset (juce::File file);
@@ -62,7 +64,8 @@ public:
     std::function<void (const juce::MessageBoxOptions&)> presentAlert;
 
 private:
-    bool rememberValuesOf (const juce::String& presetText);
+    juce::String applyPreset (const PresetContents& contents, const juce::String& path);
+    bool rememberValuesOf (const PresetContents& contents);
 
     // The current preset's value of each parameter, normalised, in the processor's order;
     // empty (every default) until a preset is loaded, saved or restored.

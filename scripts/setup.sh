@@ -14,6 +14,7 @@ ORVEL_PACKAGES=(
     xvfb xauth
     clang-14 libclang-rt-14-dev
     lv2-dev lilv-utils libflac-dev libvorbis-dev
+    libexpat1-dev
     librsvg2-bin # draws the icon's PNG sizes at install time
     libxcursor-dev libxcomposite-dev libxrender-dev
     libx11-dev libxtst-dev

@@ -4,8 +4,8 @@
 
 namespace quillfern
 {
-// Applies a preset file to the parameters with the plug-in preset loader's checks
-// (root tag, product), but reports a failure instead of showing an alert.
+// Applies a preset file to the parameters, read exactly as the plug-in reads it, but
+// reports a failure instead of showing an alert.
 // Returns an empty string on success, otherwise a one-line reason.
 juce::String applyPresetFile (juce::AudioProcessorValueTreeState& valueTreeState, const juce::File& presetFile);
 } // namespace quillfern
