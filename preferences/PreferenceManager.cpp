@@ -1,29 +1,38 @@
 #include "preferences/PreferenceManager.h"
 
-#include "presets/XmlNestingGuard.h"
+#include "common/SmallRegularFile.h"
+#include "common/UntrustedXml.h"
 
 namespace quillfern
 {
 namespace
 {
-// JUCE parses a settings file with a recursive parser; one nested too deeply is refused
-// before the framework ever opens it, like any other file that is not a settings file.
+// JUCE opens and parses a settings file with no limits of its own: a FIFO in its place
+// blocks the opening, a device never ends and some texts hang or overflow its parser.
+// Such a file is refused before the framework ever opens it, like any other file that
+// is not a settings file.
 bool isSafeToOpen (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    juce::MemoryBlock data;
+    const auto problem = readSmallRegularFile (file, data);
+
+    if (problem == SmallFileProblem::notFound)
         return true;
 
+    if (problem != SmallFileProblem::none)
+        return false;
+
     // The framework tries its binary format first; that reader does not recurse.
-    if (auto in = file.createInputStream())
+    if (data.getSize() >= 4)
     {
-        const auto magic = in->readInt();
+        const auto magic = (int) juce::ByteOrder::littleEndianInt (data.getData());
 
         if (magic == (int) juce::ByteOrder::makeInt ('P', 'R', 'O', 'P')
             || magic == (int) juce::ByteOrder::makeInt ('C', 'P', 'R', 'P'))
             return true;
     }
 
-    return isXmlSafeToParse (readXmlFileText (file), kMaxXmlNestingDepth);
+    return isXmlSafeToParse (data);
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "presets/PresetManager.h"
 
-#include "presets/XmlNestingGuard.h"
+#include "common/SmallRegularFile.h"
+#include "presets/PresetReader.h"
 #include "processor/ProductConstants.h"
 
 namespace quillfern
@@ -22,27 +23,21 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state)
 
 juce::Array<juce::File> PresetManager::getPresetList()
 {
-    // Hidden files are listed too: no ignoreHiddenFiles flag.
-    return juce::File (presetPath).getParentDirectory().findChildFiles (juce::File::findFiles, false, kPresetExtension);
+    // Hidden files are listed too: no ignoreHiddenFiles flag. Only regular files (and
+    // links to them): stepping onto a FIFO would block in opening it.
+    auto files = juce::File (presetPath).getParentDirectory().findChildFiles (juce::File::findFiles, false, kPresetExtension);
+    files.removeIf ([] (const juce::File& file) { return ! isRegularFile (file); });
+    return files;
 }
 
 juce::String PresetManager::tryLoadPreset (juce::File file)
 {
-    const auto document = parseUntrustedXml (readXmlFileText (file));
+    const auto contents = readPresetFile (file, valueTreeState.state.getType());
 
-    if (document == nullptr)
-        return "not XML";
+    if (contents.parameters == nullptr)
+        return contents.problem;
 
-    if (document->getTagName() != kManufacturer
-        || document->getStringAttribute ("product") != kProductName)
-        return "incompatible format";
-
-    const auto* parameters = document->getChildByName (valueTreeState.state.getType());
-
-    if (parameters == nullptr)
-        return "no parameters";
-
-    valueTreeState.replaceState (juce::ValueTree::fromXml (*parameters));
+    valueTreeState.replaceState (juce::ValueTree::fromXml (*contents.parameters));
     presetPath = file.getFullPathName();
     sendChangeMessage();
     return {};

@@ -16,12 +16,13 @@ class PresetManager : public juce::ChangeBroadcaster
 public:
     explicit PresetManager (juce::AudioProcessorValueTreeState& valueTreeState);
 
-    // The ".qf" files directly in the current preset's folder, in the folder's order.
+    // The ".qf" regular files (or links to them) directly in the current preset's folder,
+    // in the folder's order.
     juce::Array<juce::File> getPresetList();
 
     // Reads a preset file into the parameters; on success it becomes the current preset
     // and the result is empty, otherwise nothing changes and the result says why, in a
-    // few words ("incompatible format").
+    // few words (readPresetFile's: "not XML", "incompatible format", "no read permission").
     juce::String tryLoadPreset (juce::File file);
 
     // The same, telling the user in a warning box when the file was not loaded.

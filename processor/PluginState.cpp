@@ -1,7 +1,9 @@
 #include "processor/PluginProcessor.h"
 
-#include "presets/XmlNestingGuard.h"
+#include "common/UntrustedXml.h"
 #include "processor/ProductConstants.h"
+
+#include <cstring>
 
 namespace
 {
@@ -9,7 +11,8 @@ constexpr juce::uint32 kBinaryXmlMagic = 0x21324356;
 constexpr int kBinaryXmlHeaderSize = 8;
 
 // The document inside JUCE's binary XML wrapper, read as getXmlFromBinary reads it,
-// with the nesting checked before the text reaches the parser.
+// with its bytes checked before anything decodes them: a String made from malformed
+// UTF-8 would save as text nothing can read back.
 std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= kBinaryXmlHeaderSize
@@ -21,10 +24,13 @@ std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, int sizeInByt
     if (storedLength <= 0)
         return {};
 
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + kBinaryXmlHeaderSize,
-                                              juce::jmin (sizeInBytes - kBinaryXmlHeaderSize, storedLength));
+    // getXmlFromBinary's text ends at the first zero byte (its own terminator, when the
+    // length field reaches past the text).
+    const auto* text = static_cast<const char*> (data) + kBinaryXmlHeaderSize;
+    const auto length = (size_t) juce::jmin (sizeInBytes - kBinaryXmlHeaderSize, storedLength);
+    const auto* end = static_cast<const char*> (std::memchr (text, 0, length));
 
-    return quillfern::parseUntrustedXml (text);
+    return quillfern::parseUntrustedXml (text, end != nullptr ? (size_t) (end - text) : length);
 }
 } // namespace
 

@@ -14,6 +14,7 @@ ORVEL_PACKAGES=(
     xvfb xauth
     clang-14 libclang-rt-14-dev
     lv2-dev libflac-dev libvorbis-dev
+    libexpat1-dev
     libxcursor-dev libxcomposite-dev libxrender-dev
     libx11-dev libxtst-dev
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev

@@ -5,6 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <sys/stat.h>
+
+#include <functional>
+
 using quillfern::PreferenceManager;
 
 namespace
@@ -200,5 +204,39 @@ TEST_F (PreferenceStore, anUnreadableMachineWideFileLeavesTheUsersFileWorking)
     commonFile.deleteFile();
     commonFile.getParentDirectory().deleteFile();
     commonFile.getParentDirectory().getParentDirectory().deleteFile();
+}
+
+// In the settings file's place: a FIFO (opening it would block the editor), a link to a
+// device that never ends, and a text the framework's parser would loop on for ever.
+TEST_F (PreferenceStore, aFileThatWouldBlockOrHangTheReaderGivesDefaultsAndIsLeftAlone)
+{
+    const auto file = settingsFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+
+    const std::pair<const char*, std::function<bool()>> cases[] {
+        { "FIFO", [&] { return mkfifo (file.getFullPathName().toRawUTF8(), 0644) == 0; } },
+        { "link to /dev/zero", [&] { return juce::File ("/dev/zero").createSymbolicLink (file, false); } },
+        { "endless parse", [&] { return file.replaceWithText ("<PROPERTIES>&<VALUE><?x?>o;</VALUE></PROPERTIES>"); } },
+    };
+
+    for (const auto& [name, make] : cases)
+    {
+        ASSERT_TRUE (make()) << name;
+        struct stat before;
+        ASSERT_EQ (lstat (file.getFullPathName().toRawUTF8(), &before), 0);
+
+        {
+            PreferenceManager store;
+            EXPECT_EQ (store.getPreference ("EditorScale", 1.0), 1.0) << name;
+            store.setPreference ("EditorScale", 2.0);
+            EXPECT_EQ (store.getPreference ("EditorScale", 1.0), 1.0) << name;
+        }
+
+        struct stat after;
+        ASSERT_EQ (lstat (file.getFullPathName().toRawUTF8(), &after), 0) << name;
+        EXPECT_EQ (after.st_mode, before.st_mode) << name;
+        EXPECT_EQ (after.st_ino, before.st_ino) << name;
+        ASSERT_TRUE (file.deleteFile()) << name;
+    }
 }
 } // namespace

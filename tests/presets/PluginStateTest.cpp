@@ -139,6 +139,58 @@ TEST_F (PluginState, unreadableOrForeignBlobsChangeNothing)
     EXPECT_EQ (changes.count, 0);
 }
 
+// A name holding bytes that are not UTF-8 (overlong forms, a surrogate, beyond
+// U+10FFFF, a cut sequence) is refused, by the state and by a preset: applied, it would
+// save as text that restores nothing. Whatever an instance holds afterwards restores.
+TEST_F (PluginState, malformedUtf8IsRefusedSoThatTheNextSaveRestores)
+{
+    orvel::test::TemporaryFolder temporary;
+    const char* const sequences[] { "\xc0\xaf", "\xc1\xbf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x82" };
+
+    const auto withBytes = [] (const juce::String& text, const char* marker, const char* bytes)
+    {
+        const auto at = (size_t) text.indexOf (marker);
+        juce::MemoryBlock data (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        data.insert (bytes, strlen (bytes), at);
+        return data;
+    };
+
+    for (auto* sequence : sequences)
+    {
+        QuillfernTemplateAudioProcessor instance;
+        instance.presetManager.presentAlert = [] (const juce::MessageBoxOptions&) {};
+        orvel::test::setDistinctValues (instance);
+        instance.presetManager.presetPath = "/presets/User/Kept.qf";
+        const auto before = stateOf (instance);
+
+        const auto text = stateText ("/presets/User/Name.qf", parametersXml ("<PARAM id=\"Speed\" value=\"9\"/>"));
+        const auto state = withBytes (text, "Name", sequence);
+        juce::MemoryBlock blob;
+        {
+            juce::MemoryOutputStream out (blob, false);
+            out.writeInt (0x21324356);
+            out.writeInt ((int) state.getSize());
+            out << state;
+            out.writeByte (0);
+        }
+
+        instance.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (stateOf (instance), before) << "state with " << juce::String::toHexString (sequence, (int) strlen (sequence));
+
+        const auto preset = temporary.folder.getChildFile ("Name.qf");
+        const auto presetData = withBytes ("<Quillfern product=\"Orvel v3\"><Parameters><PARAM id=\"Speed\" value=\"9\" note=\"Name\"/></Parameters></Quillfern>",
+                                           "Name", sequence);
+        ASSERT_TRUE (preset.replaceWithData (presetData.getData(), presetData.getSize()));
+        EXPECT_EQ (instance.presetManager.tryLoadPreset (preset), "not XML");
+        EXPECT_EQ (stateOf (instance), before) << "preset with " << juce::String::toHexString (sequence, (int) strlen (sequence));
+
+        const auto saved = stateOf (instance);
+        QuillfernTemplateAudioProcessor restored;
+        restored.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (stateOf (restored), saved);
+    }
+}
+
 TEST_F (PluginState, partialDocumentsRestoreWhatTheyHold)
 {
     orvel::test::setDistinctValues (processor);

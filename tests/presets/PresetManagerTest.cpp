@@ -1,9 +1,12 @@
 #include "tests/common/MessageLoop.h"
+#include "tests/common/PermissionBits.h"
 #include "tests/presets/PresetTestSupport.h"
 
 #include "presets/PresetDocument.h"
 #include "presets/PresetManager.h"
 #include "processor/ProductConstants.h"
+
+#include <sys/stat.h>
 
 using namespace quillfern;
 using orvel::test::plainValues;
@@ -24,6 +27,11 @@ protected:
         EXPECT_TRUE (file.getParentDirectory().createDirectory());
         EXPECT_TRUE (file.replaceWithText (text, false, false, nullptr));
         return file;
+    }
+
+    static juce::MemoryBlock text (const juce::String& content)
+    {
+        return { content.toRawUTF8(), content.getNumBytesAsUTF8() };
     }
 
     static juce::String presetText (const juce::String& rootAttributes, const juce::String& params)
@@ -50,58 +58,78 @@ TEST_F (PresetLibrary, aFreshInstanceNamesTheDefaultPresetWithoutLoadingIt)
     EXPECT_EQ (kPresetExtension, "*.qf");
 }
 
-TEST_F (PresetLibrary, filesThatAreNotPresetsChangeNothing)
+TEST_F (PresetLibrary, filesThatAreNotPresetsChangeNothingAndSayWhy)
 {
     orvel::test::setDistinctValues (processor);
     presets.presetPath = "/kept/Current.qf";
     const auto before = plainValues (processor);
 
-    temporary.folder.getChildFile ("Folder.qf").createDirectory();
+    const auto folder = temporary.folder;
+    folder.getChildFile ("Folder.qf").createDirectory();
+    ASSERT_EQ (mkfifo (folder.getChildFile ("Pipe.qf").getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (folder.getChildFile ("Zero.qf"), false));
+    ASSERT_TRUE (folder.getChildFile ("Huge.qf").replaceWithText (presetText ("product=\"Orvel v3\"", juce::String::repeatedString (" ", 1 << 20))));
+    ASSERT_TRUE (folder.getChildFile ("Locked.qf").replaceWithText (presetText ("product=\"Orvel v3\"", "<PARAM id=\"Speed\" value=\"9\"/>")));
+    ASSERT_EQ (chmod (folder.getChildFile ("Locked.qf").getFullPathName().toRawUTF8(), 0), 0);
+
+    const auto speed = [] (const char* value) { return juce::String ("<PARAM id=\"Speed\" value=\"") + value + "\"/>"; };
+    const auto withBytes = [] (const juce::String& text, const char* bytes)
+    {
+        // Bytes that are not UTF-8, put in as they are.
+        juce::MemoryBlock data (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        data.insert (bytes, strlen (bytes), (size_t) text.indexOf ("9\"") + 1);
+        return data;
+    };
 
     struct Case
     {
         const char* name;
-        juce::String text; // empty: the file is not written
-        bool alert; // the wrong-format alert
+        juce::MemoryBlock content; // empty: the file is made above, or not at all
+        const char* reason;
     };
 
     const Case cases[] {
-        { "Missing", {}, false },
-        { "Folder", {}, false },
-        { "Empty", " ", false },
-        { "Tiny", "<a", false },
-        { "Not XML", "Speed = 3.5\nIntensity = 20\n", false },
-        { "Deep", "<Quillfern product=\"Orvel v3\">" + orvel::test::deeplyNested (100000) + "</Quillfern>", false },
-        { "No Parameters", "<Quillfern product=\"Orvel v3\" version=\"3.0.0\"><Other/></Quillfern>", false },
-        { "Other Maker", presetText ("product=\"Orvel v3\"", "<PARAM id=\"Speed\" value=\"9\"/>").replace ("Quillfern", "Brambleworks"), true },
-        { "Lower Case Maker", presetText ("product=\"Orvel v3\"", "<PARAM id=\"Speed\" value=\"9\"/>").replace ("Quillfern", "quillfern"), true },
-        { "Other Product", presetText ("product=\"Orvel v2\" version=\"3.0.0\"", "<PARAM id=\"Speed\" value=\"9\"/>"), true },
-        { "No Product", presetText ("version=\"3.0.0\"", "<PARAM id=\"Speed\" value=\"9\"/>"), true },
+        { "Missing", {}, "file not found" },
+        { "Folder", {}, "not a regular file" },
+        { "Pipe", {}, "not a regular file" },
+        { "Zero", {}, "not a regular file" },
+        { "Huge", {}, "too large" },
+        { "Locked", {}, "no read permission" },
+        { "Empty", juce::MemoryBlock (" ", 1), "not XML" },
+        { "Tiny", juce::MemoryBlock ("<a", 2), "not XML" },
+        { "Not XML", text ("Speed = 3.5\nIntensity = 20\n"), "not XML" },
+        { "Deep", text ("<Quillfern product=\"Orvel v3\">" + orvel::test::deeplyNested (100000) + "</Quillfern>"), "not XML" },
+        { "Hang", text ("<Quillfern product=\"Orvel v3\">&<Parameters><?x?>o;</Parameters></Quillfern>"), "not XML" },
+        { "Overlong", withBytes (presetText ("product=\"Orvel v3\"", speed ("9")), "\xc0\xaf"), "not XML" },
+        { "Entity", text ("<!DOCTYPE Quillfern [ <!ENTITY v \"9\"> ]>" + presetText ("product=\"Orvel v3\"", speed ("&v;"))), "not XML" },
+        { "Repeated", text (presetText ("product=\"Orvel v3\"", "<PARAM id=\"Speed\" value=\"9\" value=\"2\"/>")), "not XML" },
+        { "No Parameters", text ("<Quillfern product=\"Orvel v3\" version=\"3.0.0\"><Other/></Quillfern>"), "no parameters" },
+        { "Other Maker", text (presetText ("product=\"Orvel v3\"", speed ("9")).replace ("Quillfern", "Brambleworks")), "incompatible format" },
+        { "Lower Case Maker", text (presetText ("product=\"Orvel v3\"", speed ("9")).replace ("Quillfern", "quillfern")), "incompatible format" },
+        { "Other Product", text (presetText ("product=\"Orvel v2\" version=\"3.0.0\"", speed ("9"))), "incompatible format" },
+        { "No Product", text (presetText ("version=\"3.0.0\"", speed ("9"))), "incompatible format" },
     };
 
     for (const auto& c : cases)
     {
         alerts.clear();
-        const auto file = temporary.folder.getChildFile (juce::String (c.name) + ".qf");
+        const auto file = folder.getChildFile (juce::String (c.name) + ".qf");
 
-        if (c.text.isNotEmpty())
-            writeFile (file.getFileName(), c.text);
+        if (c.content.getSize() > 0)
+        {
+            ASSERT_TRUE (file.replaceWithData (c.content.getData(), c.content.getSize())) << c.name;
+        }
 
-        presets.loadPreset (file);
+        // As a user bound by the file's permission bits, even when the test runs as root.
+        orvel::test::withPermissionBitsEnforced ([&] { presets.loadPreset (file); });
 
         orvel::test::expectValuesNear (plainValues (processor), before);
         EXPECT_EQ (presets.presetPath, "/kept/Current.qf") << c.name;
-        // Every file that does not load is named to the user; only the wrong format
-        // asks for the file's removal in exactly these words.
+        // Every file that does not load is named to the user, with the reason.
         ASSERT_EQ (alerts.size(), 1u) << c.name;
-        EXPECT_TRUE (alerts.front().getMessage().startsWith ("Unable to read data from preset \"" + juce::String (c.name) + "\": ")) << c.name;
-
-        if (c.alert)
-        {
-            EXPECT_EQ (alerts.front().getMessage(),
-                       "Unable to read data from preset \"" + juce::String (c.name)
-                           + "\": incompatible format. Please remove this file from the preset folder.");
-        }
+        EXPECT_EQ (alerts.front().getMessage(),
+                   "Unable to read data from preset \"" + juce::String (c.name) + "\": " + c.reason
+                       + ". Please remove this file from the preset folder.");
     }
 
     orvel::test::pumpMessages();
@@ -179,7 +207,7 @@ TEST_F (PresetLibrary, loadingThroughTheHomeFolderGivesTheAbsolutePath)
 TEST_F (PresetLibrary, theListHoldsOnlyPresetFilesDirectlyInTheCurrentFolder)
 {
     const auto current = writeFile ("Presets/Factory/Default.qf", "x");
-    const juce::StringArray listed { "Default.qf", "Bright.qf", ".Hidden.qf" };
+    juce::StringArray listed { "Default.qf", "Bright.qf", ".Hidden.qf" };
     writeFile ("Presets/Factory/Bright.qf", "x");
     writeFile ("Presets/Factory/.Hidden.qf", "x");
     writeFile ("Presets/Factory/Notes.txt", "x");
@@ -187,6 +215,11 @@ TEST_F (PresetLibrary, theListHoldsOnlyPresetFilesDirectlyInTheCurrentFolder)
     writeFile ("Presets/Factory/Sub/Deeper.qf", "x");
     writeFile ("Presets/User/Mine.qf", "x");
     temporary.folder.getChildFile ("Presets/Factory/Folder.qf").createDirectory();
+    // Only regular files and links to them: stepping onto a FIFO or a device would block or never end.
+    ASSERT_TRUE (temporary.folder.getChildFile ("Presets/Factory/Bright.qf").createSymbolicLink (temporary.folder.getChildFile ("Presets/Factory/Linked.qf"), false));
+    listed.add ("Linked.qf");
+    ASSERT_EQ (mkfifo (temporary.folder.getChildFile ("Presets/Factory/Pipe.qf").getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (temporary.folder.getChildFile ("Presets/Factory/Zero.qf"), false));
 
     presets.presetPath = current.getFullPathName();
     juce::StringArray names;

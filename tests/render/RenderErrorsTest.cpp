@@ -1,5 +1,8 @@
 #include "RenderFixture.h"
 
+#include "tests/common/PermissionBits.h"
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -111,6 +114,58 @@ TEST_F (RenderErrors, eachFailureGivesOneLineAndNoOutputFile)
         EXPECT_TRUE (output.startsWith ("orvel-render: ")) << output;
         EXPECT_TRUE (output.contains (c.message)) << output;
         EXPECT_FALSE (output.containsChar ('\n')) << output;
+        EXPECT_EQ (fileNames(), before) << "an output or temporary file was left behind";
+    }
+}
+
+// The renderer reads a preset exactly as the plug-in does: nothing the plug-in refuses
+// is applied, nothing blocks, and each refusal says why in one line.
+TEST_F (RenderErrors, hostilePresetFilesAreRefusedWithTheReason)
+{
+    const auto preset = [] (const juce::String& prolog, const juce::String& params)
+    {
+        return prolog + "<Quillfern product=\"Orvel v3\"><Parameters>" + params + "</Parameters></Quillfern>";
+    };
+    const auto speed = juce::String ("<PARAM id=\"Speed\" value=\"4\"/>");
+
+    const struct { const char* name; juce::String text; const char* message; } cases[] {
+        { "deep.qf",      preset ({}, juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000)),"cannot read preset file (not XML)" },
+        { "entity.qf",    preset ("<!DOCTYPE Quillfern [ <!ENTITY v \"4\"> ]>", "<PARAM id=\"Speed\" value=\"&v;\"/>"), "cannot read preset file (not XML)" },
+        { "repeated.qf",  preset ({}, "<PARAM id=\"Speed\" value=\"4\" value=\"5\"/>"),                            "cannot read preset file (not XML)" },
+        { "external.qf",  preset ("<!DOCTYPE Quillfern [ <!ENTITY % p SYSTEM \"other.qf\"> %p; ]>", speed),         "cannot read preset file (not XML)" },
+        { "zero.qf",      preset ("<!DOCTYPE Quillfern SYSTEM \"/dev/zero\">", "<PARAM id=\"Speed\" value=\"&z;\"/>"), "cannot read preset file (not XML)" },
+        { "hang.qf",      "<Quillfern product=\"Orvel v3\">&<Parameters><?x?>o;</Parameters></Quillfern>",          "cannot read preset file (not XML)" },
+        { "pipe.qf",      {},                                                                                      "cannot read preset file (not a regular file)" },
+        { "device.qf",    {},                                                                                      "cannot read preset file (not a regular file)" },
+        { "locked.qf",    preset ({}, speed),                                                                      "cannot read preset file (no read permission)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (c.text.isNotEmpty())
+        {
+            ASSERT_TRUE (file (c.name).replaceWithText (c.text));
+        }
+    }
+
+    ASSERT_EQ (mkfifo (file ("pipe.qf").getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (file ("device.qf"), false));
+    ASSERT_EQ (chmod (file ("locked.qf").getFullPathName().toRawUTF8(), 0), 0);
+    const auto before = fileNames();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RenderRun run;
+        // As a user bound by the file's permission bits, even when the test runs as root.
+        orvel::test::withChildProcessesBoundByPermissionBits ([&]
+        {
+            run = runRender ({ "--preset", file (c.name).getFullPathName(), file ("in.wav").getFullPathName(), file ("out.wav").getFullPathName() });
+        });
+        const auto output = run.output.trimEnd();
+
+        EXPECT_NE (run.exitCode, 0);
+        EXPECT_EQ (output, "orvel-render: " + juce::String (c.message) + ": " + file (c.name).getFullPathName());
         EXPECT_EQ (fileNames(), before) << "an output or temporary file was left behind";
     }
 }

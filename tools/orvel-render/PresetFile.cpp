@@ -1,6 +1,7 @@
 #include "PresetFile.h"
 
 #include "presets/PresetManager.h"
+#include "presets/PresetReader.h"
 #include "processor/ProductConstants.h"
 
 namespace quillfern
@@ -29,23 +30,24 @@ juce::File findPresetFile (const juce::String& argument)
 juce::String applyPresetFile (juce::AudioProcessorValueTreeState& valueTreeState, const juce::File& presetFile)
 {
     const auto path = presetFile.getFullPathName();
+    const auto contents = readPresetFile (presetFile, valueTreeState.state.getType());
 
-    if (! presetFile.existsAsFile())
+    if (contents.parameters != nullptr)
+    {
+        valueTreeState.replaceState (juce::ValueTree::fromXml (*contents.parameters));
+        return {};
+    }
+
+    if (contents.problem == "file not found")
         return "preset file not found: " + path;
 
-    const auto xml = juce::XmlDocument (presetFile).getDocumentElement();
-
-    if (xml == nullptr)
-        return "cannot read preset file (not XML): " + path;
-
-    // Exact comparisons: XmlElement::hasTagName ignores case, the preset loader does not.
-    if (xml->getTagName() != kManufacturer || xml->getStringAttribute ("product") != kProductName)
+    if (contents.problem == "incompatible format")
         return "not an " + kProductName + " preset: " + path;
 
     // Like the plug-in, a preset without parameters leaves them as they are.
-    if (auto* parameters = xml->getChildByName (valueTreeState.state.getType()))
-        valueTreeState.replaceState (juce::ValueTree::fromXml (*parameters));
+    if (contents.problem == "no parameters")
+        return {};
 
-    return {};
+    return "cannot read preset file (" + contents.problem + "): " + path;
 }
 } // namespace quillfern
