@@ -9,8 +9,8 @@ namespace quillfern
     skipped, so those samples stay bit for bit the processed ones (even -0, infinities
     and NaN, which a multiply-add would change); while the mix sits exactly at 0 the
     dry input is copied. The glides are the depths' 4 Hz one-pole, computed on the
-    distance to the target, which keeps shrinking where the depths' form stops an ulp-
-    multiple short; within a millionth it snaps, so the exact states return after a change.
+    distance to the target: the depths' form stalls many float steps short of it, this
+    one keeps shrinking and snaps within a millionth, so the exact states come back.
 */
 class MixOutputStage
 {
