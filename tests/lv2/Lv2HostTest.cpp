@@ -137,6 +137,8 @@ TEST_F (Lv2Host, listsTheParametersWithTheirDefaults)
         { "Seed", "0" },
         { "Sync", "Off" },
         { "Rate", "1/4" },
+        { "Mix", "100" },
+        { "Output", "0" },
     };
 
     const auto parameters = ownParameters (*instance);
@@ -166,6 +168,7 @@ TEST_F (Lv2Host, stateRoundTripRestoresEveryParameterInAFreshInstance)
         { "Flanger Source", 0.5f }, { "Flanger Depth", 0.3f },
         { "Level Source", 1.0f }, { "Level Depth", 0.6f },
         { "Pan Source", 0.5f }, { "Pan Depth", 0.2f },
+        { "Mix", 0.4f }, { "Output", 0.75f },
     };
 
     for (const auto& v : values)
