@@ -59,7 +59,8 @@ QuillfernTemplateAudioProcessor::QuillfernTemplateAudioProcessor()
                         find (quillfern::kParameter_LevelSource), find (quillfern::kParameter_LevelDepth),
                         find (quillfern::kParameter_PanSource), find (quillfern::kParameter_PanDepth),
                         find (quillfern::kParameter_Motion), find (quillfern::kParameter_Seed),
-                        find (quillfern::kParameter_Sync), find (quillfern::kParameter_Rate) };
+                        find (quillfern::kParameter_Sync), find (quillfern::kParameter_Rate),
+                        find (quillfern::kParameter_Mix), find (quillfern::kParameter_Output) };
 
     valueTreeState.addParameterListener (quillfern::kParameter_Motion, this);
 }
@@ -77,7 +78,7 @@ const juce::String QuillfernTemplateAudioProcessor::getName() const
 
 void QuillfernTemplateAudioProcessor::releaseBlockBuffers()
 {
-    for (auto* block : { &dryLeft, &dryRight, &wetLeft, &wetRight,
+    for (auto* block : { &dryLeft, &dryRight, &wetLeft, &wetRight, &delayedLeft, &delayedRight,
                          &smoothedIntensity, &smoothedPitchDepth, &smoothedFilterDepth,
                          &smoothedFlangerDepth, &smoothedLevelDepth, &smoothedPanDepth,
                          &modulationX, &modulationY, &modulationZ })
@@ -92,7 +93,7 @@ void QuillfernTemplateAudioProcessor::prepareToPlay (double hostSampleRate, int 
     // anyway is processed in pieces that advance.
     blockLength = std::max (1, maximumExpectedSamplesPerBlock);
 
-    for (auto* block : { &dryLeft, &dryRight, &wetLeft, &wetRight,
+    for (auto* block : { &dryLeft, &dryRight, &wetLeft, &wetRight, &delayedLeft, &delayedRight,
                          &smoothedIntensity, &smoothedPitchDepth, &smoothedFilterDepth,
                          &smoothedFlangerDepth, &smoothedLevelDepth, &smoothedPanDepth,
                          &modulationX, &modulationY, &modulationZ })
@@ -126,6 +127,8 @@ void QuillfernTemplateAudioProcessor::prepareToPlay (double hostSampleRate, int 
     for (auto* smoother : { &intensitySmoother, &pitchDepthSmoother, &filterDepthSmoother,
                             &flangerDepthSmoother, &levelDepthSmoother, &panDepthSmoother })
         smoother->prepare (sampleRate);
+
+    mixOutput.prepare (sampleRate);
 }
 
 void QuillfernTemplateAudioProcessor::releaseResources()
@@ -237,6 +240,8 @@ void QuillfernTemplateAudioProcessor::processEngine (int numSamples, int, int nu
     const auto seed = (int) read (p.seed);
     const auto speed = quillfern::tempoSync::effectiveSpeed (speedParameter, read (p.sync) >= 0.5f, (int) read (p.rate),
                                                              motionClock.transport(), syncedSpeedText);
+    const auto mix = read (p.mix) / 100.0f; // exactly 1 and 0 at the ends
+    const auto outputGain = (float) std::pow (10.0, (double) read (p.output) / 20.0);
 
     // Runs even for an empty block, so a pending snap completes.
     intensitySmoother.process (intensity, smoothedIntensity.get(), numSamples);
@@ -247,7 +252,10 @@ void QuillfernTemplateAudioProcessor::processEngine (int numSamples, int, int nu
     panDepthSmoother.process (panDepth, smoothedPanDepth.get(), numSamples);
 
     if (numSamples == 0)
+    {
+        mixOutput.process (dryLeft.get(), dryRight.get(), wetLeft.get(), wetRight.get(), mix, outputGain, 0);
         return;
+    }
 
     // Restart or locate as Motion asks; a pre-roll holds the start point until the song begins.
     const auto held = motionClock.beginPiece (lorenz, motion, seed, speed, ! isNonRealtime(), numSamples,
@@ -280,16 +288,18 @@ void QuillfernTemplateAudioProcessor::processEngine (int numSamples, int, int nu
     // stage's state in registers. With one output only the left path runs.
     auto* left = wetLeft.get();
     auto* right = stereo ? wetRight.get() : nullptr;
-    auto* delayedLeft = dryLeft.get(); // the dry input is spent once the pitch stage has read it
-    auto* delayedRight = stereo ? dryRight.get() : nullptr;
+    auto* flangedLeft = delayedLeft.get();
+    auto* flangedRight = stereo ? delayedRight.get() : nullptr;
 
     pitchDelay.process (dryLeft.get(), stereo ? dryRight.get() : nullptr, left, right, pitchTimes, numSamples);
     quillfern::processFilterStage (lowPass, highPass, left, right, filterPositions, numSamples);
-    flangerDelay.process (left, right, delayedLeft, delayedRight, flangerTimes, numSamples);
-    quillfern::applyLevel (left, right, delayedLeft, delayedRight, gains, numSamples);
+    flangerDelay.process (left, right, flangedLeft, flangedRight, flangerTimes, numSamples);
+    quillfern::applyLevel (left, right, flangedLeft, flangedRight, gains, numSamples);
 
     if (stereo)
         quillfern::applyPan (left, right, panPositions, numSamples);
+
+    mixOutput.process (dryLeft.get(), stereo ? dryRight.get() : nullptr, left, right, mix, outputGain, numSamples);
 }
 
 void QuillfernTemplateAudioProcessor::pushTrailPoints (float speed, int numSamples) noexcept
@@ -319,6 +329,8 @@ void QuillfernTemplateAudioProcessor::reset()
     for (auto* smoother : { &intensitySmoother, &pitchDepthSmoother, &filterDepthSmoother,
                             &flangerDepthSmoother, &levelDepthSmoother, &panDepthSmoother })
         smoother->reset();
+
+    mixOutput.reset();
 
     // The stages fall silent as after prepareToPlay; the generator and the trail run on.
     pitchDelay.clear();

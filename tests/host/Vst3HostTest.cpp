@@ -255,7 +255,7 @@ TEST_F (Vst3Host, offersExactlyTheThreeChannelLayouts)
     EXPECT_FALSE (check (Set::stereo(), Set::mono()));
 }
 
-TEST_F (Vst3Host, listsTheTwelveParametersTheMotionParametersThenTheWrappersBypassAndProgram)
+TEST_F (Vst3Host, listsTheTwelveParametersTheMotionParametersMixOutputThenTheWrappersBypassAndProgram)
 {
     const struct { const char* name; float defaultValue; const char* text; } expected[] {
         { "Speed", 0.3015113f, "1.00 Hz" },
@@ -274,6 +274,8 @@ TEST_F (Vst3Host, listsTheTwelveParametersTheMotionParametersThenTheWrappersBypa
         { "Seed", 0.0f, "0" },
         { "Sync", 0.0f, "Off" },
         { "Rate", 0.65f, "1/4" },
+        { "Mix", 1.0f, "100.0 %" },
+        { "Output", 24.0f / 36.0f, "0.0 dB" },
     };
     constexpr int numOwn = (int) std::size (expected);
 

@@ -138,6 +138,8 @@ TEST_F (Lv2Host, listsTheParametersWithTheirDefaults)
         { "Seed", "0" },
         { "Sync", "Off" },
         { "Rate", "1/4" },
+        { "Mix", "100" },
+        { "Output", "0" },
     };
 
     const auto parameters = ownParameters (*instance);
@@ -167,6 +169,7 @@ TEST_F (Lv2Host, stateRoundTripRestoresEveryParameterInAFreshInstance)
         { "Flanger Source", 0.5f }, { "Flanger Depth", 0.3f },
         { "Level Source", 1.0f }, { "Level Depth", 0.6f },
         { "Pan Source", 0.5f }, { "Pan Depth", 0.2f },
+        { "Mix", 0.4f }, { "Output", 0.75f },
     };
 
     for (const auto& v : values)
@@ -319,6 +322,7 @@ TEST (Lv2Bundle, describesItselfWithAClassUnitsAndNoEmptyMailAddress)
     const struct { const char* id; const char* unit; } expected[] {
         { "Speed", "hz" }, { "Intensity", "pc" }, { "PitchDepth", "pc" }, { "FilterDepth", "pc" },
         { "FlangerDepth", "pc" }, { "LevelDepth", "pc" }, { "PanDepth", "pc" },
+        { "Mix", "pc" }, { "Output", "db" },
         { "PitchSource", "" }, { "Seed", "" }, { "Motion", "" },
     };
 
