@@ -345,12 +345,36 @@ juce::AudioProcessorEditor* QuillfernTemplateAudioProcessor::createEditor()
 }
 
 bool QuillfernTemplateAudioProcessor::hasEditor() const { return true; }
-int QuillfernTemplateAudioProcessor::getNumPrograms() { return 1; }
-int QuillfernTemplateAudioProcessor::getCurrentProgram() { return 0; }
-void QuillfernTemplateAudioProcessor::setCurrentProgram (int) {}
+// The factory bank is built in, so hosts see the same programs at every index on every
+// machine; without it there is one program, which still needs a name for VST3 validators.
+int QuillfernTemplateAudioProcessor::getNumPrograms()
+{
+    return juce::jmax (1, presetManager.factoryBank.size());
+}
 
-// VST3 validators reject a program without a name.
-const juce::String QuillfernTemplateAudioProcessor::getProgramName (int) { return "Default"; }
+// A preset from elsewhere reports the first program. Restoring a session therefore never
+// selects a program: the VST3 wrapper passes this index back and loads only a different one.
+int QuillfernTemplateAudioProcessor::getCurrentProgram()
+{
+    return juce::jmax (0, presetManager.getCurrentFactoryIndex());
+}
+
+// The wrappers call this on the message thread (VST3's program change, LV2's preset restore).
+void QuillfernTemplateAudioProcessor::setCurrentProgram (int index)
+{
+    if (! presetManager.loadFactoryPreset (index))
+        return;
+
+    startCheckpointsIfSong();
+}
+
+const juce::String QuillfernTemplateAudioProcessor::getProgramName (int index)
+{
+    if (presetManager.factoryBank.size() == 0)
+        return index == 0 ? "Default" : juce::String();
+
+    return presetManager.factoryBank.getName (index);
+}
 
 void QuillfernTemplateAudioProcessor::changeProgramName (int, const juce::String&) {}
 
