@@ -3,7 +3,20 @@
 # JUCE 7.0.5 writes the scale points of a choice parameter as normalised values
 # (0, 0.5, 1) beside its plain range (0 to 2), so hosts map the choice names to the
 # wrong values. A choice's plain values are its indices: this writes those instead.
+# It also gives the parameters their units, names the plug-in's class, and drops the
+# empty maintainer mail address (an empty <> resolves to the file's own URL).
 file(READ "${TTL_FILE}" ttl)
+
+# Parameter ID -> LV2 unit. Choices, Seed and Motion have none.
+set(orvel_units_Speed hz)
+set(orvel_units_Mix pc)
+set(orvel_units_Output db)
+foreach(id Intensity PitchDepth FilterDepth FlangerDepth LevelDepth PanDepth)
+    set(orvel_units_${id} pc)
+endforeach()
+
+string(REGEX REPLACE "\n[ \t]*foaf:mbox <> ;" "" ttl "${ttl}")
+string(REPLACE "\ta lv2:Plugin ;" "\ta lv2:Plugin, lv2:ModulatorPlugin ;" ttl "${ttl}")
 # Characters with a meaning in CMake lists are hidden while the text is cut up.
 string(REPLACE ";" "@SEMICOLON@" ttl "${ttl}")
 string(REPLACE "[" "@OPEN@" ttl "${ttl}")
@@ -12,6 +25,16 @@ string(REPLACE "\n\n" ";" blocks "${ttl}")
 set(result "")
 
 foreach(block IN LISTS blocks)
+    # CMAKE_MATCH_1 holds the last match's group, so the ID is matched last.
+    if(NOT block MATCHES "units:unit" AND block MATCHES "^plug:([A-Za-z]+)\n\ta lv2:Parameter @SEMICOLON@")
+        set(unit "${orvel_units_${CMAKE_MATCH_1}}")
+
+        if(unit)
+            string(REPLACE "\ta lv2:Parameter @SEMICOLON@" "\ta lv2:Parameter @SEMICOLON@\n\tunits:unit units:${unit} @SEMICOLON@"
+                   block "${block}")
+        endif()
+    endif()
+
     if(block MATCHES "lv2:enumeration" AND block MATCHES "lv2:minimum (-?[0-9]+)[ \t]*@SEMICOLON@"
        AND NOT block MATCHES "lv2:minimum 0\\.0")
         set(minimum ${CMAKE_MATCH_1})

@@ -15,7 +15,9 @@ file(GLOB ORVEL_SHARED_SOURCES CONFIGURE_DEPENDS
     ${ORVEL_ROOT_DIR}/preferences/*.cpp
     ${ORVEL_ROOT_DIR}/gui/*.cpp)
 
+# Binary data: the embedded font faces and the factory bank.
 file(GLOB ORVEL_FONT_FILES CONFIGURE_DEPENDS ${ORVEL_ROOT_DIR}/resources/*.otf)
+file(GLOB ORVEL_FACTORY_PRESETS CONFIGURE_DEPENDS ${ORVEL_ROOT_DIR}/presets/factory/*.qf)
 
 # JUCE switches every build of the shared code uses; each build adds its own hosting ones.
 set(ORVEL_JUCE_DEFINITIONS

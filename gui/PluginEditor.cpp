@@ -5,7 +5,7 @@
 QuillfernTemplateAudioProcessorEditor::QuillfernTemplateAudioProcessorEditor (QuillfernTemplateAudioProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit),
       processor (processorToEdit),
-      editorInfo { this, 610, 436, 1.0f, 0.2f, 0.8f, 2.0f },
+      editorInfo { this, 610, 476, 1.0f, 0.2f, 0.8f, 2.0f },
       contentEditor (processorToEdit, editorInfo)
 {
     contentEditor.setBounds (0, 0, editorInfo.width, editorInfo.height);

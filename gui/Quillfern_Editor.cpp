@@ -51,6 +51,8 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
       seedSlider (valueTreeState, kParameter_Seed),
       syncSelector (valueTreeState, kParameter_Sync),
       rateSlider (valueTreeState, kParameter_Rate),
+      mixSlider (valueTreeState, kParameter_Mix),
+      outputSlider (valueTreeState, kParameter_Output),
       seedAttachment (valueTreeState, kParameter_Seed)
 {
     const auto width = editorInfo.width;
@@ -167,6 +169,22 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
     placeGeneratorSlider (rateSlider, "Rate", depthColumnX, motionRowY - layout::sliderRise);
     rateSlider.setSize (120, layout::sliderHeight);
 
+    // The output row, one row further down (the window grew by it), in the effect colours:
+    // Mix under Seed, Output under Rate.
+    const auto outputRowY = motionRowY + layout::rowPitch;
+
+    for (auto* slider : { &mixSlider, &outputSlider })
+    {
+        slider->setColour (controlColourId, Colours::blue);
+        slider->setColour (controlDimColourId, Colours::darkBlue);
+        addAndMakeVisible (slider);
+    }
+
+    mixSlider.labelText = "Mix";
+    mixSlider.setBounds (canvas.getX() + 200, outputRowY - layout::sliderRise, 120, layout::sliderHeight);
+    outputSlider.labelText = "Output";
+    outputSlider.setBounds (rateSlider.getX(), outputRowY - layout::sliderRise, 120, layout::sliderHeight);
+
     describeControls();
     setLookAndFeel (&lookAndFeel);
     addChildComponent (tooltipWindow);
@@ -244,6 +262,8 @@ void Quillfern_Editor::describeControls()
     describe (randomSeedButton, "Random seed", "Pick a new random seed", true);
     describe (syncSelector, "Sync", "On: Speed follows the host's tempo at the chosen Rate", true);
     describe (rateSlider, "Rate", sliderHelp ("The note value that one unit of the generator's time lasts when Sync is on", "the default"), true);
+    describe (mixSlider, "Mix", sliderHelp ("How much of the effect is heard: 0 % is the input alone, 100 % the effect alone", "100 %"), true);
+    describe (outputSlider, "Output", sliderHelp ("The level after the mix", "0 dB"), true);
     describe (scaleUpButton, "Larger window", "Make the window larger", true);
     describe (canvas, "Modulation path", "The generator's recent path: X across, Z up, Y as the colour", false);
 

@@ -72,6 +72,10 @@ public:
     Quillfern_Selector syncSelector;
     Quillfern_Slider rateSlider;
 
+    // The output row below it.
+    Quillfern_Slider mixSlider;
+    Quillfern_Slider outputSlider;
+
     // Added last, so it is the topmost child and scales with the content.
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
 

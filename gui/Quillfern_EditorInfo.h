@@ -11,7 +11,7 @@ struct Quillfern_EditorInfo
 {
     juce::Component* editor = nullptr; // the component whose size follows the scale
     int width = 610;
-    int height = 436;
+    int height = 476;
     float scale = 1.0f;
     float scaleStep = 0.2f;
     float minScale = 0.8f;

@@ -35,6 +35,8 @@ PresetController::PresetController (juce::Component& parentComponent, PresetMana
     showCurrentPresetName();
 
     presetManager.addChangeListener (this);
+    // The parameter tree follows the parameters on the message thread, so the mark does too.
+    presetManager.valueTreeState.state.addListener (this);
     presetNameButton.addMouseListener (this, false);
 
     loadCallback = [this] (const juce::FileChooser& chooser) { loadChosenFile (chooser.getResult()); };
@@ -44,6 +46,7 @@ PresetController::PresetController (juce::Component& parentComponent, PresetMana
 PresetController::~PresetController()
 {
     presetManager.removeChangeListener (this);
+    presetManager.valueTreeState.state.removeListener (this);
     presetNameButton.removeMouseListener (this);
     // Closes a dialog or a question box that is still open before its callbacks go, so
     // they never run.
@@ -53,8 +56,26 @@ PresetController::~PresetController()
 
 void PresetController::showCurrentPresetName()
 {
-    presetNameButton.displayText = juce::File (presetManager.presetPath).getFileNameWithoutExtension();
+    auto text = juce::File (presetManager.presetPath).getFileNameWithoutExtension();
+
+    if (presetManager.isModified())
+        text << " *";
+
+    if (text == presetNameButton.displayText)
+        return;
+
+    presetNameButton.displayText = text;
     presetNameButton.repaint();
+}
+
+void PresetController::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
+{
+    showCurrentPresetName();
+}
+
+void PresetController::valueTreeRedirected (juce::ValueTree&)
+{
+    showCurrentPresetName();
 }
 
 void PresetController::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -217,6 +238,7 @@ void PresetController::writePreset (const juce::File& file)
     }
 
     presetManager.presetPath = file.getFullPathName();
+    presetManager.rememberCurrentValues();
     presetManager.sendChangeMessage();
 }
 

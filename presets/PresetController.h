@@ -16,7 +16,8 @@ namespace quillfern
 */
 class PresetController : public juce::Button::Listener,
                          public juce::ChangeListener,
-                         public juce::MouseListener
+                         public juce::MouseListener,
+                         private juce::ValueTree::Listener
 {
 public:
     PresetController (juce::Component& parentComponent, PresetManager& manager, int layoutWidth);
@@ -68,7 +69,10 @@ protected:
     virtual void askToReplace (const juce::File& file, std::function<void (bool replace)> answer);
 
 private:
+    // The current preset's name, with " *" after it while the settings differ from it.
     void showCurrentPresetName();
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeRedirected (juce::ValueTree& tree) override;
     void stepPreset (int direction);
     void loadDefaultInsteadOfMissing();
     void writePreset (const juce::File& file);

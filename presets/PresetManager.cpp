@@ -4,6 +4,8 @@
 #include "presets/PresetReader.h"
 #include "processor/ProductConstants.h"
 
+#include <cmath>
+
 namespace quillfern
 {
 const juce::String kPresetExtension { "*.qf" };
@@ -32,15 +34,110 @@ juce::Array<juce::File> PresetManager::getPresetList()
 
 juce::String PresetManager::tryLoadPreset (juce::File file)
 {
-    const auto contents = readPresetFile (file, valueTreeState.state.getType());
+    return applyPreset (readPresetFile (file, valueTreeState.state.getType()), file.getFullPathName());
+}
 
+juce::String PresetManager::tryLoadPresetData (const juce::MemoryBlock& data, const juce::String& path)
+{
+    return applyPreset (readPresetData (data, valueTreeState.state.getType()), path);
+}
+
+juce::String PresetManager::applyPreset (const PresetContents& contents, const juce::String& path)
+{
     if (contents.parameters == nullptr)
         return contents.problem;
 
     valueTreeState.replaceState (juce::ValueTree::fromXml (*contents.parameters));
-    presetPath = file.getFullPathName();
+    presetPath = path;
+    rememberCurrentValues();
     sendChangeMessage();
     return {};
+}
+
+bool PresetManager::loadFactoryPreset (int index)
+{
+    if (! juce::isPositiveAndBelow (index, factoryBank.size()))
+        return false;
+
+    const auto installed = factoryBank.getInstalledFile (index);
+
+    if (installed.existsAsFile() && tryLoadPreset (installed).isEmpty())
+        return true;
+
+    return tryLoadPresetData (factoryBank.getData (index), kProductPresetPath + "/Factory/" + factoryBank.getName (index) + ".qf")
+        .isEmpty();
+}
+
+int PresetManager::getCurrentFactoryIndex() const
+{
+    return factoryBank.indexOfInstalledFile (juce::File (presetPath));
+}
+
+bool PresetManager::isModified() const
+{
+    const auto& parameters = valueTreeState.processor.getParameters();
+
+    // A value read back from a preset passes through the parameter's range once more:
+    // a difference this small is the same setting.
+    constexpr float tolerance = 1.0e-5f;
+
+    // Until a preset has been loaded the current one is Default, which is every default.
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        const auto presetValue = (size_t) i < presetValues.size() ? presetValues[(size_t) i] : parameters[i]->getDefaultValue();
+
+        if (std::abs (parameters[i]->getValue() - presetValue) > tolerance)
+            return true;
+    }
+
+    return false;
+}
+
+void PresetManager::rememberCurrentValues()
+{
+    presetValues.clear();
+
+    for (const auto* parameter : valueTreeState.processor.getParameters())
+        presetValues.push_back (parameter->getValue());
+}
+
+bool PresetManager::rememberValuesOf (const PresetContents& contents)
+{
+    const auto* parameters = contents.parameters.get();
+
+    if (parameters == nullptr)
+        return false;
+
+    presetValues.clear();
+
+    for (auto* parameter : valueTreeState.processor.getParameters())
+    {
+        auto value = parameter->getDefaultValue();
+
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (const auto* element = parameters->getChildByAttribute ("id", ranged->paramID))
+                if (element->hasAttribute ("value"))
+                    value = ranged->convertTo0to1 ((float) element->getDoubleAttribute ("value"));
+
+        presetValues.push_back (value);
+    }
+
+    return true;
+}
+
+void PresetManager::rememberValuesOfCurrentPreset()
+{
+    const juce::File file (presetPath);
+
+    const auto type = valueTreeState.state.getType();
+
+    if (file.existsAsFile() && rememberValuesOf (readPresetFile (file, type)))
+        return;
+
+    const auto factoryIndex = getCurrentFactoryIndex();
+
+    if (factoryIndex < 0 || ! rememberValuesOf (readPresetData (factoryBank.getData (factoryIndex), type)))
+        rememberCurrentValues();
 }
 
 bool PresetManager::loadPreset (juce::File file)

@@ -2,7 +2,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "presets/FactoryBank.h"
+#include "presets/PresetReader.h"
+
 #include <functional>
+#include <vector>
 
 namespace quillfern
 {
@@ -25,16 +29,46 @@ public:
     // few words (readPresetFile's: "not XML", "incompatible format", "no read permission").
     juce::String tryLoadPreset (juce::File file);
 
+    // The same for a preset document in memory, which becomes the current preset under `path`.
+    juce::String tryLoadPresetData (const juce::MemoryBlock& data, const juce::String& path);
+
     // The same, telling the user in a warning box when the file was not loaded.
     bool loadPreset (juce::File file);
+
+    // Loads a factory preset: its installed file when that loads, else the built-in copy,
+    // named by the path it is installed under. Says nothing when neither loads.
+    bool loadFactoryPreset (int index);
+
+    // The current preset as an index into the factory bank, or -1 for any other preset.
+    int getCurrentFactoryIndex() const;
+
+    // Whether the parameters differ from the current preset's values. Compares the
+    // parameters one by one: cheap enough for every change on the message thread.
+    bool isModified() const;
+
+    // The parameters as they are now become the current preset's values (after a save).
+    void rememberCurrentValues();
+
+    // Reads the current preset's values from its file, or from the factory bank when the
+    // file is missing; the parameters as they are when neither has them (after a restore).
+    void rememberValuesOfCurrentPreset();
 
     // Tells the user, without waiting, that a preset file could not be read and why.
     void showAlertForPreset (juce::String presetName, juce::String reason = "incompatible format");
 
     juce::AudioProcessorValueTreeState& valueTreeState;
     juce::String presetPath;
+    const FactoryBank factoryBank;
 
     // Shows the warning box; an asynchronous AlertWindow unless replaced (tests do).
     std::function<void (const juce::MessageBoxOptions&)> presentAlert;
+
+private:
+    juce::String applyPreset (const PresetContents& contents, const juce::String& path);
+    bool rememberValuesOf (const PresetContents& contents);
+
+    // The current preset's value of each parameter, normalised, in the processor's order;
+    // empty (every default) until a preset is loaded, saved or restored.
+    std::vector<float> presetValues;
 };
 } // namespace quillfern

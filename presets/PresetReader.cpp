@@ -17,6 +17,12 @@ PresetContents readPresetFile (const juce::File& file, const juce::Identifier& p
         return contents;
     }
 
+    return readPresetData (data, parametersTag);
+}
+
+PresetContents readPresetData (const juce::MemoryBlock& data, const juce::Identifier& parametersTag)
+{
+    PresetContents contents;
     const auto document = parseUntrustedXml (data);
 
     if (document == nullptr)

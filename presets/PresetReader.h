@@ -21,4 +21,7 @@ struct PresetContents
 // preset format's own (root tag and product, compared exactly). parametersTag is
 // the tag of the parameter tree's root.
 PresetContents readPresetFile (const juce::File& file, const juce::Identifier& parametersTag);
+
+// The same checks for a preset document already in memory (the built-in factory bank).
+PresetContents readPresetData (const juce::MemoryBlock& data, const juce::Identifier& parametersTag);
 } // namespace quillfern

@@ -147,6 +147,10 @@ void addPluginParameters (juce::AudioProcessorValueTreeState& valueTreeState, co
     valueTreeState.createAndAddParameter (createChoiceParameter (kParameter_Sync, "Sync", { "Off", "On" }, 0));
     valueTreeState.createAndAddParameter (createChoiceParameter (kParameter_Rate, "Rate", tempoSync::rateNames(),
                                                                  tempoSync::defaultRate));
+    valueTreeState.createAndAddParameter (createContinuousParameter (kParameter_Mix, "Mix", { 0.0f, 100.0f }, 100.0f,
+                                                                     ParameterUnit::Percent, ParameterMapping::Linear));
+    valueTreeState.createAndAddParameter (createContinuousParameter (kParameter_Output, "Output", { -24.0f, 12.0f }, 0.0f,
+                                                                     ParameterUnit::Decibel, ParameterMapping::Linear));
 
     valueTreeState.state = juce::ValueTree (juce::Identifier ("Parameters"));
 }

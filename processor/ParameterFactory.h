@@ -46,7 +46,7 @@ std::unique_ptr<juce::AudioParameterChoice> createChoiceParameter (juce::String 
 
 class SyncedSpeedText;
 
-// Makes the plug-in's parameters (the twelve, then Motion, Seed, Sync and Rate), adds
+// Makes the plug-in's parameters (the twelve, then Motion, Seed, Sync, Rate, Mix and Output), adds
 // them to the tree in host order and gives the tree its "Parameters" state. With a
 // synced-speed text, Speed's text shows the tempo-synced Speed while Sync drives it.
 void addPluginParameters (juce::AudioProcessorValueTreeState& valueTreeState,

@@ -18,4 +18,6 @@ const juce::String kParameter_Motion { "Motion" };
 const juce::String kParameter_Seed { "Seed" };
 const juce::String kParameter_Sync { "Sync" };
 const juce::String kParameter_Rate { "Rate" };
+const juce::String kParameter_Mix { "Mix" };
+const juce::String kParameter_Output { "Output" };
 } // namespace quillfern

@@ -22,4 +22,6 @@ extern const juce::String kParameter_Motion;
 extern const juce::String kParameter_Seed;
 extern const juce::String kParameter_Sync;
 extern const juce::String kParameter_Rate;
+extern const juce::String kParameter_Mix;
+extern const juce::String kParameter_Output;
 } // namespace quillfern

@@ -73,6 +73,8 @@ QuillfernTemplateAudioProcessor::QuillfernTemplateAudioProcessor()
     values.seed = find (quillfern::kParameter_Seed);
     values.sync = find (quillfern::kParameter_Sync);
     values.rate = find (quillfern::kParameter_Rate);
+    values.mix = find (quillfern::kParameter_Mix);
+    values.output = find (quillfern::kParameter_Output);
 
     valueTreeState.addParameterListener (quillfern::kParameter_Motion, this);
 }
@@ -88,9 +90,9 @@ const juce::String QuillfernTemplateAudioProcessor::getName() const
     return quillfern::kProductName;
 }
 
-std::array<juce::HeapBlock<float>*, 13> QuillfernTemplateAudioProcessor::blockBuffers() noexcept
+std::array<juce::HeapBlock<float>*, 15> QuillfernTemplateAudioProcessor::blockBuffers() noexcept
 {
-    return { &dryLeft, &dryRight, &wetLeft, &wetRight,
+    return { &dryLeft, &dryRight, &wetLeft, &wetRight, &delayedLeft, &delayedRight,
              &smoothedIntensity, &smoothedPitchDepth, &smoothedFilterDepth,
              &smoothedFlangerDepth, &smoothedLevelDepth, &smoothedPanDepth,
              &modulationX, &modulationY, &modulationZ };
@@ -146,6 +148,8 @@ void QuillfernTemplateAudioProcessor::prepareToPlay (double hostSampleRate, int 
 
     for (auto* smoother : smoothers())
         smoother->prepare (sampleRate);
+
+    mixOutput.prepare (sampleRate);
 }
 
 void QuillfernTemplateAudioProcessor::releaseResources()
@@ -257,6 +261,8 @@ void QuillfernTemplateAudioProcessor::processEngine (int numSamples, int numOutp
     const auto seed = (int) read (p.seed);
     const auto speed = quillfern::tempoSync::effectiveSpeed (speedParameter, read (p.sync) >= 0.5f, (int) read (p.rate),
                                                              motionClock.transport(), syncedSpeedText);
+    const auto mix = read (p.mix) / 100.0f; // exactly 1 and 0 at the ends
+    const auto outputGain = (float) std::pow (10.0, (double) read (p.output) / 20.0);
 
     // Runs even for an empty block, so a pending snap completes.
     intensitySmoother.process (intensity, smoothedIntensity.get(), numSamples);
@@ -267,7 +273,10 @@ void QuillfernTemplateAudioProcessor::processEngine (int numSamples, int numOutp
     panDepthSmoother.process (panDepth, smoothedPanDepth.get(), numSamples);
 
     if (numSamples == 0)
+    {
+        mixOutput.process (dryLeft.get(), dryRight.get(), wetLeft.get(), wetRight.get(), mix, outputGain, 0);
         return;
+    }
 
     // Restart or locate as Motion asks; a pre-roll holds the start point until the song begins.
     const auto held = motionClock.beginPiece (lorenz, motion, seed, speed, ! isNonRealtime(), numSamples,
@@ -300,16 +309,18 @@ void QuillfernTemplateAudioProcessor::processEngine (int numSamples, int numOutp
     // stage's state in registers. With one output only the left path runs.
     auto* left = wetLeft.get();
     auto* right = stereo ? wetRight.get() : nullptr;
-    auto* delayedLeft = dryLeft.get(); // the dry input is spent once the pitch stage has read it
-    auto* delayedRight = stereo ? dryRight.get() : nullptr;
+    auto* flangedLeft = delayedLeft.get();
+    auto* flangedRight = stereo ? delayedRight.get() : nullptr;
 
     pitchDelay.process (dryLeft.get(), stereo ? dryRight.get() : nullptr, left, right, pitchTimes, numSamples);
     quillfern::processFilterStage (lowPass, highPass, left, right, filterPositions, numSamples);
-    quillfern::processFlangerStage (flangerDelay, left, right, delayedLeft, delayedRight, flangerTimes, numSamples);
-    quillfern::applyLevel (left, right, delayedLeft, delayedRight, gains, numSamples);
+    quillfern::processFlangerStage (flangerDelay, left, right, flangedLeft, flangedRight, flangerTimes, numSamples);
+    quillfern::applyLevel (left, right, flangedLeft, flangedRight, gains, numSamples);
 
     if (stereo)
         quillfern::applyPan (left, right, panPositions, numSamples);
+
+    mixOutput.process (dryLeft.get(), stereo ? dryRight.get() : nullptr, left, right, mix, outputGain, numSamples);
 }
 
 void QuillfernTemplateAudioProcessor::pushTrailPoints (float speed, int numSamples) noexcept
@@ -339,6 +350,8 @@ void QuillfernTemplateAudioProcessor::reset()
     for (auto* smoother : smoothers())
         smoother->reset();
 
+    mixOutput.reset();
+
     // The stages fall silent as after prepareToPlay; the generator and the trail run on.
     pitchDelay.clear();
     flangerDelay.clear();
@@ -352,12 +365,36 @@ juce::AudioProcessorEditor* QuillfernTemplateAudioProcessor::createEditor()
 }
 
 bool QuillfernTemplateAudioProcessor::hasEditor() const { return true; }
-int QuillfernTemplateAudioProcessor::getNumPrograms() { return 1; }
-int QuillfernTemplateAudioProcessor::getCurrentProgram() { return 0; }
-void QuillfernTemplateAudioProcessor::setCurrentProgram (int) {}
+// The factory bank is built in, so hosts see the same programs at every index on every
+// machine; without it there is one program, which still needs a name for VST3 validators.
+int QuillfernTemplateAudioProcessor::getNumPrograms()
+{
+    return juce::jmax (1, presetManager.factoryBank.size());
+}
 
-// VST3 validators reject a program without a name.
-const juce::String QuillfernTemplateAudioProcessor::getProgramName (int) { return "Default"; }
+// A preset from elsewhere reports the first program. Restoring a session therefore never
+// selects a program: the VST3 wrapper passes this index back and loads only a different one.
+int QuillfernTemplateAudioProcessor::getCurrentProgram()
+{
+    return juce::jmax (0, presetManager.getCurrentFactoryIndex());
+}
+
+// The wrappers call this on the message thread (VST3's program change, LV2's preset restore).
+void QuillfernTemplateAudioProcessor::setCurrentProgram (int index)
+{
+    if (! presetManager.loadFactoryPreset (index))
+        return;
+
+    startCheckpointsIfSong();
+}
+
+const juce::String QuillfernTemplateAudioProcessor::getProgramName (int index)
+{
+    if (presetManager.factoryBank.size() == 0)
+        return index == 0 ? "Default" : juce::String();
+
+    return presetManager.factoryBank.getName (index);
+}
 
 void QuillfernTemplateAudioProcessor::changeProgramName (int, const juce::String&) {}
 

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "engine/LorenzAttractor.h"
+#include "engine/MixOutputStage.h"
 #include "engine/MotionClock.h"
 #include "engine/OnePoleFilter.h"
 #include "engine/ParameterSmoother.h"
@@ -57,7 +58,7 @@ private:
     void processEngine (int numSamples, int numOutputs);
     void pushTrailPoints (float speed, int numSamples) noexcept;
     void releaseBlockBuffers();
-    std::array<juce::HeapBlock<float>*, 13> blockBuffers() noexcept; // every block buffer, once
+    std::array<juce::HeapBlock<float>*, 15> blockBuffers() noexcept; // every block buffer, once
     std::array<quillfern::ParameterSmoother*, 6> smoothers() noexcept; // every smoother, once
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void startCheckpointsIfSong();
@@ -65,6 +66,7 @@ private:
     int blockLength = 0; // samples each block buffer holds; 0 until the first prepareToPlay
     juce::HeapBlock<float> dryLeft, dryRight;
     juce::HeapBlock<float> wetLeft, wetRight;
+    juce::HeapBlock<float> delayedLeft, delayedRight; // the flanger's delayed copy; the dry input stays for the mix
     juce::HeapBlock<float> smoothedIntensity, smoothedPitchDepth, smoothedFilterDepth,
         smoothedFlangerDepth, smoothedLevelDepth, smoothedPanDepth;
     std::int64_t trailInterval = 0;
@@ -78,6 +80,7 @@ private:
     quillfern::SeedStartPoints seedStartPoints;
     quillfern::SongCheckpoints songCheckpoints { seedStartPoints };
     quillfern::MotionClock motionClock;
+    quillfern::MixOutputStage mixOutput;
 
     // The parameter tree's atomic values, looked up by identifier once at construction:
     // a look-up compares strings in a map, which costs more than a short block's audio.
@@ -99,6 +102,8 @@ private:
         std::atomic<float>* seed = nullptr;
         std::atomic<float>* sync = nullptr;
         std::atomic<float>* rate = nullptr;
+        std::atomic<float>* mix = nullptr;
+        std::atomic<float>* output = nullptr;
     };
 
     ParameterValues parameterValues;

@@ -64,8 +64,11 @@ void QuillfernTemplateAudioProcessor::setStateInformation (const void* data, int
     const auto restoredPresetPath = root->getStringAttribute ("presetPath");
 
     if (restoredPresetPath.isNotEmpty())
-    {
         presetManager.presetPath = restoredPresetPath;
+
+    // The restored values may differ from the preset's: the preset bar marks them so.
+    presetManager.rememberValuesOfCurrentPreset();
+
+    if (restoredPresetPath.isNotEmpty())
         presetManager.sendChangeMessage();
-    }
 }

@@ -33,19 +33,7 @@ echo "Installed the standalone application: $bin_dir/orvel-v3"
 install -m 755 "$ORVEL_BUILD_DIR/tools/orvel-render/orvel-render" "$bin_dir/orvel-render"
 echo "Installed the renderer: $bin_dir/orvel-render"
 
-applications_dir="$HOME/.local/share/applications"
-mkdir -p "$applications_dir"
-cat > "$applications_dir/quillfern-orvel-v3.desktop" <<DESKTOP
-[Desktop Entry]
-Type=Application
-Name=Orvel v3
-GenericName=Chaotic modulation effect
-Comment=Quillfern Orvel v3 as a standalone application
-Exec="$bin_dir/orvel-v3"
-Terminal=false
-Categories=AudioVideo;Audio;
-DESKTOP
-echo "Installed the desktop entry: $applications_dir/quillfern-orvel-v3.desktop"
+"$ORVEL_ROOT/scripts/install-desktop-entry.sh" "$bin_dir"
 
 # Factory presets: our own files are copied into Factory (replacing older copies of
 # them); nothing else there, and nothing in User, is touched.

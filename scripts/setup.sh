@@ -13,8 +13,9 @@ ORVEL_PACKAGES=(
     fonts-inter fonts-dejavu-core fonts-droid-fallback
     xvfb xauth
     clang-14 libclang-rt-14-dev
-    lv2-dev libflac-dev libvorbis-dev
+    lv2-dev lilv-utils libflac-dev libvorbis-dev
     libexpat1-dev
+    librsvg2-bin # draws the icon's PNG sizes at install time
     libxcursor-dev libxcomposite-dev libxrender-dev
     libx11-dev libxtst-dev
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev

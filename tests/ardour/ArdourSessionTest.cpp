@@ -1,5 +1,5 @@
 // Runs Debian's Ardour 7 headless through its Lua session runner on the VST3 bundle built
-// in this tree: a session with a stereo track, the plug-in with one parameter set, a take,
+// in this tree: a session with a stereo track, the plug-in with a few parameters set, a take,
 // the master exported, saved, closed and reopened. Ardour's configuration, caches and the
 // plug-in's own per-user files all live in a scratch folder of the build tree.
 
@@ -15,16 +15,28 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <map>
-#include <optional>
 
 namespace
 {
-constexpr auto parameterLabel = "Pitch Depth";
-constexpr auto parameterId = "PitchDepth";
-constexpr double parameterNormalised = 0.75; // Pitch Depth runs from -100 to 100: +50
-constexpr double parameterPlain = 50.0;
+// Set through Ardour as normalised values, given to orvel-render as plain ones. Pitch and
+// Flanger Depth stay at 0: a modulated delay line interpolates at a fraction that depends on
+// its write position, so its output also depends on how many samples the instance has run,
+// which the idle cycles before an export make a matter of timing.
+struct SessionParameter
+{
+    const char* label;
+    const char* id;
+    double normalised;
+    const char* plain;
+};
+
+const SessionParameter sessionParameters[] {
+    { "Filter Depth", "FilterDepth", 0.75, "50" }, // -100 to 100
+    { "Seed", "Seed", 7.0 / 999.0, "7" },          // 0 to 999
+    { "Motion", "Motion", 1.0, "Song" },           // Free, Restart, Song
+};
+
 constexpr auto recordSeconds = "3";
 constexpr auto sessionName = "orvel-session";
 constexpr auto exportPresetId = "3b7e9f40-5c21-4d6a-8e0f-7a9b1c2d3e4f";
@@ -247,6 +259,17 @@ protected:
     // The bundle folder, three levels above its shared object.
     static juce::File bundle() { return juce::File (ORVEL_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory(); }
 
+    // "Label=normalised;Label=normalised", as the Lua scripts read it.
+    static juce::String parameterList()
+    {
+        juce::StringArray list;
+
+        for (const auto& parameter : sessionParameters)
+            list.add (juce::String (parameter.label) + "=" + juce::String (parameter.normalised));
+
+        return list.joinIntoString (";");
+    }
+
     static std::map<juce::String, juce::String> ardourEnvironment()
     {
         return { { "HOME", home.getFullPathName() },
@@ -258,8 +281,7 @@ protected:
                  { "ORVEL_SESSION_NAME", sessionName },
                  { "ORVEL_EXPORT_DIR", exportFolder.getFullPathName() },
                  { "ORVEL_EXPORT_PRESET", exportPresetId },
-                 { "ORVEL_PARAMETER_LABEL", parameterLabel },
-                 { "ORVEL_PARAMETER_VALUE", juce::String (parameterNormalised) },
+                 { "ORVEL_PARAMETERS", parameterList() },
                  { "ORVEL_RECORD_SECONDS", recordSeconds } };
     }
 
@@ -308,9 +330,15 @@ TEST_F (ArdourSession, SavesExportsAndReopensWithThePlugin)
     const auto reopened = runLua ("reopen_session.lua");
     ASSERT_TRUE (reopened.succeeded()) << "reopen_session.lua " << reopened.describe() << "\n" << reopened.output;
     const auto restored = parseReport (reopened.output);
-    ASSERT_EQ (restored.count ("parameter"), 1u) << reopened.output;
     EXPECT_EQ (restored.at ("plugin-name"), "Orvel v3");
-    EXPECT_NEAR (restored.at ("parameter").getDoubleValue(), parameterNormalised, 1.0e-6);
+
+    for (int i = 0; i < (int) std::size (sessionParameters); ++i)
+    {
+        const auto key = "parameter-" + juce::String (i + 1);
+        ASSERT_EQ (restored.count (key), 1u) << sessionParameters[i].label << "\n" << reopened.output;
+        EXPECT_NEAR (restored.at (key).getDoubleValue(), sessionParameters[i].normalised, 1.0e-6) << sessionParameters[i].label;
+    }
+
     EXPECT_EQ (restored.count ("closed"), 1u) << reopened.output;
 
     const auto exported = exportFolder.findChildFiles (juce::File::findFiles, false, "*.wav");
@@ -348,56 +376,38 @@ TEST_F (ArdourSession, SavesExportsAndReopensWithThePlugin)
     EXPECT_LT (outputLevel, inputLevel * 2.0);
     EXPECT_LE (output.getMagnitude (0, output.getNumSamples()), 1.0f);
 
-    // orvel-render of the take with the same setting. The attractor runs while Ardour idles
-    // and while its export pre-rolls, so the export starts wherever it stood then: find the
-    // number of silent samples ahead of the take that puts orvel-render's attractor at the
-    // same place. Ardour runs whole cycles, so that is a multiple of its block size.
-    for (auto key : { "block-size", "engine-samples-before-export", "export-preroll-samples" })
-        ASSERT_EQ (report.count (key), 1u) << key << "\n" << created.output;
+    // Ardour's export locates to the range's start, runs its pre-roll on silence with the
+    // transport stopped (the generator runs free), then rolls from position 0, where Song
+    // puts the generator at the seed's start point. orvel-render plays the take after as much
+    // silence from before position 0, where Song holds the start point while the smoothers
+    // settle, as they have long since in Ardour. Ardour's chain is exact at its defaults
+    // (fader at 0 dB, panner centred): the export is orvel-render's output sample for sample.
+    ASSERT_EQ (report.count ("export-preroll-samples"), 1u) << created.output;
+    const auto leadIn = report.at ("export-preroll-samples").getIntValue();
+    ASSERT_GE (leadIn, 48000) << "the smoothers need about half a second to settle";
 
-    const auto blockSize = report.at ("block-size").getIntValue();
-    ASSERT_GT (blockSize, 0);
-    const auto ranBeforeExport = report.at ("engine-samples-before-export").getLargeIntValue()
-                               + report.at ("export-preroll-samples").getLargeIntValue()
-                               + 16 * blockSize;
     const auto renderInput = scratch.getChildFile ("render-input.wav");
     const auto renderOutput = scratch.getChildFile ("render-output.wav");
-    const auto compared = std::min (input.getNumSamples(), 8192);
-    std::optional<int> offset;
-    float closest = std::numeric_limits<float>::max();
+    ASSERT_TRUE (writeAudio (renderInput, input, leadIn));
 
-    for (int silence = 0; silence <= ranBeforeExport && ! offset.has_value(); silence += blockSize)
-    {
-        ASSERT_TRUE (writeAudio (renderInput, input, silence));
-        const auto render = runProcess ({ ORVEL_RENDER_BINARY, "--set", juce::String (parameterId) + "=" + juce::String (parameterPlain),
-                                          renderInput.getFullPathName(), renderOutput.getFullPathName() },
-                                        {}, 60);
-        ASSERT_TRUE (render.succeeded()) << render.describe() << "\n" << render.output;
-        const auto rendered = readAudio (renderOutput);
-        ASSERT_EQ (rendered.getNumSamples(), silence + input.getNumSamples());
+    juce::StringArray render { ORVEL_RENDER_BINARY, "--start", juce::String (-leadIn / 48000.0, 9) };
+    for (const auto& parameter : sessionParameters)
+        render.addArray ({ "--set", juce::String (parameter.id) + "=" + parameter.plain });
+    render.addArray ({ renderInput.getFullPathName(), renderOutput.getFullPathName() });
 
-        const auto difference = maxDifference (output, rendered, silence, compared);
-        closest = std::min (closest, difference);
+    const auto rendered = runProcess (render, {}, 60);
+    ASSERT_TRUE (rendered.succeeded()) << rendered.describe() << "\n" << rendered.output;
+    const auto reference = readAudio (renderOutput);
+    ASSERT_EQ (reference.getNumChannels(), 2);
+    ASSERT_EQ (reference.getNumSamples(), leadIn + output.getNumSamples());
 
-        if (difference < 1.0e-6f)
-            offset = silence;
-    }
+    int firstDifferent = -1;
+    for (int i = 0; i < output.getNumSamples() && firstDifferent < 0; ++i)
+        for (int c = 0; c < 2; ++c)
+            if (output.getSample (c, i) != reference.getSample (c, leadIn + i))
+                firstDifferent = i;
 
-    EXPECT_TRUE (offset.has_value()) << "no alignment within " << ranBeforeExport << " samples; closest difference " << closest;
-
-    // Ardour's chain is exact at its defaults (fader at 0 dB, panner centred): once aligned,
-    // the whole export is orvel-render's output sample for sample.
-    if (offset.has_value())
-    {
-        ASSERT_TRUE (writeAudio (renderInput, input, *offset));
-        const auto render = runProcess ({ ORVEL_RENDER_BINARY, "--set", juce::String (parameterId) + "=" + juce::String (parameterPlain),
-                                          renderInput.getFullPathName(), renderOutput.getFullPathName() },
-                                        {}, 60);
-        ASSERT_TRUE (render.succeeded()) << render.describe() << "\n" << render.output;
-        const auto difference = maxDifference (output, readAudio (renderOutput), *offset, output.getNumSamples());
-        std::cout << "export against orvel-render after " << *offset << " silent samples ("
-                  << *offset / blockSize << " Ardour cycles): largest difference " << difference << std::endl;
-        EXPECT_EQ (difference, 0.0f);
-    }
+    EXPECT_EQ (firstDifferent, -1) << "the export leaves orvel-render at sample " << firstDifferent << "; largest difference "
+                                   << maxDifference (output, reference, leadIn, output.getNumSamples());
 }
 } // namespace

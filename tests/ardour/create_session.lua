@@ -1,6 +1,6 @@
 -- Builds the session the Ardour test checks: a stereo track with a take recorded from
 -- the dummy backend's pink noise (Ardour 7.3's Lua API imports files only through the
--- GUI editor), Orvel v3 on the track with one parameter set; saves it, then exports the
+-- GUI editor), Orvel v3 on the track with its parameters set; saves it, then exports the
 -- master as 32-bit float WAV. Settings come from the environment; results are printed
 -- as "orvel KEY VALUE" lines for the test to check.
 
@@ -14,8 +14,7 @@ local folder = setting ("ORVEL_SESSION_DIR")
 local name = setting ("ORVEL_SESSION_NAME")
 local exportFolder = setting ("ORVEL_EXPORT_DIR")
 local exportPreset = setting ("ORVEL_EXPORT_PRESET")
-local parameterLabel = setting ("ORVEL_PARAMETER_LABEL")
-local parameterValue = tonumber (setting ("ORVEL_PARAMETER_VALUE"))
+local parameters = setting ("ORVEL_PARAMETERS") -- "Label=normalised;Label=normalised"
 local recordSeconds = tonumber (setting ("ORVEL_RECORD_SECONDS"))
 
 local function report (key, value)
@@ -25,7 +24,6 @@ end
 AudioEngine:set_backend ("None (Dummy)", "", "")
 AudioEngine:set_device_name ("Pink Noise")
 assert (create_session (folder, name, 48000), "cannot create the session")
-report ("block-size", Session:get_block_size ())
 
 local track = Session:new_audio_track (2, 2, nil, 1, "Audio", ARDOUR.PresentationInfo.max_order,
                                        ARDOUR.TrackMode.Normal, true):front ()
@@ -58,13 +56,17 @@ assert (not processor:isnil (), "Orvel v3 is not among Ardour's VST3 plug-ins")
 assert (track:add_processor_by_index (processor, 0, nil, true) == 0, "cannot add the plug-in")
 
 local plugin = processor:to_insert ():plugin (0)
-local parameter = -1
-for i = 0, plugin:parameter_count () - 1 do
-	if plugin:parameter_label (i) == parameterLabel then parameter = i end
+local count = 0
+for label, value in parameters:gmatch ("([^;=]+)=([^;]+)") do
+	local parameter = -1
+	for i = 0, plugin:parameter_count () - 1 do
+		if plugin:parameter_label (i) == label then parameter = i end
+	end
+	assert (parameter >= 0, "no parameter " .. label)
+	assert (ARDOUR.LuaAPI.set_processor_param (processor, parameter, tonumber (value)), "cannot set " .. label)
+	count = count + 1
+	report ("parameter-set-" .. count, ARDOUR.LuaAPI.get_processor_param (processor, parameter, true))
 end
-assert (parameter >= 0, "no parameter " .. parameterLabel)
-assert (ARDOUR.LuaAPI.set_processor_param (processor, parameter, parameterValue), "cannot set the parameter")
-report ("parameter-set", ARDOUR.LuaAPI.get_processor_param (processor, parameter, true))
 
 report ("save", Session:save_state ("", false, false, false, false, false) == 0)
 
@@ -75,9 +77,7 @@ export:set_name ("master")
 export:set_folder (exportFolder)
 export:set_range (range:start ():samples (), range:_end ():samples ())
 report ("export-range", range:start ():samples () .. ".." .. range:_end ():samples ())
--- The plug-in has run since it was added; before it writes, the export runs the session
--- for its pre-roll in freewheel.
-report ("engine-samples-before-export", AudioEngine:processed_samples ())
+-- Before it writes, the export runs the session for its pre-roll, in freewheel, stopped.
 report ("export-preroll-samples", math.ceil (ARDOUR.config ():get_export_preroll () * Session:nominal_sample_rate ()))
 report ("export", export:run_export ())
 

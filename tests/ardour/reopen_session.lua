@@ -9,7 +9,7 @@ end
 
 local folder = setting ("ORVEL_SESSION_DIR")
 local name = setting ("ORVEL_SESSION_NAME")
-local parameterLabel = setting ("ORVEL_PARAMETER_LABEL")
+local parameters = setting ("ORVEL_PARAMETERS") -- "Label=normalised;Label=normalised"
 
 local function report (key, value)
 	print ("orvel " .. key .. " " .. tostring (value))
@@ -27,9 +27,13 @@ local plugin = processor:to_insert ():plugin (0)
 report ("plugin-name", plugin:name ())
 report ("plugin-id", plugin:unique_id ())
 
-for i = 0, plugin:parameter_count () - 1 do
-	if plugin:parameter_label (i) == parameterLabel then
-		report ("parameter", ARDOUR.LuaAPI.get_processor_param (processor, i, true))
+local count = 0
+for label in parameters:gmatch ("([^;=]+)=[^;]+") do
+	count = count + 1
+	for i = 0, plugin:parameter_count () - 1 do
+		if plugin:parameter_label (i) == label then
+			report ("parameter-" .. count, ARDOUR.LuaAPI.get_processor_param (processor, i, true))
+		end
 	end
 end
 

@@ -26,7 +26,8 @@ TEST_F (EditorHandEditing, TabVisitsTheControlsInReadingOrder)
         &e.pitchSourceSelector, &e.pitchDepthSlider,     &e.filterSourceSelector, &e.filterDepthSlider,
         &e.flangerSourceSelector, &e.flangerDepthSlider, &e.levelSourceSelector, &e.levelDepthSlider,
         &e.panSourceSelector,   &e.panDepthSlider,       &e.motionSelector,    &e.seedSlider,
-        &e.randomSeedButton,    &e.syncSelector,         &e.rateSlider,        &e.scaleUpButton,
+        &e.randomSeedButton,    &e.syncSelector,         &e.rateSlider,        &e.mixSlider,
+        &e.outputSlider,        &e.scaleUpButton,
     };
 
     EXPECT_TRUE (e.isKeyboardFocusContainer());
@@ -74,6 +75,8 @@ TEST_F (EditorHandEditing, EveryControlAndIconHasATitleAndATooltip)
         { e.panSourceSelector, "Pan source" },
         { e.panConnector, "Pan link" },
         { e.panDepthSlider, "Pan depth" },
+        { e.mixSlider, "Mix" },
+        { e.outputSlider, "Output" },
     };
 
     for (const auto& c : controls)
@@ -108,6 +111,8 @@ TEST_F (EditorHandEditing, AccessibilityHandlersNameTheControlsAndReadTheirValue
         { e.intensitySlider, "Intensity", "100.0 %" },
         { e.pitchDepthSlider, "Pitch depth", "0.0 %" },
         { e.levelDepthSlider, "Level depth", "+100.0 %" },
+        { e.mixSlider, "Mix", "100.0 %" },
+        { e.outputSlider, "Output", "0.0 dB" },
     };
 
     for (const auto& s : sliders)

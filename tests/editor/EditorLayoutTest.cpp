@@ -40,7 +40,7 @@ TEST_F (EditorLayout, childrenSitAtTheirBoundsInStackingOrder)
         { &bar.loadButton, { 549, 16, 20, 20 }, "load" },
         { &bar.saveButton, { 576, 16, 20, 20 }, "save" },
         { &e.scaleDownButton, { 0, 0, 20, 20 }, "scale down" },
-        { &e.scaleUpButton, { 590, 416, 20, 20 }, "scale up (the corner of the grown window)" },
+        { &e.scaleUpButton, { 590, 456, 20, 20 }, "scale up (the corner of the grown window)" },
         { &e.titleLabel, { 15, 15, 150, 20 }, "title" },
         { &e.canvas, { 20, 56, 320, 320 }, "canvas" },
         { &e.speedSlider, { 360, 74, 210, 40 }, "speed" },
@@ -65,6 +65,8 @@ TEST_F (EditorLayout, childrenSitAtTheirBoundsInStackingOrder)
         { &e.randomSeedButton, { 324, 391, 20, 20 }, "random seed" },
         { &e.syncSelector, { 360, 399, 70, 19 }, "sync" },
         { &e.rateSlider, { 450, 392, 120, 40 }, "rate" },
+        { &e.mixSlider, { 220, 432, 120, 40 }, "mix" },
+        { &e.outputSlider, { 450, 432, 120, 40 }, "output" },
     };
 
     // The tooltip window comes last, on top of everything, and shows only with a tip.
@@ -80,7 +82,7 @@ TEST_F (EditorLayout, childrenSitAtTheirBoundsInStackingOrder)
         EXPECT_TRUE (table[i].child->isVisible());
     }
 
-    EXPECT_EQ (e.getBounds(), juce::Rectangle<int> (0, 0, 610, 436));
+    EXPECT_EQ (e.getBounds(), juce::Rectangle<int> (0, 0, 610, 476));
     EXPECT_EQ (host.shell->getNumChildComponents(), 1);
 }
 
@@ -311,14 +313,14 @@ TEST_F (EditorLayout, shellPaintsBackgroundAndScalesTheContentsDrawing)
 
     auto image = host.shell->createComponentSnapshot (host.shell->getLocalBounds(), true, 1.0f);
     ASSERT_EQ (image.getWidth(), 1220);
-    ASSERT_EQ (image.getHeight(), 872);
+    ASSERT_EQ (image.getHeight(), 952);
 
     // An empty spot right of the sliders.
     EXPECT_EQ (image.getPixelAt (1190, 120).getARGB(), Colours::background.getARGB());
 
-    // The scale-up mark's bottom edge runs along y = 416 + 13 of the content, x 598 to 603:
+    // The scale-up mark's bottom edge runs along y = 456 + 13 of the content, x 598 to 603:
     // at scale 2 it is found at twice those coordinates, and nowhere near them at scale 1.
-    const auto mark = image.getPixelAt (1200, 858);
+    const auto mark = image.getPixelAt (1200, 938);
     EXPECT_NE (mark.getARGB(), Colours::background.getARGB());
     EXPECT_GT (mark.getBrightness(), Colours::background.getBrightness());
 }

@@ -74,7 +74,7 @@ TEST_P (EditorScale, cornerButtonsStepAndClampTheWindowSize)
         EXPECT_TRUE (shell.isVisible());
 
         // The content keeps laying itself out at the base size; only its transform changes.
-        EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 610, 436));
+        EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 610, 476));
         EXPECT_TRUE (content.getTransform() == juce::AffineTransform::scale (shell.editorInfo.scale));
         EXPECT_NEAR (host.processor.preferenceManager.getPreference ("EditorScale", -1.0), (double) shell.editorInfo.scale, 1.0e-6);
     }
@@ -83,20 +83,20 @@ TEST_P (EditorScale, cornerButtonsStepAndClampTheWindowSize)
 INSTANTIATE_TEST_SUITE_P (
     Steps, EditorScale,
     testing::Values (
-        ScaleCase { "upFromDefault", std::nullopt, { 1.0f, Size { 610, 436 } }, +1,
-                    { { 1.2f, Size { 732, 523 } }, { 1.4f, Size { 854, 610 } }, { 1.6f, Size { 976, 697 } },
-                      { 1.8f, Size { 1098, 784 } }, { 2.0f, Size { 1220, 872 } }, { 2.0f, Size { 1220, 872 } } } },
-        ScaleCase { "downFromDefault", std::nullopt, { 1.0f, Size { 610, 436 } }, -1,
-                    { { 0.8f, Size { 488, 348 } }, { 0.8f, Size { 488, 348 } } } },
-        ScaleCase { "upFromStored1_5", 1.5, { 1.5f, Size { 915, 654 } }, +1,
-                    { { 1.7f, Size { 1037, 741 } }, { 1.9f, Size { 1159, 828 } }, { 2.0f, Size { 1220, 872 } } } },
-        ScaleCase { "storedTooSmall", 0.5, { 0.8f, Size { 488, 348 } }, +1, { { 1.0f, Size { 610, 436 } } } },
-        ScaleCase { "storedTooLarge", 3.0, { 2.0f, Size { 1220, 872 } }, -1, { { 1.8f, Size { 1098, 784 } } } },
-        ScaleCase { "downFromTheTop", 2.0, { 2.0f, Size { 1220, 872 } }, -1,
-                    { { 1.8f, Size { 1098, 784 } }, { 1.6f, Size { 976, 697 } }, { 1.4f, Size { 854, 610 } },
-                      { 1.2f, Size { 732, 523 } }, { 1.0f, Size { 610, 436 } }, { 0.8f, Size { 488, 348 } } } },
+        ScaleCase { "upFromDefault", std::nullopt, { 1.0f, Size { 610, 476 } }, +1,
+                    { { 1.2f, Size { 732, 571 } }, { 1.4f, Size { 854, 666 } }, { 1.6f, Size { 976, 761 } },
+                      { 1.8f, Size { 1098, 856 } }, { 2.0f, Size { 1220, 952 } }, { 2.0f, Size { 1220, 952 } } } },
+        ScaleCase { "downFromDefault", std::nullopt, { 1.0f, Size { 610, 476 } }, -1,
+                    { { 0.8f, Size { 488, 380 } }, { 0.8f, Size { 488, 380 } } } },
+        ScaleCase { "upFromStored1_5", 1.5, { 1.5f, Size { 915, 714 } }, +1,
+                    { { 1.7f, Size { 1037, 809 } }, { 1.9f, Size { 1159, 904 } }, { 2.0f, Size { 1220, 952 } } } },
+        ScaleCase { "storedTooSmall", 0.5, { 0.8f, Size { 488, 380 } }, +1, { { 1.0f, Size { 610, 476 } } } },
+        ScaleCase { "storedTooLarge", 3.0, { 2.0f, Size { 1220, 952 } }, -1, { { 1.8f, Size { 1098, 856 } } } },
+        ScaleCase { "downFromTheTop", 2.0, { 2.0f, Size { 1220, 952 } }, -1,
+                    { { 1.8f, Size { 1098, 856 } }, { 1.6f, Size { 976, 761 } }, { 1.4f, Size { 854, 666 } },
+                      { 1.2f, Size { 732, 571 } }, { 1.0f, Size { 610, 476 } }, { 0.8f, Size { 488, 380 } } } },
         ScaleCase { "downFromStored1_3", 1.3, { 1.3f, std::nullopt }, -1,
-                    { { 1.1f, std::nullopt }, { 0.9f, std::nullopt }, { 0.8f, Size { 488, 348 } } } }),
+                    { { 1.1f, std::nullopt }, { 0.9f, std::nullopt }, { 0.8f, Size { 488, 380 } } } }),
     [] (const testing::TestParamInfo<ScaleCase>& param) { return std::string (param.param.name); });
 
 juce::String storedScaleText()
@@ -124,10 +124,10 @@ TEST (EditorScaleSteps, aRoundTripReturnsToTheSameSizesAndTheFileHoldsTheDecimal
         const char* text;
         Size size;
     } clicks[] = {
-        { +1, "1.2", { 732, 523 } }, { +1, "1.4", { 854, 610 } }, { +1, "1.6", { 976, 697 } },  { +1, "1.8", { 1098, 784 } },
-        { +1, "2.0", { 1220, 872 } }, { +1, "2.0", { 1220, 872 } }, { -1, "1.8", { 1098, 784 } }, { -1, "1.6", { 976, 697 } },
-        { -1, "1.4", { 854, 610 } }, { -1, "1.2", { 732, 523 } }, { -1, "1.0", { 610, 436 } },   { -1, "0.8", { 488, 348 } },
-        { +1, "1.0", { 610, 436 } },
+        { +1, "1.2", { 732, 571 } }, { +1, "1.4", { 854, 666 } }, { +1, "1.6", { 976, 761 } },  { +1, "1.8", { 1098, 856 } },
+        { +1, "2.0", { 1220, 952 } }, { +1, "2.0", { 1220, 952 } }, { -1, "1.8", { 1098, 856 } }, { -1, "1.6", { 976, 761 } },
+        { -1, "1.4", { 854, 666 } }, { -1, "1.2", { 732, 571 } }, { -1, "1.0", { 610, 476 } },   { -1, "0.8", { 488, 380 } },
+        { +1, "1.0", { 610, 476 } },
     };
 
     auto& content = host.content();
@@ -148,7 +148,7 @@ TEST (EditorScaleSteps, aRoundTripReturnsToTheSameSizesAndTheFileHoldsTheDecimal
     content.buttonClicked (&content.scaleUpButton);
     host.shell.reset();
     host.open();
-    EXPECT_EQ (Size (host.shell->getWidth(), host.shell->getHeight()), Size (854, 610));
+    EXPECT_EQ (Size (host.shell->getWidth(), host.shell->getHeight()), Size (854, 666));
 }
 
 // The clamp may leave the scale as it was; the click still writes it, so a value changed
@@ -171,9 +171,9 @@ TEST (EditorScaleSteps, clampedClickStillWritesTheScale)
 TEST (EditorScaleSteps, storedTextThatIsNotANumberIsClamped)
 {
     const std::pair<const char*, Size> cases[] = {
-        { "large", { 488, 348 } },
-        { "nan", { 488, 348 } },
-        { "inf", { 1220, 872 } },
+        { "large", { 488, 380 } },
+        { "nan", { 488, 380 } },
+        { "inf", { 1220, 952 } },
     };
 
     for (const auto& [text, size] : cases)

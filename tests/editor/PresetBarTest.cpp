@@ -113,6 +113,8 @@ TEST_F (PresetBar, stepsThroughTheSortedFolderAndWrapsRound)
     write (factory().getChildFile ("A.qf"), 0.1f);
     write (factory().getChildFile ("B.qf"), 0.2f);
     write (factory().getChildFile ("Default.qf"), 0.3f);
+    // Writing the fixtures moved Speed and back; the mark follows on the tree's next update.
+    quillfern::test::pumpMessagesUntil ([this] { return shownName() == "Default"; }, 1000);
     EXPECT_EQ (shownName(), "Default");
 
     struct Case
@@ -135,6 +137,48 @@ TEST_F (PresetBar, stepsThroughTheSortedFolderAndWrapsRound)
         EXPECT_EQ (juce::File (processor.presetManager.presetPath), factory().getChildFile (juce::String (c.expectedName) + ".qf"));
         EXPECT_EQ (shownName(), c.expectedName);
         EXPECT_NEAR (speed(), c.expectedSpeed, 1.0e-3f);
+    }
+}
+
+// The name carries " *" while any parameter differs from the current preset; a load,
+// a save or a restored session sets what the settings are compared with.
+TEST_F (PresetBar, marksTheNameWhileTheSettingsDifferFromThePreset)
+{
+    write (factory().getChildFile ("A.qf"), 0.1f);
+    write (factory().getChildFile ("Default.qf"), speed());
+    ASSERT_TRUE (user().createDirectory());
+    auto* speedParameter = processor.valueTreeState.getParameter ("Speed");
+    auto* seedParameter = processor.valueTreeState.getParameter ("Seed");
+    const auto defaultSpeed = speed();
+    juce::MemoryBlock session;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> action;
+        const char* expectedName;
+    };
+
+    const Case steps[] = {
+        { "fresh", [] {}, "Default" },
+        { "edit", [&] { speedParameter->setValueNotifyingHost (0.9f); }, "Default *" },
+        { "edit back", [&] { speedParameter->setValueNotifyingHost (defaultSpeed); }, "Default" },
+        { "edit another", [&] { seedParameter->setValueNotifyingHost (0.5f); }, "Default *" },
+        { "load", [&] { step (bar.nextButton); }, "A" },
+        { "edit", [&] { speedParameter->setValueNotifyingHost (0.6f); }, "A *" },
+        { "save", [&] { bar.saveChosenFile (user().getChildFile ("Mine.qf")); }, "Mine" },
+        { "edit, keep the session", [&] { speedParameter->setValueNotifyingHost (0.3f); processor.getStateInformation (session); }, "Mine *" },
+        { "reload", [&] { processor.presetManager.loadPreset (user().getChildFile ("Mine.qf")); }, "Mine" },
+        { "restore the session", [&] { processor.setStateInformation (session.getData(), (int) session.getSize()); }, "Mine *" },
+        { "program", [&] { processor.setCurrentProgram (0); }, "Default" },
+    };
+
+    for (const auto& c : steps)
+    {
+        c.action();
+        // The parameter tree, and so the mark, follows the parameters on a timer.
+        quillfern::test::pumpMessagesUntil ([&] { return shownName() == c.expectedName; }, 1000);
+        EXPECT_EQ (shownName(), c.expectedName) << c.what;
     }
 }
 
@@ -423,7 +467,7 @@ TEST_F (PresetBar, savingOverAPresetAsksFirstAndCancelKeepsIt)
     quillfern::test::pumpMessages (20);
     EXPECT_EQ (bytesOf (mine), original);
     EXPECT_EQ (currentPath(), before);
-    EXPECT_EQ (shownName(), "Default");
+    EXPECT_EQ (shownName(), "Default *") << "still the unsaved edit of Speed";
 
     bar.question.reset();
     bar.saveChosenFile (mine);

@@ -9,6 +9,10 @@
 #include "support/MessageLoop.h"
 #include "support/PluginScan.h"
 #include "support/TestSignals.h"
+#include "processor/PluginProcessor.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace
 {
@@ -68,9 +72,19 @@ TEST_F (Vst3Host, seesTheIdentityTheBundlePublishes)
     EXPECT_TRUE (instance->hasEditor());
 }
 
-// JUCE's host only reads program lists that come with a program-change parameter,
-// so the list is read from the component's unit info as other hosts do.
-TEST_F (Vst3Host, publishesOneProgramNamedDefault)
+// The program names the plug-in itself gives, to compare the wrapper's list with.
+juce::StringArray programNamesOf (juce::AudioProcessor& processor)
+{
+    juce::StringArray names;
+
+    for (int i = 0; i < processor.getNumPrograms(); ++i)
+        names.add (processor.getProgramName (i));
+
+    return names;
+}
+
+// Hosts such as Ardour read the program list from the component's unit info.
+TEST_F (Vst3Host, publishesTheFactoryBankAsOneProgramList)
 {
     using namespace Steinberg;
     struct ComponentFinder : juce::ExtensionsVisitor
@@ -87,16 +101,141 @@ TEST_F (Vst3Host, publishesOneProgramNamedDefault)
     ASSERT_EQ (component->queryInterface (Vst::IUnitInfo::iid, reinterpret_cast<void**> (&unitInfo)), kResultOk);
     ASSERT_NE (unitInfo, nullptr);
 
+    QuillfernTemplateAudioProcessor reference;
+    const auto expected = programNamesOf (reference);
+    ASSERT_GT (expected.size(), 1);
+    EXPECT_EQ (expected[0], "Default");
+
     ASSERT_EQ (unitInfo->getProgramListCount(), 1);
     Vst::ProgramListInfo listInfo {};
     ASSERT_EQ (unitInfo->getProgramListInfo (0, listInfo), kResultOk);
-    EXPECT_EQ (listInfo.programCount, 1);
+    EXPECT_EQ (listInfo.programCount, expected.size());
 
-    Vst::String128 name {};
-    ASSERT_EQ (unitInfo->getProgramName (listInfo.id, 0, name), kResultOk);
-    EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))), "Default");
+    for (int i = 0; i < expected.size(); ++i)
+    {
+        Vst::String128 name {};
+        ASSERT_EQ (unitInfo->getProgramName (listInfo.id, i, name), kResultOk);
+        EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))), expected[i]);
+    }
 
     unitInfo->release();
+
+    EXPECT_EQ (programNamesOf (*instance), expected) << "JUCE's host sees the same list";
+}
+
+// What the hosted plug-in holds, read from the component state a session saves (the
+// hosted instance's own parameter copies follow the plug-in only through the host's
+// run loop): applied to a processor of our own.
+void expectSameState (juce::AudioPluginInstance& hosted, QuillfernTemplateAudioProcessor& reference)
+{
+    juce::MemoryBlock session;
+    hosted.getStateInformation (session);
+    const auto wrapperState = juce::AudioProcessor::getXmlFromBinary (session.getData(), (int) session.getSize());
+    ASSERT_NE (wrapperState, nullptr);
+    const auto* component = wrapperState->getChildByName ("IComponent");
+    ASSERT_NE (component, nullptr);
+    juce::MemoryBlock blob;
+    ASSERT_TRUE (blob.fromBase64Encoding (component->getAllSubText()));
+
+    QuillfernTemplateAudioProcessor seen;
+    seen.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (juce::File (seen.presetManager.presetPath), juce::File (reference.presetManager.presetPath));
+
+    for (auto* expected : reference.getParameters())
+        EXPECT_NEAR (seen.getParameters()[expected->getParameterIndex()]->getValue(), expected->getValue(), 1.0e-5f)
+            << expected->getName (100);
+}
+
+class Vst3HostWithoutInstalledPresets : public Vst3Host
+{
+protected:
+    // The installed Factory folder would be read first: the test reads the built-in bank.
+    static void SetUpTestSuite()
+    {
+        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvel-vst3-home-" + juce::Uuid().toString());
+        home.createDirectory();
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+
+    static void TearDownTestSuite() { home.deleteRecursively(); }
+
+    static inline juce::File home;
+};
+
+TEST_F (Vst3HostWithoutInstalledPresets, loadsEveryProgramByIndex)
+{
+    QuillfernTemplateAudioProcessor reference;
+    ASSERT_EQ (instance->getNumPrograms(), reference.getNumPrograms());
+
+    // From the last back to Default, so every step changes the program.
+    for (int index = instance->getNumPrograms() - 1; index >= 0; --index)
+    {
+        SCOPED_TRACE (reference.getProgramName (index));
+        instance->setCurrentProgram (index);
+        reference.setCurrentProgram (index);
+        quillfern::test::pumpMessages (20);
+
+        EXPECT_EQ (instance->getCurrentProgram(), index);
+        expectSameState (*instance, reference);
+    }
+}
+
+// A session holds the values as they were, edits after a program change included; the
+// wrapper's restore passes the program back and must not reload it over the edits.
+TEST_F (Vst3HostWithoutInstalledPresets, aSessionRestoresTheEditsOnTopOfItsProgram)
+{
+    constexpr int program = 4;
+    instance->setCurrentProgram (program);
+    quillfern::test::processSineBlocks (*instance, 2); // the host passes the change to the processor too
+    quillfern::test::pumpMessages (20);
+
+    QuillfernTemplateAudioProcessor reference;
+    reference.setCurrentProgram (program);
+    expectSameState (*instance, reference);
+
+    for (auto* p : instance->getParameters())
+    {
+        if (p->getName (100) == "Pan Depth")
+            p->setValueNotifyingHost (0.125f);
+        if (p->getName (100) == "Speed")
+            p->setValueNotifyingHost (0.875f);
+    }
+
+    reference.valueTreeState.getParameter ("PanDepth")->setValueNotifyingHost (0.125f);
+    reference.valueTreeState.getParameter ("Speed")->setValueNotifyingHost (0.875f);
+    quillfern::test::processSineBlocks (*instance, 2);
+    quillfern::test::pumpMessages (50);
+
+    {
+        SCOPED_TRACE ("the edited instance");
+        expectSameState (*instance, reference);
+    }
+
+    juce::MemoryBlock session;
+    instance->getStateInformation (session);
+
+    juce::String error;
+    auto restored = format.createInstanceFromDescription (description, 44100.0, 512, error);
+    ASSERT_NE (restored, nullptr) << error;
+    restored->setStateInformation (session.getData(), (int) session.getSize());
+    quillfern::test::pumpMessages (50);
+
+    EXPECT_EQ (restored->getCurrentProgram(), program);
+    expectSameState (*restored, reference);
+
+    // Choosing the program again in a new instance restores the program's own values.
+    auto fresh = format.createInstanceFromDescription (description, 44100.0, 512, error);
+    ASSERT_NE (fresh, nullptr) << error;
+    fresh->setStateInformation (session.getData(), (int) session.getSize());
+    fresh->setCurrentProgram (0);
+    fresh->setCurrentProgram (program);
+    quillfern::test::pumpMessages (20);
+    QuillfernTemplateAudioProcessor programOnly;
+    programOnly.setCurrentProgram (program);
+    expectSameState (*fresh, programOnly);
+
+    restored.reset();
+    fresh.reset();
 }
 
 TEST_F (Vst3Host, offersExactlyTheThreeChannelLayouts)
@@ -116,7 +255,7 @@ TEST_F (Vst3Host, offersExactlyTheThreeChannelLayouts)
     EXPECT_FALSE (check (Set::stereo(), Set::mono()));
 }
 
-TEST_F (Vst3Host, listsTheTwelveParametersTheMotionParametersThenTheWrappersBypass)
+TEST_F (Vst3Host, listsTheTwelveParametersTheMotionParametersMixOutputThenTheWrappersBypassAndProgram)
 {
     const struct { const char* name; float defaultValue; const char* text; } expected[] {
         { "Speed", 0.3015113f, "1.00 Hz" },
@@ -135,11 +274,13 @@ TEST_F (Vst3Host, listsTheTwelveParametersTheMotionParametersThenTheWrappersBypa
         { "Seed", 0.0f, "0" },
         { "Sync", 0.0f, "Off" },
         { "Rate", 0.65f, "1/4" },
+        { "Mix", 1.0f, "100.0 %" },
+        { "Output", 24.0f / 36.0f, "0.0 dB" },
     };
     constexpr int numOwn = (int) std::size (expected);
 
     const auto& parameters = instance->getParameters();
-    ASSERT_EQ (parameters.size(), numOwn + 1);
+    ASSERT_EQ (parameters.size(), numOwn + 2);
 
     for (int i = 0; i < numOwn; ++i)
     {
@@ -157,6 +298,7 @@ TEST_F (Vst3Host, listsTheTwelveParametersTheMotionParametersThenTheWrappersBypa
     auto* bypass = instance->getBypassParameter();
     ASSERT_NE (bypass, nullptr);
     EXPECT_EQ (bypass, parameters[numOwn]);
+    EXPECT_EQ (parameters[numOwn + 1]->getName (100), "Program") << "the program list's change parameter";
 }
 
 // Sample rates no converter runs at reach the plug-in through the wrapper unchanged.

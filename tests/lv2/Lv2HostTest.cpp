@@ -4,6 +4,7 @@
 
 #include "support/MessageLoop.h"
 #include "support/TestSignals.h"
+#include "processor/PluginProcessor.h"
 
 #include <algorithm>
 
@@ -137,6 +138,8 @@ TEST_F (Lv2Host, listsTheParametersWithTheirDefaults)
         { "Seed", "0" },
         { "Sync", "Off" },
         { "Rate", "1/4" },
+        { "Mix", "100" },
+        { "Output", "0" },
     };
 
     const auto parameters = ownParameters (*instance);
@@ -166,6 +169,7 @@ TEST_F (Lv2Host, stateRoundTripRestoresEveryParameterInAFreshInstance)
         { "Flanger Source", 0.5f }, { "Flanger Depth", 0.3f },
         { "Level Source", 1.0f }, { "Level Depth", 0.6f },
         { "Pan Source", 0.5f }, { "Pan Depth", 0.2f },
+        { "Mix", 0.4f }, { "Output", 0.75f },
     };
 
     for (const auto& v : values)
@@ -232,5 +236,100 @@ TEST_F (Lv2Host, processesAudioThroughTheWrapper)
     const auto run = quillfern::test::processSineBlocks (*instance, 20);
     EXPECT_TRUE (run.allFinite);
     EXPECT_GT (run.outputLevel, 0.0) << "the output ports carried no signal";
+}
+// The wrapper writes the programs into the manifest as presets when the bundle is built;
+// hosts list them and restore one by its index.
+TEST_F (Lv2Host, listsTheFactoryBankAsPresetsAndLoadsOne)
+{
+    QuillfernTemplateAudioProcessor reference;
+    const auto names = [] (juce::AudioProcessor& processor)
+    {
+        juce::StringArray result;
+
+        for (int i = 0; i < processor.getNumPrograms(); ++i)
+            result.add (processor.getProgramName (i));
+
+        return result;
+    };
+
+    auto expected = names (reference), listed = names (*instance);
+    ASSERT_GT (expected.size(), 1);
+    const auto index = listed.indexOf ("Jet Flanger");
+    ASSERT_GE (index, 0);
+    reference.setCurrentProgram (expected.indexOf ("Jet Flanger"));
+
+    expected.sort (false);
+    listed.sort (false); // the host orders presets by URI
+    EXPECT_EQ (listed, expected);
+
+    instance->setCurrentProgram (index);
+    runOneBlock (*instance);
+
+    // LV2 hosts see plain values over the plain range.
+    for (const auto* id : { "Speed", "FlangerDepth", "PitchDepth", "Intensity" })
+    {
+        auto* own = reference.valueTreeState.getParameter (id);
+        const auto range = reference.valueTreeState.getParameterRange (id);
+        const auto plain = range.convertFrom0to1 (own->getValue());
+        auto* hosted = findParameter (*instance, own->getName (100));
+        ASSERT_NE (hosted, nullptr) << id;
+        EXPECT_NEAR (hosted->getValue(), (plain - range.start) / (range.end - range.start), 1.0e-4f) << id;
+    }
+}
+
+// What hosts read about the plug-in from the bundle, as Debian's lv2info shows it.
+TEST (Lv2Bundle, describesItselfWithAClassUnitsAndNoEmptyMailAddress)
+{
+    juce::ChildProcess lv2info;
+    const auto bundleParent = juce::File (ORVEL_LV2_BINARY).getParentDirectory().getParentDirectory();
+    const auto lv2Path = bundleParent.getFullPathName() + ":" + ORVEL_LV2_SPEC_DIR;
+    ASSERT_TRUE (lv2info.start (juce::StringArray { juce::String ("env"), "LV2_PATH=" + lv2Path,
+                                                       juce::String (ORVEL_LV2INFO), juce::String (ORVEL_LV2_URI) }));
+    const auto text = lv2info.readAllProcessOutput();
+    lv2info.waitForProcessToFinish (10000);
+    ASSERT_EQ (lv2info.getExitCode(), 0u) << text;
+
+    const auto field = [&text] (const juce::String& name)
+    {
+        return text.fromFirstOccurrenceOf ("\t" + name + ":", false, false).upToFirstOccurrenceOf ("\n", false, false).trim();
+    };
+
+    EXPECT_EQ (field ("Class"), "Modulator Plugin");
+    EXPECT_EQ (field ("Author"), "Quillfern");
+    EXPECT_FALSE (text.contains ("Author Email")) << "an empty mbox resolves to the file's own URL";
+
+    QuillfernTemplateAudioProcessor reference;
+
+    // The preset names, one a line after "Presets:", in the order lilv finds them.
+    juce::StringArray presetNames;
+    presetNames.addLines (text.fromFirstOccurrenceOf ("Presets:", false, false).upToFirstOccurrenceOf ("Port 0:", false, false));
+    presetNames.trim();
+    presetNames.removeEmptyStrings();
+
+    for (int i = 0; i < reference.getNumPrograms(); ++i)
+        EXPECT_TRUE (presetNames.contains (reference.getProgramName (i))) << reference.getProgramName (i);
+
+    EXPECT_EQ (presetNames.size(), reference.getNumPrograms()) << presetNames.joinIntoString (", ");
+
+    // The parameters' units, read from the plug-in's description.
+    const auto ttl = juce::File (ORVEL_LV2_BINARY).getParentDirectory().getChildFile ("dsp.ttl").loadFileAsString();
+    const auto unitOf = [&ttl] (const juce::String& id)
+    {
+        const auto block = ttl.fromFirstOccurrenceOf ("\nplug:" + id + "\n", false, false).upToFirstOccurrenceOf ("\n\n", false, false);
+        return block.fromFirstOccurrenceOf ("units:unit units:", false, false).upToFirstOccurrenceOf (" ", false, false);
+    };
+
+    const struct { const char* id; const char* unit; } expected[] {
+        { "Speed", "hz" }, { "Intensity", "pc" }, { "PitchDepth", "pc" }, { "FilterDepth", "pc" },
+        { "FlangerDepth", "pc" }, { "LevelDepth", "pc" }, { "PanDepth", "pc" },
+        { "Mix", "pc" }, { "Output", "db" },
+        { "PitchSource", "" }, { "Seed", "" }, { "Motion", "" },
+    };
+
+    for (const auto& e : expected)
+    {
+        EXPECT_TRUE (ttl.contains ("\nplug:" + juce::String (e.id) + "\n")) << e.id;
+        EXPECT_EQ (unitOf (e.id), e.unit) << e.id;
+    }
 }
 } // namespace

@@ -33,6 +33,8 @@ const ExpectedParameter expectedParameters[] {
     { kParameter_Seed, "Seed", 0.0f, 0.0f, "0" },
     { kParameter_Sync, "Sync", 0.0f, 0.0f, "Off" },
     { kParameter_Rate, "Rate", 13.0f, 0.65f, "1/4" },
+    { kParameter_Mix, "Mix", 100.0f, 1.0f, "100.0 %" },
+    { kParameter_Output, "Output", 0.0f, 24.0f / 36.0f, "0.0 dB" },
 };
 
 constexpr int numParameters = (int) std::size (expectedParameters);
@@ -44,7 +46,7 @@ juce::RangedAudioParameter& parameter (QuillfernTemplateAudioProcessor& processo
     return *p;
 }
 
-TEST (ParameterSet, hostSeesTheTwelveThenTheMotionParametersInTableOrderWithDefaults)
+TEST (ParameterSet, hostSeesTheTwelveThenMotionThenMixAndOutputInTableOrderWithDefaults)
 {
     QuillfernTemplateAudioProcessor processor;
     const auto& parameters = processor.getParameters();
@@ -89,6 +91,11 @@ TEST (ParameterSet, textsAtSeveralPositions)
         { kParameter_Rate, 0.0f, "4 bars dotted" },
         { kParameter_Rate, 0.2f, "2 bars" },
         { kParameter_Rate, 1.0f, "1/16 triplet" },
+        { kParameter_Mix, 0.0f, "0.0 %" },
+        { kParameter_Mix, 0.5f, "50.0 %" },
+        { kParameter_Output, 0.0f, "-24.0 dB" },
+        { kParameter_Output, 0.5f, "-6.0 dB" },
+        { kParameter_Output, 1.0f, "+12.0 dB" },
     };
 
     for (const auto& c : cases)

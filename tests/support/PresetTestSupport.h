@@ -17,7 +17,8 @@ inline juce::StringArray allParameterIds()
     return { kParameter_Speed, kParameter_Intensity, kParameter_PitchSource, kParameter_PitchDepth,
              kParameter_FilterSource, kParameter_FilterDepth, kParameter_FlangerSource, kParameter_FlangerDepth,
              kParameter_LevelSource, kParameter_LevelDepth, kParameter_PanSource, kParameter_PanDepth,
-             kParameter_Motion, kParameter_Seed, kParameter_Sync, kParameter_Rate };
+             kParameter_Motion, kParameter_Seed, kParameter_Sync, kParameter_Rate,
+             kParameter_Mix, kParameter_Output };
 }
 
 // Plain (unnormalised) value of a parameter, as the engine reads it.
@@ -59,6 +60,7 @@ inline const std::map<juce::String, float>& distinctValues()
         { kParameter_PanSource, 1.0f }, { kParameter_PanDepth, -75.0f },
         { kParameter_Motion, 2.0f }, { kParameter_Seed, 417.0f },
         { kParameter_Sync, 1.0f }, { kParameter_Rate, 7.0f },
+        { kParameter_Mix, 37.5f }, { kParameter_Output, -6.0f },
     };
     return values;
 }

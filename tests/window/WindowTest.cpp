@@ -201,7 +201,7 @@ TEST_F (EditorWindow, opensScalesAndClosesTwentyTimesWhileAudioRuns)
         if (round == 0)
         {
             EXPECT_EQ (editor->getWidth(), 610);
-            EXPECT_EQ (editor->getHeight(), 436);
+            EXPECT_EQ (editor->getHeight(), 476);
 
             const auto shot = screen.grab (editor->getScreenBounds());
             ASSERT_TRUE (shot.isValid());
@@ -239,7 +239,7 @@ TEST_F (EditorWindow, opensScalesAndClosesTwentyTimesWhileAudioRuns)
             // Each window opens at the scale the previous one left behind.
             EXPECT_EQ (widthBefore, up ? 610 : 732);
             EXPECT_EQ (editor->getWidth(), up ? 732 : 610) << "the window follows the plug-in's new size";
-            EXPECT_EQ (editor->getHeight(), up ? 523 : 436);
+            EXPECT_EQ (editor->getHeight(), up ? 571 : 476);
         }
 
         quillfern::test::pumpMessages (50);

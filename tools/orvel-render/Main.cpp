@@ -3,6 +3,7 @@
 #include "ProgressBar.h"
 #include "RenderOptions.h"
 #include "processor/PluginProcessor.h"
+#include "processor/ProductConstants.h"
 
 #include <cstdio>
 
@@ -37,6 +38,12 @@ int main (int argc, char** argv)
         return 0;
     }
 
+    if (options.showVersion)
+    {
+        std::printf ("%s %s\n", quillfern::kProductName.toRawUTF8(), quillfern::kProductVersion.toRawUTF8());
+        return 0;
+    }
+
     if (options.listParameters)
     {
         QuillfernTemplateAudioProcessor processor;
@@ -51,6 +58,12 @@ int main (int argc, char** argv)
 
     if (error.isNotEmpty())
         return fail (error);
+
+    // A warning only: the file is written, and a script may still want it.
+    const auto clipping = renderer.describeClipping();
+
+    if (clipping.isNotEmpty())
+        std::fprintf (stderr, "orvel-render: warning: %s\n", clipping.toRawUTF8());
 
     return 0;
 }

@@ -184,6 +184,8 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
 
     juce::AudioBuffer<float> block (numChannels, blockSize);
     juce::MidiBuffer midi;
+    const auto integerOutput = options.bitsPerSample != 32; // 32-bit WAV holds floats
+    clipping = {};
 
     for (juce::int64 position = 0; position < totalLength; position += blockSize)
     {
@@ -201,6 +203,9 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
 
         playHead.setBlockStart (position);
         processor.processBlock (view, midi);
+
+        if (integerOutput)
+            clipping.add (view, numSamples);
 
         if (! writer->writeFromAudioSampleBuffer (view, 0, numSamples))
         {

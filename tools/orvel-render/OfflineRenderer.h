@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClippingCount.h"
 #include "RenderOptions.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -22,10 +23,14 @@ public:
     // Returns an empty string on success, otherwise a one-line reason.
     juce::String render (const ProgressCallback& progress);
 
+    // After a render: what an integer output could not hold ("" for none, and for float output).
+    juce::String describeClipping() const { return clipping.describe (options.bitsPerSample); }
+
 private:
     std::unique_ptr<juce::AudioFormatWriter> createWriter (juce::OutputStream& stream, double sampleRate, int numChannels);
 
     RenderOptions options;
     juce::AudioFormatManager formats;
+    ClippingCount clipping;
 };
 } // namespace quillfern

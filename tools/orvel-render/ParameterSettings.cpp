@@ -1,5 +1,7 @@
 #include "ParameterSettings.h"
 
+#include "processor/ValueTextParser.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -40,7 +42,7 @@ namespace
                 return "not a choice of " + setting.parameterID + " (" + choice->choices.joinIntoString (", ")
                      + " or 0-" + juce::String (choice->choices.size() - 1) + "): " + where;
         }
-        else if (! parsePlainValue (setting.valueText, value))
+        else if (! parseValueText (parameter, setting.valueText, value)) // as the editor's typed entry reads it
         {
             return "not a number: " + where;
         }
@@ -50,6 +52,21 @@ namespace
 
         parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
         return {};
+    }
+    // " Hz", " %", " dB": the word after the number in the parameter's value text; "" for
+    // choices and plain numbers.
+    juce::String unitOf (const juce::RangedAudioParameter& parameter)
+    {
+        if (dynamic_cast<const juce::AudioParameterChoice*> (&parameter) != nullptr)
+            return {};
+
+        const auto text = parameter.getText (parameter.getDefaultValue(), 100).trim();
+        const auto space = text.lastIndexOfChar (' ');
+
+        if (space < 0)
+            return {};
+
+        return " " + text.substring (space + 1);
     }
 } // namespace
 
@@ -86,9 +103,11 @@ juce::String describeParameters (juce::AudioProcessor& processor)
         const auto& range = parameter->getNormalisableRange();
         const auto defaultValue = range.convertFrom0to1 (parameter->getDefaultValue());
 
+        const auto unit = unitOf (*parameter);
+
         text << parameter->getParameterID().paddedRight (' ', 15)
-             << juce::String (range.start) << " to " << juce::String (range.end)
-             << ", default " << juce::String (defaultValue);
+             << juce::String (range.start) << " to " << juce::String (range.end) << unit
+             << ", default " << juce::String (defaultValue) << unit;
 
         if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
             text << " (" << choice->choices.joinIntoString (", ") << ")";

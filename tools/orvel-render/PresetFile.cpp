@@ -1,10 +1,32 @@
 #include "PresetFile.h"
 
+#include "presets/PresetManager.h"
 #include "presets/PresetReader.h"
 #include "processor/ProductConstants.h"
 
 namespace quillfern
 {
+juce::File findPresetFile (const juce::String& argument)
+{
+    const auto asGiven = juce::File::getCurrentWorkingDirectory().getChildFile (argument);
+
+    if (asGiven.existsAsFile() || argument.containsAnyOf ("/\\") || argument.isEmpty())
+        return asGiven;
+
+    const auto fileName = argument.endsWithIgnoreCase (".qf") ? argument : argument + ".qf";
+    const juce::File presets (kProductPresetPath);
+
+    for (const auto* folder : { "Factory", "User" })
+    {
+        const auto candidate = presets.getChildFile (folder).getChildFile (fileName);
+
+        if (candidate.existsAsFile())
+            return candidate;
+    }
+
+    return asGiven;
+}
+
 juce::String applyPresetFile (juce::AudioProcessorValueTreeState& valueTreeState, const juce::File& presetFile)
 {
     const auto path = presetFile.getFullPathName();

@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include "PresetFile.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -37,15 +39,18 @@ juce::String getRenderUsage()
            "Renders INPUT (WAV, FLAC or another format JUCE reads; mono or stereo) through Orvel v3\n"
            "into OUTPUT (.wav or .flac, same channels and sample rate).\n"
            "\n"
-           "  --preset FILE       start from the parameters of a preset file (.qf)\n"
-           "  --set ID=VALUE      set a parameter by ID to a plain value, after the preset;\n"
-           "                      a Source takes its index 0-2 or its name X, Y or Z\n"
+           "  --preset FILE|NAME  start from the parameters of a preset file (.qf), or of the\n"
+           "                      preset of that name in the Factory, then the User folder\n"
+           "  --set ID=VALUE      set a parameter by ID, after the preset: a value as its text\n"
+           "                      shows it, with or without the unit (50, 50%, -6 dB, 2.5 Hz);\n"
+           "                      a choice takes its index or its name (PanSource=Z, Rate=1/8)\n"
            "  --tail SECONDS      render this long after the input ends, 0 to " + juce::String (maxTailSeconds) + " (default 0)\n"
            "  --start SECONDS     song position of the input's first sample (default 0)\n"
            "  --tempo BPM         the song's tempo, for Sync (default: none)\n"
            "  --block-size N      samples per processing block (default 512)\n"
            "  --bits N            WAV: 16, 24 or 32 (float, the default); FLAC: 16 or 24 (the default)\n"
-           "  --list-parameters   print every parameter ID with its range and default\n"
+           "  --list-parameters   print every parameter ID with its range, unit and default\n"
+           "  --version           print the product and its version\n"
            "  --help              print this text\n";
 }
 
@@ -76,12 +81,16 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
         {
             options.listParameters = true;
         }
+        else if (argument == "--version")
+        {
+            options.showVersion = true;
+        }
         else if (argument == "--preset")
         {
             if (! takeValue (value))
-                return "--preset needs a file";
+                return "--preset needs a file or a preset name";
 
-            options.presetFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+            options.presetFile = findPresetFile (value);
         }
         else if (argument == "--set")
         {
@@ -131,7 +140,7 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
         }
     }
 
-    if (options.showHelp || options.listParameters)
+    if (options.showHelp || options.listParameters || options.showVersion)
         return {};
 
     if (positional.size() != 2)

@@ -31,6 +31,7 @@ struct RenderOptions
     int bitsPerSample = 0; // 0 picks the output format's default
     bool showHelp = false;
     bool listParameters = false;
+    bool showVersion = false;
 };
 
 // Reads the arguments (without the program name) into options.
