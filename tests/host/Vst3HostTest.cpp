@@ -154,7 +154,9 @@ protected:
     {
         home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvel-vst3-home-" + juce::Uuid().toString());
         home.createDirectory();
+       #if ! JUCE_WINDOWS // there the preset folder is the machine's, not under a home folder
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+       #endif
     }
 
     static void TearDownTestSuite() { home.deleteRecursively(); }
