@@ -37,6 +37,19 @@ const SessionParameter sessionParameters[] {
     { "Motion", "Motion", 1.0, "Song" },           // Free, Restart, Song
 };
 
+// The host's preset menu: the factory bank's programs, "Default" first, then by name.
+const char* const factoryPrograms[] {
+    "Default", "Chaotic Tremolo", "Drifting Low-Pass", "Gentle Motion", "Inverted Swell",
+    "Jet Flanger", "Reverse Jet Flanger", "Seasick Vibrato", "Slow Tape Wow", "Storm Front",
+    "Thin Air High-Pass", "Underwater Swirl", "Wandering Auto-Pan",
+};
+
+// Loaded from the menu after the reopened session's values are read: Jet Flanger sets
+// Flanger Depth to 90 (of -100 to 100), which no other parameter here touches.
+constexpr auto loadedProgram = "Jet Flanger";
+constexpr auto loadedParameter = "Flanger Depth";
+constexpr auto loadedNormalised = 0.95;
+
 constexpr auto recordSeconds = "3";
 constexpr auto sessionName = "orvel-session";
 constexpr auto exportPresetId = "3b7e9f40-5c21-4d6a-8e0f-7a9b1c2d3e4f";
@@ -282,7 +295,9 @@ protected:
                  { "ORVEL_EXPORT_DIR", exportFolder.getFullPathName() },
                  { "ORVEL_EXPORT_PRESET", exportPresetId },
                  { "ORVEL_PARAMETERS", parameterList() },
-                 { "ORVEL_RECORD_SECONDS", recordSeconds } };
+                 { "ORVEL_RECORD_SECONDS", recordSeconds },
+                 { "ORVEL_PRESETS", juce::StringArray (factoryPrograms, (int) std::size (factoryPrograms)).joinIntoString (";") },
+                 { "ORVEL_LOAD_PRESET", juce::String (loadedProgram) + "=" + loadedParameter } };
     }
 
     static ProcessResult runLua (const char* script)
@@ -338,6 +353,21 @@ TEST_F (ArdourSession, SavesExportsAndReopensWithThePlugin)
         ASSERT_EQ (restored.count (key), 1u) << sessionParameters[i].label << "\n" << reopened.output;
         EXPECT_NEAR (restored.at (key).getDoubleValue(), sessionParameters[i].normalised, 1.0e-6) << sessionParameters[i].label;
     }
+
+    // Every program is in Ardour's preset list under its number, and nothing after the last.
+    ASSERT_EQ (restored.count ("plugin-id"), 1u) << reopened.output;
+    for (int i = 0; i < (int) std::size (factoryPrograms); ++i)
+    {
+        const auto key = "preset-" + juce::String (i + 1);
+        ASSERT_EQ (restored.count (key), 1u) << reopened.output;
+        EXPECT_EQ (restored.at (key), "VST3-P:" + restored.at ("plugin-id") + ":" + juce::String (i).paddedLeft ('0', 4))
+            << factoryPrograms[i];
+    }
+    EXPECT_EQ (restored.at ("preset-past-end"), "none");
+
+    ASSERT_EQ (restored.count ("preset-parameter"), 1u) << reopened.output;
+    EXPECT_EQ (restored.at ("preset-loaded"), "true");
+    EXPECT_NEAR (restored.at ("preset-parameter").getDoubleValue(), loadedNormalised, 1.0e-6) << loadedProgram;
 
     EXPECT_EQ (restored.count ("closed"), 1u) << reopened.output;
 
