@@ -1,5 +1,5 @@
 #include "gui/Quillfern_Canvas.h"
-#include "tools/widget-render/WidgetRender.h"
+#include "WidgetRender.h"
 
 #include <benchmark/benchmark.h>
 

@@ -35,7 +35,7 @@ void fillTrail (QuillfernTemplateAudioProcessor& processor)
 
 // One tick of the editor's timer: the trail copied out of the processor and into the
 // canvas, and the canvas marked for repainting.
-void BM_EditorTimerTick (benchmark::State& state)
+void editorTimerTick (benchmark::State& state)
 {
     useScratchHome();
 
@@ -53,11 +53,11 @@ void BM_EditorTimerTick (benchmark::State& state)
 
     state.counters["budget_ms"] = 5.0;
 }
-BENCHMARK (BM_EditorTimerTick)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorTimerTick)->Unit (benchmark::kMillisecond);
 
 // The tick together with the repaint it asks for: the canvas drawn with a full trail at the
 // window's scale (argument: scale in tenths) into an image the size of the scaled canvas.
-void BM_EditorTimerTickWithRepaint (benchmark::State& state)
+void editorTimerTickWithRepaint (benchmark::State& state)
 {
     useScratchHome();
 
@@ -84,10 +84,10 @@ void BM_EditorTimerTickWithRepaint (benchmark::State& state)
     state.counters["scale"] = (double) scale;
     state.counters["budget_ms"] = 5.0;
 }
-BENCHMARK (BM_EditorTimerTickWithRepaint)->Arg (10)->Arg (20)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorTimerTickWithRepaint)->Arg (10)->Arg (20)->Unit (benchmark::kMillisecond);
 
 // Building the window as a host does, at the remembered scale, and tearing it down again.
-void BM_EditorOpen (benchmark::State& state)
+void editorOpen (benchmark::State& state)
 {
     useScratchHome();
 
@@ -104,5 +104,5 @@ void BM_EditorOpen (benchmark::State& state)
 
     state.counters["budget_ms"] = 100.0;
 }
-BENCHMARK (BM_EditorOpen)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorOpen)->Unit (benchmark::kMillisecond);
 } // namespace

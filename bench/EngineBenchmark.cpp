@@ -9,6 +9,7 @@
 #include "engine/TrailHistory.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
+#include "support/TestSignals.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -20,14 +21,7 @@ namespace
 {
 juce::AudioBuffer<float> makeNoise (int samples)
 {
-    juce::Random random (1);
-    juce::AudioBuffer<float> buffer (2, samples);
-
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
-
-    return buffer;
+    return quillfern::test::makeNoise (2, samples, 1);
 }
 
 void setRealTimeFactor (benchmark::State& state, int blockSize, double sampleRate)

@@ -6,7 +6,7 @@
 #include "engine/LorenzAttractor.h"
 #include "engine/MotionClock.h"
 #include "engine/SeedStartPoints.h"
-#include "engine/SongCheckpoints.h"
+#include "processor/SongCheckpoints.h"
 
 #include <chrono>
 #include <thread>

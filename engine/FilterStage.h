@@ -1,21 +1,35 @@
 #pragma once
 
+#include "engine/Lanes.h"
 #include "engine/OnePoleFilter.h"
 
 namespace quillfern
 {
-/** 20000 Hz for positive positions, else 20 + 19980 (1 + a)^3: 20 Hz at -1, 20000 Hz at 0. */
-inline float lowPassCutoff (float position) noexcept
+namespace filterLaw
 {
-    const auto open = 1.0f + position;
-    return position > 0.0f ? 20000.0f : 20.0f + 19980.0f * ((open * open) * open);
+    constexpr float lowestCutoff = 20.0f;       // Hz: the low-pass fully closed, the high-pass fully open at the bottom
+    constexpr float lowPassOpenCutoff = 20000.0f; // Hz: the low-pass at position 0 and above
+    constexpr float highPassTopCutoff = 2000.0f;  // Hz: the high-pass at position 1
+} // namespace filterLaw
+
+/** 20000 Hz for positive positions, else 20 + 19980 (1 + a)^3: 20 Hz at -1, 20000 Hz at 0. */
+template <typename Lanes>
+Lanes lowPassCutoff (Lanes position) noexcept
+{
+    using namespace filterLaw;
+    const auto open = Lanes (1.0f) + position;
+    return lanes::select (position > Lanes (0.0f),
+                          Lanes (lowPassOpenCutoff),
+                          Lanes (lowestCutoff) + Lanes (lowPassOpenCutoff - lowestCutoff) * ((open * open) * open));
 }
 
 /** 20 + 1980 b^2 with b the positive part of the position: 20 Hz up to 0, 2000 Hz at 1. */
-inline float highPassCutoff (float position) noexcept
+template <typename Lanes>
+Lanes highPassCutoff (Lanes position) noexcept
 {
-    const auto b = position > 0.0f ? position : 0.0f;
-    return 20.0f + 1980.0f * (b * b);
+    using namespace filterLaw;
+    const auto b = lanes::select (position > Lanes (0.0f), position, Lanes (0.0f));
+    return Lanes (lowestCutoff) + Lanes (highPassTopCutoff - lowestCutoff) * (b * b);
 }
 
 /** The filter stage: a low-pass closing from 20000 Hz to 20 Hz as the position goes from

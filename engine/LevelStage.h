@@ -1,11 +1,12 @@
 #pragma once
 
+#include "engine/FlangerStage.h"
 #include "engine/StereoSample.h"
 
 namespace quillfern
 {
-/** The level stage: scales the flanger's dry-plus-delayed sums by the gain and by one
-    half, which completes the flanger's equal mix.
+/** The level stage: scales the flanger's sums (flangerSum) by the gain and by one half,
+    which completes the flanger's equal mix.
 */
 inline StereoSample applyLevel (StereoSample sums, float gain) noexcept
 {
@@ -26,10 +27,10 @@ inline void applyLevel (float* left, float* right, const float* delayedLeft, con
                         const float* gains, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
-        left[i] = applyLevel (left[i] + delayedLeft[i], gains[i]);
+        left[i] = applyLevel (flangerSum (left[i], delayedLeft[i]), gains[i]);
 
     if (right != nullptr)
         for (int i = 0; i < numSamples; ++i)
-            right[i] = applyLevel (right[i] + delayedRight[i], gains[i]);
+            right[i] = applyLevel (flangerSum (right[i], delayedRight[i]), gains[i]);
 }
 } // namespace quillfern

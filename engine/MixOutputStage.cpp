@@ -1,5 +1,7 @@
 #include "engine/MixOutputStage.h"
 
+#include "engine/Lanes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,7 @@ namespace quillfern
 namespace
 {
     // Samples smoothed at a time into stack buffers, so the stage needs no block buffers.
-    constexpr int chunkLength = 64;
+    constexpr int chunkLength = lanes::chunkLength;
 
     void mixChannel (const float* dry, float* wet, const float* mixes, int numSamples) noexcept
     {

@@ -1,69 +1,16 @@
 #include "engine/MotionClock.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillfern
 {
-Transport Transport::read (juce::AudioPlayHead* playHead, double sampleRate) noexcept
-{
-    Transport transport;
-
-    if (playHead == nullptr)
-        return transport;
-
-    const auto info = playHead->getPosition();
-
-    if (! info.hasValue())
-        return transport;
-
-    transport.playing = info->getIsPlaying();
-
-    if (const auto bpm = info->getBpm(); bpm.hasValue() && *bpm > 0.0 && std::isfinite (*bpm))
-        transport.bpm = *bpm;
-
-    if (const auto signature = info->getTimeSignature())
-    {
-        transport.numerator = signature->numerator;
-        transport.denominator = signature->denominator;
-    }
-
-    const auto toSamples = [sampleRate] (double seconds, std::int64_t& samples)
-    {
-        if (! std::isfinite (seconds) || std::abs (seconds * sampleRate) > 9.0e18)
-            return false;
-
-        samples = (std::int64_t) std::llround (seconds * sampleRate);
-        return true;
-    };
-
-    if (const auto samples = info->getTimeInSamples())
-    {
-        transport.position = *samples;
-        transport.hasPosition = true;
-    }
-    else if (const auto seconds = info->getTimeInSeconds())
-    {
-        transport.hasPosition = toSamples (*seconds, transport.position);
-    }
-    else if (const auto ppq = info->getPpqPosition(); ppq.hasValue() && transport.bpm > 0.0)
-    {
-        transport.hasPosition = toSamples (*ppq * 60.0 / transport.bpm, transport.position);
-    }
-
-    return transport;
-}
-
 void MotionClock::prepare (int seed, double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
     lastSeed = seed;
     followingSong = false;
     offsetInBlock = 0;
-}
-
-void MotionClock::readPlayHead (juce::AudioPlayHead* playHead) noexcept
-{
-    setTransport (Transport::read (playHead, sampleRate));
 }
 
 void MotionClock::setTransport (const Transport& transport) noexcept
@@ -73,7 +20,7 @@ void MotionClock::setTransport (const Transport& transport) noexcept
 }
 
 int MotionClock::beginPiece (LorenzAttractor& lorenz, MotionMode mode, int seed, float speed, bool realtime,
-                             int numSamples, const SeedStartPoints& startPoints, SongCheckpoints& checkpoints) noexcept
+                             int numSamples, const SeedStartPoints& startPoints, SongCheckpointTable& checkpoints) noexcept
 {
     const auto& t = hostTransport;
     const auto position = t.position + offsetInBlock;
@@ -119,7 +66,7 @@ int MotionClock::beginPiece (LorenzAttractor& lorenz, MotionMode mode, int seed,
 }
 
 void MotionClock::locate (LorenzAttractor& lorenz, std::int64_t position, float speed, bool realtime,
-                          StartPoint start, SongCheckpoints& checkpoints) noexcept
+                          StartPoint start, SongCheckpointTable& checkpoints) noexcept
 {
     StartPoint state;
     std::int64_t statePosition = 0;

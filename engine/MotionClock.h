@@ -1,10 +1,8 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
 #include "engine/LorenzAttractor.h"
 #include "engine/SeedStartPoints.h"
-#include "engine/SongCheckpoints.h"
+#include "engine/SongCheckpointTable.h"
 
 #include <cstdint>
 
@@ -17,7 +15,7 @@ enum class MotionMode
     Song     // the state at a song position is the state reached by running to it from 0
 };
 
-/** What the host's play head says about one host block; fields it does not give are marked missing. */
+/** What the host's play head says (readTransport) about one host block; fields it does not give are marked missing. */
 struct Transport
 {
     bool playing = false;
@@ -25,11 +23,6 @@ struct Transport
     std::int64_t position = 0; // song position of the block's first sample, in samples
     double bpm = 0.0;          // 0 without tempo
     int numerator = 4, denominator = 4;
-
-    /** Reads the play head once; prefers the position in samples, then in seconds, then in
-        quarter notes with the tempo.
-    */
-    static Transport read (juce::AudioPlayHead* playHead, double sampleRate) noexcept;
 };
 
 /** Keeps the generator in time with the transport: restarts it, or moves it to the state
@@ -49,9 +42,6 @@ public:
     /** Message thread, while no block runs. */
     void prepare (int seed, double sampleRate) noexcept;
 
-    /** Once per host block, before its first piece: reads the host's play head. */
-    void readPlayHead (juce::AudioPlayHead* playHead) noexcept;
-
     /** Once per host block, before its first piece: the transport as given. */
     void setTransport (const Transport& transport) noexcept;
 
@@ -60,13 +50,16 @@ public:
         of a pre-roll before the song's start) instead of advancing.
     */
     int beginPiece (LorenzAttractor& lorenz, MotionMode mode, int seed, float speed, bool realtime,
-                    int numSamples, const SeedStartPoints& startPoints, SongCheckpoints& checkpoints) noexcept;
+                    int numSamples, const SeedStartPoints& startPoints, SongCheckpointTable& checkpoints) noexcept;
 
     const Transport& transport() const noexcept { return hostTransport; }
 
+    /** The rate given to prepare(), which song positions in seconds are converted at. */
+    double preparedSampleRate() const noexcept { return sampleRate; }
+
 private:
     void locate (LorenzAttractor& lorenz, std::int64_t position, float speed, bool realtime,
-                 StartPoint start, SongCheckpoints& checkpoints) noexcept;
+                 StartPoint start, SongCheckpointTable& checkpoints) noexcept;
 
     Transport hostTransport;
     double sampleRate = 44100.0;

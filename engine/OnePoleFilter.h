@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Lanes.h"
 #include "engine/StereoSample.h"
 
 namespace quillfern
@@ -16,17 +17,24 @@ public:
 
     float coefficientFor (float cutoffHz) const noexcept
     {
-        auto u = 1.0f - cutoffHz * inverseSampleRate;
+        return coefficient (cutoffHz, inverseSampleRate);
+    }
+
+    /** 1 - (1 - cutoff / sample rate)^5, for one lane or four. */
+    template <typename Lanes>
+    static Lanes coefficient (Lanes cutoffHz, Lanes inverseSampleRate) noexcept
+    {
+        auto u = Lanes (1.0f) - cutoffHz * inverseSampleRate;
 
         // A cutoff above the sample rate would take the base below 0 and the coefficient
         // above 1, where the section amplifies (towards 2 just above 10 kHz) or does not
         // settle. The floor only acts below 22,050 Hz: there a cutoff at or above the
         // sample rate passes the input straight through.
-        u = u < 0.0f ? 0.0f : u;
+        u = lanes::select (u < Lanes (0.0f), Lanes (0.0f), u);
 
         const auto u2 = u * u;
         const auto u4 = u2 * u2;
-        return 1.0f - u4 * u;
+        return Lanes (1.0f) - u4 * u;
     }
 
     /** Silences both channels. */

@@ -1,24 +1,34 @@
 #pragma once
 
+#include "engine/Lanes.h"
 #include "engine/StereoSample.h"
 
 namespace quillfern
 {
 /** The pan stage: a negative position moves the share -q of the right channel into the
     left, a positive one the share q of the left into the right; the sum of the two
-    channels is unchanged.
+    channels is unchanged. For one lane or four: the side follows the sign of a chaotic
+    signal, so both sides are computed and one is picked per lane.
 */
+template <typename Lanes>
+void applyPan (Lanes& left, Lanes& right, Lanes position) noexcept
+{
+    const Lanes one (1.0f), minusOne (-1.0f), zero (0.0f);
+    auto q = lanes::select (position > one, one, position);
+    q = lanes::select (q < minusOne, minusOne, q);
+
+    const auto l = left;
+    const auto r = right;
+    const auto towardsLeft = q < zero;
+    const auto towardsRight = q > zero;
+
+    left = lanes::select (towardsLeft, l - q * r, lanes::select (towardsRight, l * (one - q), l));
+    right = lanes::select (towardsLeft, r * (one + q), lanes::select (towardsRight, r + q * l, r));
+}
+
 inline StereoSample applyPan (StereoSample in, float position) noexcept
 {
-    auto q = position > 1.0f ? 1.0f : position;
-    q = q < -1.0f ? -1.0f : q;
-
-    if (q < 0.0f)
-        return { in.left - q * in.right, in.right * (1.0f + q) };
-
-    if (q > 0.0f)
-        return { in.left * (1.0f - q), in.right + q * in.left };
-
+    applyPan (in.left, in.right, position);
     return in;
 }
 

@@ -2,9 +2,9 @@
 
 #include "engine/SupportedSampleRate.h"
 
-#include <algorithm>
+#include "engine/Lanes.h"
 
-#include <emmintrin.h> // SSE2, present on every x86-64 target
+#include <algorithm>
 
 namespace quillfern
 {
@@ -31,7 +31,7 @@ void StereoDelayLine::clear() noexcept
 // Scratch for one chunk of a block, on the stack of the audio thread.
 struct StereoDelayLine::Chunk
 {
-    static constexpr int maximumLength = 64;
+    static constexpr int maximumLength = lanes::chunkLength;
 
     alignas (16) int slot[maximumLength];
     alignas (16) int before[maximumLength];
@@ -50,6 +50,8 @@ void StereoDelayLine::findReadPoints (Chunk& chunk, int firstWritePosition, int 
 {
     int k = 0;
 
+#if QUILLFERN_LANES_SSE2
+    using lanes::select;
     const auto length = _mm_set1_ps ((float) ringLength);
     const auto lengthInt = _mm_set1_epi32 (ringLength);
     const auto lastSlot = _mm_set1_epi32 (ringLength - 1);
@@ -57,7 +59,6 @@ void StereoDelayLine::findReadPoints (Chunk& chunk, int firstWritePosition, int 
     const auto two = _mm_set1_epi32 (2);
     const auto zero = _mm_setzero_ps();
     const auto rates = _mm_set1_ps (rate);
-    const auto choose = [] (__m128 mask, __m128 ifTrue, __m128 ifFalse) { return _mm_or_ps (_mm_and_ps (mask, ifTrue), _mm_andnot_ps (mask, ifFalse)); };
     const auto wrapDown = [&] (__m128i v) { return _mm_sub_epi32 (v, _mm_and_si128 (lengthInt, _mm_cmpgt_epi32 (v, lastSlot))); };
 
     for (; k + 4 <= count; k += 4)
@@ -65,11 +66,11 @@ void StereoDelayLine::findReadPoints (Chunk& chunk, int firstWritePosition, int 
         const auto w = wrapDown (_mm_add_epi32 (_mm_set1_epi32 (firstWritePosition + k), _mm_set_epi32 (3, 2, 1, 0)));
 
         const auto requested = _mm_mul_ps (_mm_loadu_ps (delaySeconds + k), rates);
-        const auto limited = choose (_mm_cmplt_ps (length, requested), length, requested);
-        const auto delay = choose (_mm_cmplt_ps (requested, zero), zero, limited);
+        const auto limited = select (_mm_cmplt_ps (length, requested), length, requested);
+        const auto delay = select (_mm_cmplt_ps (requested, zero), zero, limited);
 
         const auto unwrapped = _mm_sub_ps (_mm_cvtepi32_ps (w), delay);
-        const auto read = choose (_mm_cmplt_ps (unwrapped, zero), _mm_add_ps (unwrapped, length), unwrapped);
+        const auto read = select (_mm_cmplt_ps (unwrapped, zero), _mm_add_ps (unwrapped, length), unwrapped);
 
         const auto truncated = _mm_cvttps_epi32 (read);
         _mm_store_ps (chunk.fraction + k, _mm_sub_ps (read, _mm_cvtepi32_ps (truncated)));
@@ -82,6 +83,7 @@ void StereoDelayLine::findReadPoints (Chunk& chunk, int firstWritePosition, int 
         _mm_store_si128 ((__m128i*) (chunk.after + k), wrapDown (_mm_add_epi32 (i, one)));
         _mm_store_si128 ((__m128i*) (chunk.afterNext + k), wrapDown (_mm_add_epi32 (i, two)));
     }
+#endif
 
     for (; k < count; ++k)
     {

@@ -11,7 +11,7 @@ QuillfernTemplateAudioProcessorEditor::QuillfernTemplateAudioProcessorEditor (Qu
     contentEditor.setBounds (0, 0, editorInfo.width, editorInfo.height);
     addAndMakeVisible (contentEditor);
 
-    const auto storedScale = (float) processor.preferenceManager.getPreference ("EditorScale", 1.0);
+    const auto storedScale = (float) processor.preferenceManager.getPreference (quillfern::kPreference_EditorScale, 1.0);
     editorInfo.setScale (storedScale);
 }
 

@@ -1,13 +1,7 @@
 #include "gui/Quillfern_Canvas.h"
 
+#include "engine/Lanes.h"
 #include "gui/Theme.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-    #include <emmintrin.h>
-    #define QUILLFERN_CANVAS_SSE2 1
-#else
-    #define QUILLFERN_CANVAS_SSE2 0
-#endif
 
 #include <cmath>
 #include <cstring>
@@ -28,7 +22,7 @@ juce::Colour segmentColour (float y) noexcept
     return juce::Colour ((juce::uint8) 0xd9, green, blue);
 }
 
-#if QUILLFERN_CANVAS_SSE2
+#if QUILLFERN_LANES_SSE2
 // Four lanes of overlapWithPixel.
 inline __m128 overlapWithPixel4 (__m128 low, __m128 high) noexcept
 {
@@ -188,7 +182,7 @@ bool Quillfern_Canvas::fillSegment (const juce::Image::BitmapData& pixels,
 
         auto x = xBegin;
 
-#if QUILLFERN_CANVAS_SSE2
+#if QUILLFERN_LANES_SSE2
         // Four pixels at a time, with the same arithmetic as juce::PixelARGB::blend.
         // The row is padded to whole groups of four where the layer allows: the
         // extra cells have no coverage, and blending nothing leaves them as they are.

@@ -2,12 +2,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "engine/TrailHistory.h"
+
 #include <array>
 
 namespace quillfern
 {
-// Points per trail; equals the processor's kTrailLength.
+// Points per trail; the canvas copies the processor's trails one to one.
 inline constexpr int kCanvasTrailLength = 8192;
+static_assert (kCanvasTrailLength == kTrailLength, "canvas and processor trails differ in length");
 
 // Draws the recent path of the modulation generator from the owner's copy of
 // its trails: index kCanvasTrailLength - 1 is the newest point. X runs left to

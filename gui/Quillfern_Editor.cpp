@@ -6,6 +6,24 @@
 
 namespace quillfern
 {
+namespace
+{
+    // The editor's grid at scale 1.0, in pixels.
+    namespace layout
+    {
+        constexpr int cornerSize = 20;           // the two scale corners
+        constexpr int columnGap = 20;            // from the canvas to the generator sliders and the source column
+        constexpr int depthColumnOffset = 110;   // from the canvas' right edge to the depth and Rate sliders
+        constexpr int firstRowY = 161;           // the Pitch row's selector
+        constexpr int rowPitch = 40;             // from one effect row to the next
+        constexpr int motionRowGap = 23;         // from the canvas' bottom to the motion row
+        constexpr int selectorWidth = 70;
+        constexpr int rowHeight = 19;            // a selector's and a connector's height
+        constexpr int sliderHeight = 40;
+        constexpr int sliderRise = 7;            // a slider beside a selector starts this far above it
+    } // namespace layout
+} // namespace
+
 Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorToShow, Quillfern_EditorInfo& info)
     : valueTreeState (processorToShow.valueTreeState),
       preferenceManager (processorToShow.preferenceManager),
@@ -46,13 +64,13 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
         corner->setColour (buttonDownColourId, Colours::white);
     }
 
-    scaleDownButton.setShape (0);
-    scaleDownButton.setBounds (0, 0, 20, 20);
+    scaleDownButton.setShape (Quillfern_ShapeButton::topLeftCorner);
+    scaleDownButton.setBounds (0, 0, layout::cornerSize, layout::cornerSize);
     scaleDownButton.addListener (this);
     addAndMakeVisible (scaleDownButton);
 
-    scaleUpButton.setShape (1);
-    scaleUpButton.setBounds (width - 20, height - 20, 20, 20);
+    scaleUpButton.setShape (Quillfern_ShapeButton::bottomRightCorner);
+    scaleUpButton.setBounds (width - layout::cornerSize, height - layout::cornerSize, layout::cornerSize, layout::cornerSize);
     scaleUpButton.addListener (this);
     addAndMakeVisible (scaleUpButton);
 
@@ -70,14 +88,15 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
     addAndMakeVisible (canvas);
 
     // The generator's sliders and the effect rows start 20 pixels right of the canvas.
-    const auto columnX = canvas.getRight() + 20;
+    const auto columnX = canvas.getRight() + layout::columnGap;
+    const auto depthColumnX = canvas.getRight() + layout::depthColumnOffset;
 
     const auto placeGeneratorSlider = [this] (Quillfern_Slider& slider, const char* label, int x, int y)
     {
         slider.labelText = label;
         slider.setColour (controlColourId, Colours::yellow);
         slider.setColour (controlDimColourId, Colours::darkYellow);
-        slider.setBounds (x, y, 210, 40);
+        slider.setBounds (x, y, 210, layout::sliderHeight);
         addAndMakeVisible (slider);
     };
 
@@ -103,27 +122,27 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
     for (int i = 0; i < (int) std::size (rows); ++i)
     {
         const auto& row = rows[i];
-        const auto rowY = 161 + 40 * i;
+        const auto rowY = layout::firstRowY + layout::rowPitch * i;
 
         row.selector.setColour (controlColourId, Colours::yellow);
         row.selector.setColour (controlDimColourId, Colours::background);
-        row.selector.setBounds (columnX, rowY, 70, 19);
+        row.selector.setBounds (columnX, rowY, layout::selectorWidth, layout::rowHeight);
         addAndMakeVisible (row.selector);
 
         row.connector.setColour (connectorColourId, Colours::yellow);
         row.connector.setColour (connectorDimColourId, Colours::darkYellow);
-        row.connector.setBounds (row.selector.getRight(), rowY, 19, 19);
+        row.connector.setBounds (row.selector.getRight(), rowY, layout::rowHeight, layout::rowHeight);
         addAndMakeVisible (row.connector);
 
         row.depth.labelText = row.label;
         row.depth.setColour (controlColourId, Colours::blue);
         row.depth.setColour (controlDimColourId, Colours::darkBlue);
-        row.depth.setBounds (canvas.getRight() + 110, rowY - 7, 120, 40);
+        row.depth.setBounds (depthColumnX, rowY - layout::sliderRise, 120, layout::sliderHeight);
         addAndMakeVisible (row.depth);
     }
 
     // The motion row: below the canvas and the effect rows, in the generator's colours.
-    const auto motionRowY = canvas.getBottom() + 23;
+    const auto motionRowY = canvas.getBottom() + layout::motionRowGap;
 
     for (auto* selector : { &motionSelector, &syncSelector })
     {
@@ -131,28 +150,28 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
         selector->setColour (controlDimColourId, Colours::background);
     }
 
-    motionSelector.setBounds (canvas.getX(), motionRowY, 180, 19);
+    motionSelector.setBounds (canvas.getX(), motionRowY, 180, layout::rowHeight);
     addAndMakeVisible (motionSelector);
 
-    placeGeneratorSlider (seedSlider, "Seed", canvas.getX() + 200, motionRowY - 7);
-    seedSlider.setSize (100, 40);
+    placeGeneratorSlider (seedSlider, "Seed", canvas.getX() + 200, motionRowY - layout::sliderRise);
+    seedSlider.setSize (100, layout::sliderHeight);
 
-    randomSeedButton.setShape (6);
+    randomSeedButton.setShape (Quillfern_ShapeButton::die);
     randomSeedButton.setColour (buttonColourId, Colours::yellow);
     randomSeedButton.setColour (buttonDownColourId, Colours::white);
-    randomSeedButton.setBounds (seedSlider.getRight() + 4, motionRowY - 8, 20, 20);
+    randomSeedButton.setBounds (seedSlider.getRight() + 4, motionRowY - 8, layout::cornerSize, layout::cornerSize);
     randomSeedButton.addListener (this);
     addAndMakeVisible (randomSeedButton);
 
-    syncSelector.setBounds (columnX, motionRowY, 70, 19);
+    syncSelector.setBounds (columnX, motionRowY, layout::selectorWidth, layout::rowHeight);
     addAndMakeVisible (syncSelector);
 
-    placeGeneratorSlider (rateSlider, "Rate", canvas.getRight() + 110, motionRowY - 7);
-    rateSlider.setSize (120, 40);
+    placeGeneratorSlider (rateSlider, "Rate", depthColumnX, motionRowY - layout::sliderRise);
+    rateSlider.setSize (120, layout::sliderHeight);
 
     // The output row, one row further down (the window grew by it), in the effect colours:
     // Mix under Seed, Output under Rate.
-    const auto outputRowY = motionRowY + 40;
+    const auto outputRowY = motionRowY + layout::rowPitch;
 
     for (auto* slider : { &mixSlider, &outputSlider })
     {
@@ -162,9 +181,9 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
     }
 
     mixSlider.labelText = "Mix";
-    mixSlider.setBounds (canvas.getX() + 200, outputRowY - 7, 120, 40);
+    mixSlider.setBounds (canvas.getX() + 200, outputRowY - layout::sliderRise, 120, layout::sliderHeight);
     outputSlider.labelText = "Output";
-    outputSlider.setBounds (rateSlider.getX(), outputRowY - 7, 120, 40);
+    outputSlider.setBounds (rateSlider.getX(), outputRowY - layout::sliderRise, 120, layout::sliderHeight);
 
     describeControls();
     setLookAndFeel (&lookAndFeel);
@@ -289,7 +308,7 @@ void Quillfern_Editor::buttonClicked (juce::Button* button)
         return;
 
     // Written on every click, also when the clamp kept the scale, so the file always holds what is shown.
-    const auto problem = preferenceManager.setPreferenceText ("EditorScale", editorInfo.getScaleText());
+    const auto problem = preferenceManager.setPreferenceText (kPreference_EditorScale, editorInfo.getScaleText());
 
     // Said once while the same failure lasts, not on every click.
     if (problem.isNotEmpty() && problem != lastScaleSaveProblem)

@@ -28,73 +28,6 @@ float Quillfern_ModSlider::positionToValue (float x) const
     return juce::jlimit (0.0f, 1.0f, x / (float) getWidth());
 }
 
-void Quillfern_ModSlider::mouseDown (const juce::MouseEvent& e)
-{
-    if (takeEditingPress (e))
-        return;
-
-    const auto x = e.position.x;
-    dragStartX = x;
-
-    // Every press opens a gesture that its release closes, so the host sees
-    // resets and fine drags inside a begin/end pair as well.
-    attachment.beginGesture();
-
-    if (e.getNumberOfClicks() > 1 || e.mods.isAltDown())
-    {
-        // The centre means no modulation, whatever the parameter's default is.
-        ignoreDrag = true;
-        resetValue();
-    }
-    else if (! e.mods.isShiftDown())
-    {
-        value = positionToValue (x);
-        repaint();
-        attachment.setNormalisedValue (value);
-    }
-
-    notifyListeners();
-}
-
-void Quillfern_ModSlider::mouseDrag (const juce::MouseEvent& e)
-{
-    if (pressWasTaken())
-        return;
-
-    if (! ignoreDrag)
-    {
-        const auto x = e.position.x;
-
-        value = e.mods.isShiftDown() ? sliderMotion::fineDrag (value, x, dragStartX)
-                                     : positionToValue (x);
-
-        repaint();
-        attachment.setNormalisedValue (value);
-    }
-
-    notifyListeners();
-}
-
-void Quillfern_ModSlider::mouseUp (const juce::MouseEvent&)
-{
-    if (releaseTakenPress())
-        return;
-
-    ignoreDrag = false;
-    attachment.endGesture();
-    notifyListeners();
-}
-
-void Quillfern_ModSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
-{
-    value = sliderMotion::wheelStep (value, e, wheel);
-    repaint();
-    attachment.beginGesture();
-    attachment.setNormalisedValue (value);
-    attachment.endGesture();
-    notifyListeners();
-}
-
 void Quillfern_ModSlider::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
@@ -126,14 +59,9 @@ juce::Rectangle<int> Quillfern_ModSlider::getValueTextArea() const
 
 void Quillfern_ModSlider::resetValue()
 {
+    // The centre means no modulation, whatever the parameter's default is.
     value = kCentre;
     repaint();
     attachment.setNormalisedValue (kCentre);
-}
-
-void Quillfern_ModSlider::notifyListeners()
-{
-    juce::Component::BailOutChecker checker (this);
-    listeners.callChecked (checker, [this] (Listener& l) { l.modSliderChanged (this); });
 }
 } // namespace quillfern

@@ -11,37 +11,15 @@ namespace quillfern
 class Quillfern_ModSlider : public Quillfern_SliderBase
 {
 public:
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-        virtual void modSliderChanged (Quillfern_ModSlider* slider) = 0;
-    };
-
     Quillfern_ModSlider (juce::AudioProcessorValueTreeState& state, juce::String parameterID);
     ~Quillfern_ModSlider() override;
 
-    void addListener (Listener* listener) { listeners.add (listener); }
-    void removeListener (Listener* listener) { listeners.remove (listener); }
-
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void paint (juce::Graphics& g) override;
 
-protected:
+private:
+    float positionToValue (float x) const override;
     juce::Rectangle<int> getValueTextArea() const override;
     void resetValue() override;
-    void notifyListeners() override;
-
-private:
-    float positionToValue (float x) const;
-
-    juce::ListenerList<Listener> listeners;
-
-    float dragStartX = 0.0f;
-    bool ignoreDrag = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Quillfern_ModSlider)
 };

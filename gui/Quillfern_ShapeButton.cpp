@@ -35,36 +35,36 @@ void Quillfern_ShapeButton::paint (juce::Graphics& g)
 
     switch (shape)
     {
-        case 0:
+        case topLeftCorner:
             path.startNewSubPath (7.0f, h - 8.0f);
             path.lineTo (7.0f, 7.0f);
             path.lineTo (w - 8.0f, 7.0f);
             break;
-        case 1:
+        case bottomRightCorner:
             path.startNewSubPath (8.0f, h - 7.0f);
             path.lineTo (w - 7.0f, h - 7.0f);
             path.lineTo (w - 7.0f, 8.0f);
             break;
-        case 2:
+        case chevronLeft:
             path.startNewSubPath (12.0f, 6.0f);
             path.lineTo (8.0f, 10.0f);
             path.lineTo (12.0f, 14.0f);
             break;
-        case 3:
+        case chevronRight:
             path.startNewSubPath (8.0f, 6.0f);
             path.lineTo (12.0f, 10.0f);
             path.lineTo (8.0f, 14.0f);
             break;
-        case 4:
+        case plus:
             path.startNewSubPath (8.0f, 6.0f);
             path.lineTo (8.0f, 14.0f);
             path.startNewSubPath (4.0f, 10.0f);
             path.lineTo (12.0f, 10.0f);
             break;
-        case 5:
+        case roundedBox:
             path.addRoundedRectangle (5.0f, 6.0f, 10.0f, 8.0f, 1.5f);
             break;
-        case 6: // a die: pick a random seed
+        case die:
             path.addRoundedRectangle (4.0f, 4.0f, 12.0f, 12.0f, 2.0f);
             path.addEllipse (6.25f, 6.25f, 1.5f, 1.5f);
             path.addEllipse (9.25f, 9.25f, 1.5f, 1.5f);

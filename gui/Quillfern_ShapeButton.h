@@ -4,13 +4,23 @@
 
 namespace quillfern
 {
-// A small button drawn as one of six line icons; fires on the press.
-// 0 top-left corner, 1 bottom-right corner, 2 chevron left, 3 chevron right,
-// 4 plus, 5 rounded box. Any other shape draws nothing.
+// A small button drawn as one of seven line icons (a Shape); fires on the press.
+// Any other shape number draws nothing.
 class Quillfern_ShapeButton : public juce::TextButton,
                               public juce::Button::Listener
 {
 public:
+    enum Shape : int
+    {
+        topLeftCorner = 0,
+        bottomRightCorner = 1,
+        chevronLeft = 2,
+        chevronRight = 3,
+        plus = 4,
+        roundedBox = 5,
+        die = 6 // pick a random seed
+    };
+
     Quillfern_ShapeButton();
     ~Quillfern_ShapeButton() override;
 

@@ -25,72 +25,6 @@ float Quillfern_Slider::positionToValue (float x) const
     return juce::jlimit (0.0f, 1.0f, (x - thumbWidth / 2.0f) / ((float) getWidth() - thumbWidth));
 }
 
-void Quillfern_Slider::mouseDown (const juce::MouseEvent& e)
-{
-    if (takeEditingPress (e))
-        return;
-
-    const auto x = e.position.x;
-    dragStartX = x;
-
-    // Every press opens a gesture that its release closes, so the host sees
-    // resets and fine drags inside a begin/end pair as well.
-    attachment.beginGesture();
-
-    if (e.getNumberOfClicks() > 1 || e.mods.isAltDown())
-    {
-        ignoreDrag = true;
-        resetValue();
-    }
-    else if (! e.mods.isShiftDown())
-    {
-        value = positionToValue (x);
-        repaint();
-        attachment.setNormalisedValue (value);
-    }
-
-    notifyListeners();
-}
-
-void Quillfern_Slider::mouseDrag (const juce::MouseEvent& e)
-{
-    if (pressWasTaken())
-        return;
-
-    if (! ignoreDrag)
-    {
-        const auto x = e.position.x;
-
-        value = e.mods.isShiftDown() ? sliderMotion::fineDrag (value, x, dragStartX)
-                                     : positionToValue (x);
-
-        repaint();
-        attachment.setNormalisedValue (value);
-    }
-
-    notifyListeners();
-}
-
-void Quillfern_Slider::mouseUp (const juce::MouseEvent&)
-{
-    if (releaseTakenPress())
-        return;
-
-    ignoreDrag = false;
-    attachment.endGesture();
-    notifyListeners();
-}
-
-void Quillfern_Slider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
-{
-    value = sliderMotion::wheelStep (value, e, wheel);
-    repaint();
-    attachment.beginGesture();
-    attachment.setNormalisedValue (value);
-    attachment.endGesture();
-    notifyListeners();
-}
-
 void Quillfern_Slider::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
@@ -133,11 +67,5 @@ juce::Rectangle<int> Quillfern_Slider::getValueTextArea() const
 void Quillfern_Slider::resetValue()
 {
     attachment.resetToDefault();
-}
-
-void Quillfern_Slider::notifyListeners()
-{
-    juce::Component::BailOutChecker checker (this);
-    listeners.callChecked (checker, [this] (Listener& l) { l.sliderChanged (this); });
 }
 } // namespace quillfern

@@ -251,4 +251,76 @@ void Quillfern_SliderBase::parameterChanged (juce::RangedAudioParameter* paramet
     if (auto* handler = getAccessibilityHandler())
         handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
 }
+void Quillfern_SliderBase::mouseDown (const juce::MouseEvent& e)
+{
+    if (takeEditingPress (e))
+        return;
+
+    const auto x = e.position.x;
+    dragStartX = x;
+
+    // Every press opens a gesture that its release closes, so the host sees
+    // resets and fine drags inside a begin/end pair as well.
+    attachment.beginGesture();
+
+    if (e.getNumberOfClicks() > 1 || e.mods.isAltDown())
+    {
+        ignoreDrag = true;
+        resetValue();
+    }
+    else if (! e.mods.isShiftDown())
+    {
+        value = positionToValue (x);
+        repaint();
+        attachment.setNormalisedValue (value);
+    }
+
+    notifyListeners();
+}
+
+void Quillfern_SliderBase::mouseDrag (const juce::MouseEvent& e)
+{
+    if (pressWasTaken())
+        return;
+
+    if (! ignoreDrag)
+    {
+        const auto x = e.position.x;
+
+        value = e.mods.isShiftDown() ? sliderMotion::fineDrag (value, x, dragStartX)
+                                     : positionToValue (x);
+
+        repaint();
+        attachment.setNormalisedValue (value);
+    }
+
+    notifyListeners();
+}
+
+void Quillfern_SliderBase::mouseUp (const juce::MouseEvent&)
+{
+    if (releaseTakenPress())
+        return;
+
+    ignoreDrag = false;
+    attachment.endGesture();
+    notifyListeners();
+}
+
+void Quillfern_SliderBase::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    value = sliderMotion::wheelStep (value, e, wheel);
+    repaint();
+    attachment.beginGesture();
+    attachment.setNormalisedValue (value);
+    attachment.endGesture();
+    notifyListeners();
+}
+
+
+void Quillfern_SliderBase::notifyListeners()
+{
+    juce::Component::BailOutChecker checker (this);
+    listeners.callChecked (checker, [this] (Listener& l) { l.sliderChanged (this); });
+}
 } // namespace quillfern

@@ -8,15 +8,24 @@
 
 namespace quillfern
 {
-/** What both slider kinds share beyond their pointer handling: the bound parameter and its
-    value text, typed value entry over the value text, the right-click menu, the keyboard
-    (arrows, Home, End, Delete, Return), the focus mark and the accessibility handler.
+/** What both slider kinds share: the bound parameter and its value text, the pointer (a
+    press sets the value where it lands, a double or Alt-click resets, Shift drags finely,
+    the wheel steps, each inside one gesture), typed value entry over the value text, the
+    right-click menu, the keyboard (arrows, Home, End, Delete, Return), the focus mark and
+    the accessibility handler. A slider kind maps the pointer to a value and draws.
 */
 class Quillfern_SliderBase : public juce::Component,
                              public juce::SettableTooltipClient,
                              public Quillfern_ParameterListener
 {
 public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void sliderChanged (Quillfern_SliderBase* slider) = 0;
+    };
+
     enum MenuItem
     {
         enterValueItem = 1,
@@ -26,6 +35,10 @@ public:
     Quillfern_SliderBase (juce::AudioProcessorValueTreeState& state, juce::String parameterID);
     ~Quillfern_SliderBase() override;
 
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void focusGained (FocusChangeType cause) override;
     void focusLost (FocusChangeType cause) override;
@@ -56,6 +69,9 @@ public:
     /** Offers "Enter value…" and "Reset to default". */
     void showContextMenu();
 
+    void addListener (Listener* listener) { listeners.add (listener); }
+    void removeListener (Listener* listener) { listeners.remove (listener); }
+
     // Drawn at the left; the owner assigns it after construction.
     juce::String labelText { "Untitled" };
 
@@ -68,10 +84,15 @@ protected:
     bool pressWasTaken() const noexcept { return pressTaken; }
     bool releaseTakenPress();
 
+    /** The normalised value a press or a plain drag at x sets. */
+    virtual float positionToValue (float x) const = 0;
+
     /** Where the value text is drawn; the value editor covers its right half. */
     virtual juce::Rectangle<int> getValueTextArea() const = 0;
     virtual void resetValue() = 0;
-    virtual void notifyListeners() = 0;
+
+    /** Tells the listeners the value moved; they may delete the slider. */
+    void notifyListeners();
 
     /** Shows the menu and calls onChosen with the item (0 when dismissed); tests replace it. */
     virtual void launchMenu (juce::PopupMenu menu, std::function<void (int)> onChosen);
@@ -83,10 +104,13 @@ protected:
 private:
     void closeValueEditor (bool commit);
 
+    juce::ListenerList<Listener> listeners;
     juce::TextEditor valueEditor;
     bool editing = false;
     bool pressTaken = false;
     bool focusMarked = false; // between focusGained and focusLost
+    float dragStartX = 0.0f;
+    bool ignoreDrag = false; // a reset press: its drag leaves the value alone
 
     JUCE_DECLARE_NON_COPYABLE (Quillfern_SliderBase)
 };

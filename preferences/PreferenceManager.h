@@ -6,6 +6,9 @@
 
 namespace quillfern
 {
+// The settings file's key for the editor's scale.
+inline constexpr const char* kPreference_EditorScale = "EditorScale";
+
 // Per-user settings shared by every instance through one settings file
 // ("~/Quillfern/Orvel v3/Orvel v3.settings" on Linux).
 class PreferenceManager

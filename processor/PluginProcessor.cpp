@@ -1,12 +1,16 @@
+// The processor's audio path and set-up; getStateInformation and setStateInformation
+// live in PluginState.cpp.
 #include "processor/PluginProcessor.h"
 
 #include "engine/FilterStage.h"
+#include "engine/FlangerStage.h"
 #include "engine/LevelStage.h"
 #include "engine/ModulationRouting.h"
 #include "engine/PanStage.h"
 #include "engine/SupportedSampleRate.h"
 #include "processor/ParameterFactory.h"
 #include "processor/ParameterIds.h"
+#include "processor/PlayHeadTransport.h"
 #include "processor/ProductConstants.h"
 #include "gui/PluginEditor.h"
 
@@ -52,15 +56,25 @@ QuillfernTemplateAudioProcessor::QuillfernTemplateAudioProcessor()
         return value;
     };
 
-    parameterValues = { find (quillfern::kParameter_Speed), find (quillfern::kParameter_Intensity),
-                        find (quillfern::kParameter_PitchSource), find (quillfern::kParameter_PitchDepth),
-                        find (quillfern::kParameter_FilterSource), find (quillfern::kParameter_FilterDepth),
-                        find (quillfern::kParameter_FlangerSource), find (quillfern::kParameter_FlangerDepth),
-                        find (quillfern::kParameter_LevelSource), find (quillfern::kParameter_LevelDepth),
-                        find (quillfern::kParameter_PanSource), find (quillfern::kParameter_PanDepth),
-                        find (quillfern::kParameter_Motion), find (quillfern::kParameter_Seed),
-                        find (quillfern::kParameter_Sync), find (quillfern::kParameter_Rate),
-                        find (quillfern::kParameter_Mix), find (quillfern::kParameter_Output) };
+    auto& values = parameterValues;
+    values.speed = find (quillfern::kParameter_Speed);
+    values.intensity = find (quillfern::kParameter_Intensity);
+    values.pitchSource = find (quillfern::kParameter_PitchSource);
+    values.pitchDepth = find (quillfern::kParameter_PitchDepth);
+    values.filterSource = find (quillfern::kParameter_FilterSource);
+    values.filterDepth = find (quillfern::kParameter_FilterDepth);
+    values.flangerSource = find (quillfern::kParameter_FlangerSource);
+    values.flangerDepth = find (quillfern::kParameter_FlangerDepth);
+    values.levelSource = find (quillfern::kParameter_LevelSource);
+    values.levelDepth = find (quillfern::kParameter_LevelDepth);
+    values.panSource = find (quillfern::kParameter_PanSource);
+    values.panDepth = find (quillfern::kParameter_PanDepth);
+    values.motion = find (quillfern::kParameter_Motion);
+    values.seed = find (quillfern::kParameter_Seed);
+    values.sync = find (quillfern::kParameter_Sync);
+    values.rate = find (quillfern::kParameter_Rate);
+    values.mix = find (quillfern::kParameter_Mix);
+    values.output = find (quillfern::kParameter_Output);
 
     valueTreeState.addParameterListener (quillfern::kParameter_Motion, this);
 }
@@ -76,12 +90,23 @@ const juce::String QuillfernTemplateAudioProcessor::getName() const
     return quillfern::kProductName;
 }
 
+std::array<juce::HeapBlock<float>*, 15> QuillfernTemplateAudioProcessor::blockBuffers() noexcept
+{
+    return { &dryLeft, &dryRight, &wetLeft, &wetRight, &delayedLeft, &delayedRight,
+             &smoothedIntensity, &smoothedPitchDepth, &smoothedFilterDepth,
+             &smoothedFlangerDepth, &smoothedLevelDepth, &smoothedPanDepth,
+             &modulationX, &modulationY, &modulationZ };
+}
+
+std::array<quillfern::ParameterSmoother*, 6> QuillfernTemplateAudioProcessor::smoothers() noexcept
+{
+    return { &intensitySmoother, &pitchDepthSmoother, &filterDepthSmoother,
+             &flangerDepthSmoother, &levelDepthSmoother, &panDepthSmoother };
+}
+
 void QuillfernTemplateAudioProcessor::releaseBlockBuffers()
 {
-    for (auto* block : { &dryLeft, &dryRight, &wetLeft, &wetRight, &delayedLeft, &delayedRight,
-                         &smoothedIntensity, &smoothedPitchDepth, &smoothedFilterDepth,
-                         &smoothedFlangerDepth, &smoothedLevelDepth, &smoothedPanDepth,
-                         &modulationX, &modulationY, &modulationZ })
+    for (auto* block : blockBuffers())
         block->free();
 }
 
@@ -93,10 +118,7 @@ void QuillfernTemplateAudioProcessor::prepareToPlay (double hostSampleRate, int 
     // anyway is processed in pieces that advance.
     blockLength = std::max (1, maximumExpectedSamplesPerBlock);
 
-    for (auto* block : { &dryLeft, &dryRight, &wetLeft, &wetRight, &delayedLeft, &delayedRight,
-                         &smoothedIntensity, &smoothedPitchDepth, &smoothedFilterDepth,
-                         &smoothedFlangerDepth, &smoothedLevelDepth, &smoothedPanDepth,
-                         &modulationX, &modulationY, &modulationZ })
+    for (auto* block : blockBuffers())
         block->malloc ((size_t) blockLength);
 
     // NaN, zero, negative and absurd rates run as the nearest supported rate; real ones as they are.
@@ -124,8 +146,7 @@ void QuillfernTemplateAudioProcessor::prepareToPlay (double hostSampleRate, int 
     lowPass.prepare (sampleRate);
     highPass.prepare (sampleRate);
 
-    for (auto* smoother : { &intensitySmoother, &pitchDepthSmoother, &filterDepthSmoother,
-                            &flangerDepthSmoother, &levelDepthSmoother, &panDepthSmoother })
+    for (auto* smoother : smoothers())
         smoother->prepare (sampleRate);
 
     mixOutput.prepare (sampleRate);
@@ -152,7 +173,7 @@ void QuillfernTemplateAudioProcessor::parameterChanged (const juce::String&, flo
 void QuillfernTemplateAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-    motionClock.readPlayHead (getPlayHead()); // once per host block
+    motionClock.setTransport (quillfern::readTransport (getPlayHead(), motionClock.preparedSampleRate())); // once per host block
 
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = buffer.getNumChannels();
@@ -202,7 +223,7 @@ void QuillfernTemplateAudioProcessor::processPiece (float* left, float* right, i
     else if (numOutputs >= 2)
         copySamples (dryRight.get(), dryLeft.get(), numSamples);
 
-    processEngine (numSamples, numInputs, numOutputs);
+    processEngine (numSamples, numOutputs);
 
     // Finite input near the float limit can still overflow inside the stages. No such
     // sample reaches the host; the delay rings replace theirs within their length, and
@@ -216,7 +237,7 @@ void QuillfernTemplateAudioProcessor::processPiece (float* left, float* right, i
     highPass.clearIfNotFinite();
 }
 
-void QuillfernTemplateAudioProcessor::processEngine (int numSamples, int, int numOutputs)
+void QuillfernTemplateAudioProcessor::processEngine (int numSamples, int numOutputs)
 {
     namespace routing = quillfern::routing;
 
@@ -293,7 +314,7 @@ void QuillfernTemplateAudioProcessor::processEngine (int numSamples, int, int nu
 
     pitchDelay.process (dryLeft.get(), stereo ? dryRight.get() : nullptr, left, right, pitchTimes, numSamples);
     quillfern::processFilterStage (lowPass, highPass, left, right, filterPositions, numSamples);
-    flangerDelay.process (left, right, flangedLeft, flangedRight, flangerTimes, numSamples);
+    quillfern::processFlangerStage (flangerDelay, left, right, flangedLeft, flangedRight, flangerTimes, numSamples);
     quillfern::applyLevel (left, right, flangedLeft, flangedRight, gains, numSamples);
 
     if (stereo)
@@ -326,8 +347,7 @@ bool QuillfernTemplateAudioProcessor::isMidiEffect() const { return false; }
 
 void QuillfernTemplateAudioProcessor::reset()
 {
-    for (auto* smoother : { &intensitySmoother, &pitchDepthSmoother, &filterDepthSmoother,
-                            &flangerDepthSmoother, &levelDepthSmoother, &panDepthSmoother })
+    for (auto* smoother : smoothers())
         smoother->reset();
 
     mixOutput.reset();

@@ -8,13 +8,14 @@
 #include "engine/OnePoleFilter.h"
 #include "engine/ParameterSmoother.h"
 #include "engine/SeedStartPoints.h"
-#include "engine/SongCheckpoints.h"
+#include "processor/SongCheckpoints.h"
 #include "engine/StereoDelayLine.h"
 #include "engine/TrailHistory.h"
 #include "preferences/PreferenceManager.h"
 #include "presets/PresetManager.h"
 #include "processor/TempoSync.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -54,9 +55,11 @@ public:
 
 private:
     void processPiece (float* left, float* right, int numSamples, int numInputs, int numOutputs) noexcept;
-    void processEngine (int numSamples, int numInputs, int numOutputs);
+    void processEngine (int numSamples, int numOutputs);
     void pushTrailPoints (float speed, int numSamples) noexcept;
     void releaseBlockBuffers();
+    std::array<juce::HeapBlock<float>*, 15> blockBuffers() noexcept; // every block buffer, once
+    std::array<quillfern::ParameterSmoother*, 6> smoothers() noexcept; // every smoother, once
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void startCheckpointsIfSong();
 

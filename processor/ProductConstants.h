@@ -10,7 +10,7 @@ namespace productText
 {
     inline constexpr const char* manufacturer = "Quillfern";
     inline constexpr const char* productName = "Orvel v3";
-    inline constexpr const char* productVersion = "3.0.0";
+    inline constexpr const char* productVersion = ORVEL_VERSION_STRING; // from the VERSION file
 } // namespace productText
 
 extern const juce::String kManufacturer;

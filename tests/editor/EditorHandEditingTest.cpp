@@ -12,7 +12,7 @@ class EditorHandEditing : public testing::Test
 protected:
     void SetUp() override { host.open(); }
 
-    orvel::test::EditorHost host;
+    quillfern::test::EditorHost host;
 };
 
 TEST_F (EditorHandEditing, TabVisitsTheControlsInReadingOrder)

@@ -18,7 +18,7 @@ protected:
         ASSERT_NE (host.shell, nullptr) << "createEditor makes the product's shell";
     }
 
-    orvel::test::EditorHost host;
+    quillfern::test::EditorHost host;
 };
 
 TEST_F (EditorLayout, childrenSitAtTheirBoundsInStackingOrder)
@@ -210,7 +210,7 @@ TEST_F (EditorLayout, widgetsFollowTheParametersTheyAreBoundTo)
 
     tree.getParameter ("Speed")->setValueNotifyingHost (0.15f);
     tree.getParameter ("Intensity")->setValueNotifyingHost (0.35f);
-    orvel::test::pumpMessagesUntil ([&] { return std::abs (e.intensitySlider.getValue() - 0.35f) < 1.0e-4f; });
+    quillfern::test::pumpMessagesUntil ([&] { return std::abs (e.intensitySlider.getValue() - 0.35f) < 1.0e-4f; });
 
     EXPECT_NEAR (e.speedSlider.getValue(), 0.15f, 1.0e-4f);
     EXPECT_NEAR (e.intensitySlider.getValue(), 0.35f, 1.0e-4f);
@@ -231,10 +231,10 @@ TEST_F (EditorLayout, widgetsFollowTheParametersTheyAreBoundTo)
     };
 
     tree.getParameter ("PitchDepth")->setValueNotifyingHost (0.5f);
-    orvel::test::pumpMessagesUntil ([&] { return e.pitchConnector.getValue() == 0.5f; });
+    quillfern::test::pumpMessagesUntil ([&] { return e.pitchConnector.getValue() == 0.5f; });
     const auto dim = tipColour (e.pitchConnector);
     tree.getParameter ("PitchDepth")->setValueNotifyingHost (0.75f);
-    orvel::test::pumpMessagesUntil ([&] { return e.pitchConnector.getValue() == 0.75f; });
+    quillfern::test::pumpMessagesUntil ([&] { return e.pitchConnector.getValue() == 0.75f; });
     const auto lit = tipColour (e.pitchConnector);
 
     EXPECT_GT (lit.getAlpha(), dim.getAlpha());
@@ -252,7 +252,7 @@ TEST_F (EditorLayout, motionRowFollowsItsParametersAndTheDiePicksANewSeed)
     tree.getParameter ("Sync")->setValueNotifyingHost (1.0f);
     tree.getParameter ("Rate")->setValueNotifyingHost (0.25f);
     tree.getParameter ("Seed")->setValueNotifyingHost (tree.getParameter ("Seed")->convertTo0to1 (417.0f));
-    orvel::test::pumpMessagesUntil ([&] { return e.seedSlider.getValueText() == "417"; });
+    quillfern::test::pumpMessagesUntil ([&] { return e.seedSlider.getValueText() == "417"; });
 
     EXPECT_EQ (e.motionSelector.getSelectedIndex(), 2);
     EXPECT_EQ (e.syncSelector.getSelectedIndex(), 1);
@@ -350,7 +350,7 @@ juce::Image snapshot (QuillfernTemplateAudioProcessorEditor& shell)
 // the same picture, and closing one leaves the other's lettering intact.
 TEST (EditorInstances, twoEditorsDrawAlikeAndOutliveEachOther)
 {
-    orvel::test::EditorHost first, second;
+    quillfern::test::EditorHost first, second;
     first.open();
     second.open();
     ASSERT_NE (first.shell, nullptr);
@@ -360,7 +360,7 @@ TEST (EditorInstances, twoEditorsDrawAlikeAndOutliveEachOther)
     EXPECT_TRUE (sameImage (snapshot (*first.shell), before));
 
     first.shell.reset();
-    orvel::test::pumpMessages (20);
+    quillfern::test::pumpMessages (20);
     EXPECT_TRUE (sameImage (snapshot (*second.shell), before));
 
     // A window opened after another closed draws the same picture again.

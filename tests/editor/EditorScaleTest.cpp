@@ -46,10 +46,10 @@ protected:
     void click (juce::Button& button)
     {
         button.triggerClick(); // delivered through the message loop, as a real press is
-        orvel::test::pumpMessages (20);
+        quillfern::test::pumpMessages (20);
     }
 
-    orvel::test::EditorHost host;
+    quillfern::test::EditorHost host;
 };
 
 TEST_P (EditorScale, cornerButtonsStepAndClampTheWindowSize)
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P (
 
 juce::String storedScaleText()
 {
-    const auto xml = juce::XmlDocument::parse (orvel::test::userSettingsFile());
+    const auto xml = juce::XmlDocument::parse (quillfern::test::userSettingsFile());
 
     if (xml == nullptr)
         return "(no settings file)";
@@ -114,9 +114,9 @@ juce::String storedScaleText()
 // exactly the sizes of the way up, and the file holds the scale as a person would write it.
 TEST (EditorScaleSteps, aRoundTripReturnsToTheSameSizesAndTheFileHoldsTheDecimal)
 {
-    orvel::test::EditorHost host;
+    quillfern::test::EditorHost host;
     host.open();
-    EXPECT_FALSE (orvel::test::userSettingsFile().exists()) << "opening alone writes nothing";
+    EXPECT_FALSE (quillfern::test::userSettingsFile().exists()) << "opening alone writes nothing";
 
     const struct
     {
@@ -155,7 +155,7 @@ TEST (EditorScaleSteps, aRoundTripReturnsToTheSameSizesAndTheFileHoldsTheDecimal
 // behind the window's back is put right.
 TEST (EditorScaleSteps, clampedClickStillWritesTheScale)
 {
-    orvel::test::EditorHost host;
+    quillfern::test::EditorHost host;
     host.processor.preferenceManager.setPreference ("EditorScale", 2.0);
     host.open();
 
@@ -179,11 +179,11 @@ TEST (EditorScaleSteps, storedTextThatIsNotANumberIsClamped)
     for (const auto& [text, size] : cases)
     {
         SCOPED_TRACE (text);
-        const auto file = orvel::test::userSettingsFile();
+        const auto file = quillfern::test::userSettingsFile();
         ASSERT_TRUE (file.getParentDirectory().createDirectory());
         ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE name=\"EditorScale\" val=\""
                                            + juce::String (text) + "\"/></PROPERTIES>\n"));
-        orvel::test::EditorHost host;
+        quillfern::test::EditorHost host;
         host.open();
 
         EXPECT_EQ (Size (host.shell->getWidth(), host.shell->getHeight()), size);
@@ -194,12 +194,12 @@ TEST (EditorScaleSteps, storedTextThatIsNotANumberIsClamped)
 
 TEST (EditorScaleSteps, otherButtonsLeaveTheScaleAlone)
 {
-    orvel::test::EditorHost host;
+    quillfern::test::EditorHost host;
     host.open();
     host.content().buttonClicked (&host.content().presetController.nextButton);
 
     EXPECT_EQ (host.shell->getWidth(), 610);
-    EXPECT_FALSE (orvel::test::userSettingsFile().exists());
+    EXPECT_FALSE (quillfern::test::userSettingsFile().exists());
 }
 } // namespace
 
@@ -207,10 +207,10 @@ TEST (EditorScaleSteps, otherButtonsLeaveTheScaleAlone)
 TEST (EditorScaleSteps, aScaleThatCannotBeSavedIsReportedOnceWithTheReason)
 {
     // A plain file where the settings folder's parent belongs: the folder cannot be made.
-    const auto blocker = orvel::test::userSettingsFile().getParentDirectory().getParentDirectory();
+    const auto blocker = quillfern::test::userSettingsFile().getParentDirectory().getParentDirectory();
     ASSERT_TRUE (blocker.replaceWithText ("in the way"));
 
-    orvel::test::EditorHost host;
+    quillfern::test::EditorHost host;
     std::vector<juce::String> alerts;
     host.processor.presetManager.presentAlert = [&] (const juce::MessageBoxOptions& options) { alerts.push_back (options.getMessage()); };
     host.open();
@@ -220,7 +220,7 @@ TEST (EditorScaleSteps, aScaleThatCannotBeSavedIsReportedOnceWithTheReason)
 
     EXPECT_EQ (host.shell->getWidth(), 976);
     ASSERT_EQ (alerts.size(), 1u) << "said once, not on every click";
-    EXPECT_TRUE (alerts[0].contains (orvel::test::userSettingsFile().getFullPathName())) << alerts[0];
+    EXPECT_TRUE (alerts[0].contains (quillfern::test::userSettingsFile().getFullPathName())) << alerts[0];
     EXPECT_TRUE (alerts[0].contains ("could not be created")) << alerts[0];
     EXPECT_TRUE (blocker.existsAsFile());
 }

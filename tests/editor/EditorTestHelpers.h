@@ -3,11 +3,11 @@
 #include "gui/PluginEditor.h"
 #include "presets/PresetDocument.h"
 #include "processor/PluginProcessor.h"
-#include "../common/MessageLoop.h"
+#include "support/MessageLoop.h"
 
 #include <memory>
 
-namespace orvel::test
+namespace quillfern::test
 {
 // A processor and, when opened, its editor window, as a host holds them.
 struct EditorHost
@@ -35,4 +35,4 @@ inline void writePreset (QuillfernTemplateAudioProcessor& processor, const juce:
     quillfern::writePresetFile (*quillfern::createPresetDocument (processor.valueTreeState), file);
     parameter->setValueNotifyingHost (before);
 }
-} // namespace orvel::test
+} // namespace quillfern::test

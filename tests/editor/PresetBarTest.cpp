@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorTestHelpers.h"
-#include "../common/ScopedFileSizeLimit.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "presets/PresetController.h"
 
 #include <cerrno>
@@ -86,12 +86,12 @@ protected:
 
     float speed() { return processor.valueTreeState.getParameter ("Speed")->getValue(); }
 
-    void write (const juce::File& file, float speedValue) { orvel::test::writePreset (processor, file, speedValue); }
+    void write (const juce::File& file, float speedValue) { quillfern::test::writePreset (processor, file, speedValue); }
 
     void step (juce::Button& button)
     {
         bar.buttonClicked (&button);
-        orvel::test::pumpMessages (20); // the library's change message comes asynchronously
+        quillfern::test::pumpMessages (20); // the library's change message comes asynchronously
     }
 
     juce::String shownName() const { return bar.presetNameButton.displayText; }
@@ -114,7 +114,7 @@ TEST_F (PresetBar, stepsThroughTheSortedFolderAndWrapsRound)
     write (factory().getChildFile ("B.qf"), 0.2f);
     write (factory().getChildFile ("Default.qf"), 0.3f);
     // Writing the fixtures moved Speed and back; the mark follows on the tree's next update.
-    orvel::test::pumpMessagesUntil ([this] { return shownName() == "Default"; }, 1000);
+    quillfern::test::pumpMessagesUntil ([this] { return shownName() == "Default"; }, 1000);
     EXPECT_EQ (shownName(), "Default");
 
     struct Case
@@ -177,7 +177,7 @@ TEST_F (PresetBar, marksTheNameWhileTheSettingsDifferFromThePreset)
     {
         c.action();
         // The parameter tree, and so the mark, follows the parameters on a timer.
-        orvel::test::pumpMessagesUntil ([&] { return shownName() == c.expectedName; }, 1000);
+        quillfern::test::pumpMessagesUntil ([&] { return shownName() == c.expectedName; }, 1000);
         EXPECT_EQ (shownName(), c.expectedName) << c.what;
     }
 }
@@ -360,7 +360,7 @@ TEST_F (PresetBar, severalBadPresetsInARowAreWalkedPastAndOnlyTheFirstIsNamed)
     // When nothing in the folder loads, not even the current preset (spoilt since it was
     // loaded), one round is walked, nothing changes and the first bad preset is named.
     ASSERT_TRUE (processor.presetManager.loadPreset (factory().getChildFile ("E.qf")));
-    orvel::test::pumpMessages (20);
+    quillfern::test::pumpMessages (20);
 
     for (const auto* name : { "A.qf", "Default.qf", "E.qf" })
         ASSERT_TRUE (factory().getChildFile (name).replaceWithText ("spoilt"));
@@ -385,7 +385,7 @@ TEST_F (PresetBar, savingProposesTheUserFolderAndWritesExactlyTheChosenFile)
     const auto mine = user().getChildFile ("Mine.qf");
     ASSERT_TRUE (user().createDirectory());
     bar.saveChosenFile (mine);
-    orvel::test::pumpMessages (20);
+    quillfern::test::pumpMessages (20);
 
     EXPECT_EQ (processor.presetManager.presetPath, mine.getFullPathName());
     EXPECT_EQ (shownName(), "Mine");
@@ -429,7 +429,7 @@ TEST_F (PresetBar, aSavedNameGetsThePresetExtensionAndIsListed)
     {
         SCOPED_TRACE (c.typed);
         bar.saveChosenFile (user().getChildFile (c.typed));
-        orvel::test::pumpMessages (20);
+        quillfern::test::pumpMessages (20);
 
         const auto written = user().getChildFile (c.written);
         EXPECT_FALSE (bar.question.has_value()) << "a new name needs no question";
@@ -458,13 +458,13 @@ TEST_F (PresetBar, savingOverAPresetAsksFirstAndCancelKeepsIt)
 
     // Typed without the extension: the question is about the file that would be replaced.
     bar.saveChosenFile (user().getChildFile ("Mine"));
-    orvel::test::pumpMessages (20);
+    quillfern::test::pumpMessages (20);
     ASSERT_TRUE (bar.question.has_value());
     EXPECT_EQ (*bar.question, mine);
     EXPECT_EQ (bytesOf (mine), original) << "nothing is written before the answer";
 
     bar.answer (false);
-    orvel::test::pumpMessages (20);
+    quillfern::test::pumpMessages (20);
     EXPECT_EQ (bytesOf (mine), original);
     EXPECT_EQ (currentPath(), before);
     EXPECT_EQ (shownName(), "Default *") << "still the unsaved edit of Speed";
@@ -473,7 +473,7 @@ TEST_F (PresetBar, savingOverAPresetAsksFirstAndCancelKeepsIt)
     bar.saveChosenFile (mine);
     ASSERT_TRUE (bar.question.has_value());
     bar.answer (true);
-    orvel::test::pumpMessages (20);
+    quillfern::test::pumpMessages (20);
     EXPECT_EQ (juce::File (currentPath()), mine);
     EXPECT_EQ (shownName(), "Mine");
     processor.valueTreeState.getParameter ("Speed")->setValueNotifyingHost (0.0f);
@@ -565,7 +565,7 @@ TEST_F (PresetBar, aFailedSaveSaysWhichFileAndWhyAndChangesNothing)
 
         {
             // Room for the temporary's first bytes, not for the whole preset.
-            orvel::test::ScopedFileSizeLimit limit (c.fullDisk ? 64 : RLIM_INFINITY);
+            quillfern::test::ScopedFileSizeLimit limit (c.fullDisk ? 64 : RLIM_INFINITY);
             ASSERT_TRUE (limit.active);
             bar.saveChosenFile (c.chosen);
             ASSERT_EQ (bar.question.has_value(), c.replaces);
@@ -574,7 +574,7 @@ TEST_F (PresetBar, aFailedSaveSaysWhichFileAndWhyAndChangesNothing)
                 bar.answer (true);
         }
 
-        orvel::test::pumpMessages (20);
+        quillfern::test::pumpMessages (20);
         EXPECT_EQ (currentPath(), before);
         EXPECT_EQ (shownName(), "Default");
         ASSERT_EQ (alerts.size(), 1u);
@@ -597,7 +597,7 @@ TEST_F (PresetBar, cancelledDialogsChangeNothing)
 
     bar.loadChosenFile (juce::File());
     bar.saveChosenFile (juce::File());
-    orvel::test::pumpMessages (20);
+    quillfern::test::pumpMessages (20);
 
     EXPECT_EQ (currentPath(), before);
     EXPECT_EQ (shownName(), "Default");

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "EngineTestHelpers.h"
+#include "support/EngineTestHelpers.h"
 
 #include "engine/MixOutputStage.h"
 #include "engine/ParameterSmoother.h"
@@ -15,7 +15,7 @@
 namespace
 {
 using namespace quillfern;
-using namespace quillfern::testing;
+using namespace quillfern::test;
 
 constexpr auto inf = std::numeric_limits<float>::infinity();
 constexpr auto nan = std::numeric_limits<float>::quiet_NaN();

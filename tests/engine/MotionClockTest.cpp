@@ -2,8 +2,9 @@
 
 #include "engine/LorenzAttractor.h"
 #include "engine/MotionClock.h"
+#include "processor/PlayHeadTransport.h"
 #include "engine/SeedStartPoints.h"
-#include "engine/SongCheckpoints.h"
+#include "processor/SongCheckpoints.h"
 
 #include <chrono>
 #include <cmath>
@@ -294,16 +295,16 @@ struct FakePlayHead : juce::AudioPlayHead
 
 TEST (Transport, readsWhatTheHostGivesAndMarksWhatItDoesNot)
 {
-    EXPECT_FALSE (Transport::read (nullptr, sampleRate).hasPosition);
+    EXPECT_FALSE (readTransport (nullptr, sampleRate).hasPosition);
 
     FakePlayHead head;
-    EXPECT_FALSE (Transport::read (&head, sampleRate).playing);
+    EXPECT_FALSE (readTransport (&head, sampleRate).playing);
 
     juce::AudioPlayHead::PositionInfo info;
     info.setIsPlaying (true);
     info.setTimeInSeconds (2.5);
     head.info = info;
-    auto t = Transport::read (&head, sampleRate);
+    auto t = readTransport (&head, sampleRate);
     EXPECT_TRUE (t.playing);
     ASSERT_TRUE (t.hasPosition);
     EXPECT_EQ (t.position, 120000);
@@ -311,17 +312,17 @@ TEST (Transport, readsWhatTheHostGivesAndMarksWhatItDoesNot)
 
     info.setTimeInSamples (777);
     head.info = info;
-    EXPECT_EQ (Transport::read (&head, sampleRate).position, 777) << "samples win over seconds";
+    EXPECT_EQ (readTransport (&head, sampleRate).position, 777) << "samples win over seconds";
 
     juce::AudioPlayHead::PositionInfo musical;
     musical.setPpqPosition (8.0);
     head.info = musical;
-    EXPECT_FALSE (Transport::read (&head, sampleRate).hasPosition) << "quarter notes without tempo give no time";
+    EXPECT_FALSE (readTransport (&head, sampleRate).hasPosition) << "quarter notes without tempo give no time";
 
     musical.setBpm (120.0);
     musical.setTimeSignature (juce::AudioPlayHead::TimeSignature { 6, 8 });
     head.info = musical;
-    t = Transport::read (&head, sampleRate);
+    t = readTransport (&head, sampleRate);
     EXPECT_EQ (t.position, 192000);
     EXPECT_EQ (t.bpm, 120.0);
     EXPECT_EQ (t.numerator, 6);
@@ -330,7 +331,7 @@ TEST (Transport, readsWhatTheHostGivesAndMarksWhatItDoesNot)
     musical.setBpm (std::nan (""));
     musical.setTimeInSeconds (std::numeric_limits<double>::infinity());
     head.info = musical;
-    t = Transport::read (&head, sampleRate);
+    t = readTransport (&head, sampleRate);
     EXPECT_EQ (t.bpm, 0.0);
     EXPECT_FALSE (t.hasPosition);
 }

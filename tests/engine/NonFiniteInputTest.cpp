@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "EngineTestHelpers.h"
+#include "support/EngineTestHelpers.h"
 
 #include "processor/ParameterIds.h"
 
@@ -10,7 +10,7 @@
 namespace
 {
 using namespace quillfern;
-using namespace quillfern::testing;
+using namespace quillfern::test;
 
 constexpr int blockSize = 256;
 constexpr double rate = 44100.0;

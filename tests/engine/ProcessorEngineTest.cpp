@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "EngineTestHelpers.h"
+#include "support/EngineTestHelpers.h"
 
 #include "engine/FilterStage.h"
 #include "engine/LevelStage.h"
@@ -18,7 +18,7 @@
 namespace
 {
 using namespace quillfern;
-using namespace quillfern::testing;
+using namespace quillfern::test;
 
 const juce::String* const sourceIDs[] { &kParameter_PitchSource, &kParameter_FilterSource, &kParameter_FlangerSource,
                                         &kParameter_LevelSource, &kParameter_PanSource };

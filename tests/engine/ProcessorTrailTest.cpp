@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "EngineTestHelpers.h"
+#include "support/EngineTestHelpers.h"
 
 #include "engine/LorenzAttractor.h"
 #include "processor/ParameterIds.h"
@@ -9,7 +9,7 @@
 
 namespace
 {
-using namespace quillfern::testing;
+using namespace quillfern::test;
 
 struct TrailCopy
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "EngineTestHelpers.h"
+#include "support/EngineTestHelpers.h"
 
 #include "engine/LorenzAttractor.h"
 #include "engine/OnePoleFilter.h"
@@ -16,7 +16,7 @@
 namespace
 {
 using namespace quillfern;
-using namespace quillfern::testing;
+using namespace quillfern::test;
 
 constexpr auto notANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr auto infinity = std::numeric_limits<double>::infinity();

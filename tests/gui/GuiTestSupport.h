@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "processor/PluginProcessor.h"
-#include "tests/common/MessageLoop.h"
-#include "tools/widget-render/WidgetRender.h"
+#include "support/MessageLoop.h"
+#include "WidgetRender.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

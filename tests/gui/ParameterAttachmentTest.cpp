@@ -116,7 +116,7 @@ TEST_F (ParameterAttachment, ChangeFromAnotherThreadArrivesLaterOnTheMessageThre
     setFromAnotherThread (kParameter_LevelSource, 1.0f);
     EXPECT_TRUE (listener.calls.empty()); // nothing synchronous on the other thread
 
-    ASSERT_TRUE (orvel::test::pumpMessagesUntil ([&] { return ! listener.calls.empty(); }));
+    ASSERT_TRUE (quillfern::test::pumpMessagesUntil ([&] { return ! listener.calls.empty(); }));
     ASSERT_EQ (listener.calls.size(), 1u);
     EXPECT_TRUE (listener.calls[0].onMessageThread);
     EXPECT_EQ (listener.calls[0].value, 2.0f);
@@ -131,7 +131,7 @@ TEST_F (ParameterAttachment, DestroyedAttachmentDropsItsPendingUpdate)
         setFromAnotherThread (kParameter_LevelSource, 1.0f);
     }
 
-    orvel::test::pumpMessages (100);
+    quillfern::test::pumpMessages (100);
     EXPECT_TRUE (listener.calls.empty());
 }
 

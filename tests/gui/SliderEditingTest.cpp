@@ -246,7 +246,7 @@ TEST_F (SliderEditingTest, ValueEditorAppliesOrCancelsAndCloses)
         else
             editor.focusLost (juce::Component::focusChangedByMouseClick);
 
-        orvel::test::pumpMessages (5);
+        quillfern::test::pumpMessages (5);
 
         EXPECT_FALSE (speed.isValueEditorShowing());
         EXPECT_FALSE (editor.isVisible());
@@ -254,7 +254,7 @@ TEST_F (SliderEditingTest, ValueEditorAppliesOrCancelsAndCloses)
 
         // Hiding the editor takes its focus away; that must not apply the text twice.
         editor.focusLost (juce::Component::focusChangedDirectly);
-        orvel::test::pumpMessages (5);
+        quillfern::test::pumpMessages (5);
         EXPECT_NEAR (plain (kParameter_Speed), c.expectedHz, 1.0e-3f);
     }
 
@@ -306,7 +306,7 @@ TEST_F (SliderEditingTest, RightClickOffersTheMenuAndCtrlClickTypesAValue)
             EXPECT_TRUE (c.slider.offered.isEmpty());
 
         speed.getValueEditor().keyPressed (key (juce::KeyPress::escapeKey));
-        orvel::test::pumpMessages (5);
+        quillfern::test::pumpMessages (5);
 
         // The next plain press sets the value as before.
         click (c.slider, 18.0f);

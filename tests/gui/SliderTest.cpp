@@ -163,7 +163,7 @@ TEST_F (SliderTest, HostChangesMoveTheMarkAndText)
     // From another thread the update arrives once the message loop runs.
     std::thread audio ([&] { parameter (kParameter_Speed).setValueNotifyingHost (0.1f); });
     audio.join();
-    ASSERT_TRUE (orvel::test::pumpMessagesUntil ([&] { return std::abs (slider.getValue() - 0.1f) < 1.0e-5f; }));
+    ASSERT_TRUE (quillfern::test::pumpMessagesUntil ([&] { return std::abs (slider.getValue() - 0.1f) < 1.0e-5f; }));
 }
 
 TEST_F (SliderTest, NewSliderShowsTheCurrentValueText)

@@ -4,10 +4,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "../common/MessageLoop.h"
-#include "../common/PluginScan.h"
-#include "../common/TestPlayHead.h"
-#include "../common/TestSignals.h"
+#include "support/MessageLoop.h"
+#include "support/PluginScan.h"
+#include "support/TestPlayHead.h"
+#include "support/TestSignals.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 
@@ -15,7 +15,7 @@
 
 namespace
 {
-using orvel::test::TestPlayHead;
+using quillfern::test::TestPlayHead;
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
@@ -25,7 +25,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
     const auto bundle = juce::File (ORVEL_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, orvel::test::scanForPluginFile (format, bundle));
+    format.findAllTypesForFile (found, quillfern::test::scanForPluginFile (format, bundle));
 
     if (found.size() != 1)
         return {};
@@ -67,7 +67,7 @@ const struct { const char* name; float value; } audibleSettings[] {
 class MotionHost : public testing::Test
 {
 protected:
-    void TearDown() override { orvel::test::pumpMessages (20); }
+    void TearDown() override { quillfern::test::pumpMessages (20); }
 
     std::unique_ptr<juce::AudioPluginInstance> makeInstance (std::initializer_list<std::pair<const char*, float>> settings)
     {
@@ -144,7 +144,7 @@ protected:
     }
 
     TestPlayHead playHead;
-    const juce::AudioBuffer<float> song = orvel::test::makeNoise (2, (int) (5 * sampleRate), 7);
+    const juce::AudioBuffer<float> song = quillfern::test::makeNoise (2, (int) (5 * sampleRate), 7);
 };
 
 constexpr float restartNormalised = 0.5f, songNormalised = 1.0f;

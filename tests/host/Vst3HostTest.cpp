@@ -6,9 +6,9 @@
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
 #undef JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY
 
-#include "../common/MessageLoop.h"
-#include "../common/PluginScan.h"
-#include "../common/TestSignals.h"
+#include "support/MessageLoop.h"
+#include "support/PluginScan.h"
+#include "support/TestSignals.h"
 #include "processor/PluginProcessor.h"
 
 #include <algorithm>
@@ -30,7 +30,7 @@ protected:
         const auto bundle = builtBundle();
         ASSERT_TRUE (bundle.isDirectory()) << "VST3 bundle missing: " << bundle.getFullPathName();
 
-        const auto pluginFile = orvel::test::scanForPluginFile (format, bundle);
+        const auto pluginFile = quillfern::test::scanForPluginFile (format, bundle);
         ASSERT_TRUE (pluginFile.isNotEmpty()) << "no plug-in found in " << bundle.getParentDirectory().getFullPathName();
 
         juce::OwnedArray<juce::PluginDescription> found;
@@ -46,7 +46,7 @@ protected:
     void TearDown() override
     {
         instance.reset();
-        orvel::test::pumpMessages (20);
+        quillfern::test::pumpMessages (20);
     }
 
     juce::VST3PluginFormat format;
@@ -175,7 +175,7 @@ TEST_F (Vst3HostWithoutInstalledPresets, loadsEveryProgramByIndex)
         SCOPED_TRACE (reference.getProgramName (index));
         instance->setCurrentProgram (index);
         reference.setCurrentProgram (index);
-        orvel::test::pumpMessages (20);
+        quillfern::test::pumpMessages (20);
 
         EXPECT_EQ (instance->getCurrentProgram(), index);
         expectSameState (*instance, reference);
@@ -188,8 +188,8 @@ TEST_F (Vst3HostWithoutInstalledPresets, aSessionRestoresTheEditsOnTopOfItsProgr
 {
     constexpr int program = 4;
     instance->setCurrentProgram (program);
-    orvel::test::processSineBlocks (*instance, 2); // the host passes the change to the processor too
-    orvel::test::pumpMessages (20);
+    quillfern::test::processSineBlocks (*instance, 2); // the host passes the change to the processor too
+    quillfern::test::pumpMessages (20);
 
     QuillfernTemplateAudioProcessor reference;
     reference.setCurrentProgram (program);
@@ -205,8 +205,8 @@ TEST_F (Vst3HostWithoutInstalledPresets, aSessionRestoresTheEditsOnTopOfItsProgr
 
     reference.valueTreeState.getParameter ("PanDepth")->setValueNotifyingHost (0.125f);
     reference.valueTreeState.getParameter ("Speed")->setValueNotifyingHost (0.875f);
-    orvel::test::processSineBlocks (*instance, 2);
-    orvel::test::pumpMessages (50);
+    quillfern::test::processSineBlocks (*instance, 2);
+    quillfern::test::pumpMessages (50);
 
     {
         SCOPED_TRACE ("the edited instance");
@@ -220,7 +220,7 @@ TEST_F (Vst3HostWithoutInstalledPresets, aSessionRestoresTheEditsOnTopOfItsProgr
     auto restored = format.createInstanceFromDescription (description, 44100.0, 512, error);
     ASSERT_NE (restored, nullptr) << error;
     restored->setStateInformation (session.getData(), (int) session.getSize());
-    orvel::test::pumpMessages (50);
+    quillfern::test::pumpMessages (50);
 
     EXPECT_EQ (restored->getCurrentProgram(), program);
     expectSameState (*restored, reference);
@@ -231,7 +231,7 @@ TEST_F (Vst3HostWithoutInstalledPresets, aSessionRestoresTheEditsOnTopOfItsProgr
     fresh->setStateInformation (session.getData(), (int) session.getSize());
     fresh->setCurrentProgram (0);
     fresh->setCurrentProgram (program);
-    orvel::test::pumpMessages (20);
+    quillfern::test::pumpMessages (20);
     QuillfernTemplateAudioProcessor programOnly;
     programOnly.setCurrentProgram (program);
     expectSameState (*fresh, programOnly);
@@ -314,7 +314,7 @@ TEST_F (Vst3Host, oddSampleRatesGiveFiniteOutput)
 
         for (int block = 0; block < 8; ++block)
         {
-            auto buffer = orvel::test::makeNoise (2, 64, block);
+            auto buffer = quillfern::test::makeNoise (2, 64, block);
             instance->processBlock (buffer, midi);
 
             for (int c = 0; c < 2; ++c)
@@ -328,7 +328,7 @@ TEST_F (Vst3Host, oddSampleRatesGiveFiniteOutput)
 
 TEST_F (Vst3Host, processesAudioThroughTheWrapper)
 {
-    const auto run = orvel::test::processSineBlocks (*instance, 20);
+    const auto run = quillfern::test::processSineBlocks (*instance, 20);
     EXPECT_TRUE (run.allFinite);
     EXPECT_GT (run.outputLevel, 0.0) << "the wrapper passed no signal";
 }

@@ -2,8 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "../common/MessageLoop.h"
-#include "../common/TestSignals.h"
+#include "support/MessageLoop.h"
+#include "support/TestSignals.h"
 #include "processor/PluginProcessor.h"
 
 #include <algorithm>
@@ -56,7 +56,7 @@ protected:
     {
         instance.reset();
         format.reset();
-        orvel::test::pumpMessages (20);
+        quillfern::test::pumpMessages (20);
     }
 
     std::unique_ptr<juce::AudioPluginInstance> createInstance()
@@ -75,7 +75,7 @@ protected:
         juce::MidiBuffer midi;
         plugin.processBlock (buffer, midi);
         plugin.releaseResources();
-        orvel::test::pumpMessages (250);
+        quillfern::test::pumpMessages (250);
     }
 
     static juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
@@ -206,7 +206,7 @@ TEST_F (Lv2Host, aBlockLongerThanAnnouncedRendersLikeAnnouncedBlocks)
     auto announcedBlocks = createInstance();
     ASSERT_NE (announcedBlocks, nullptr);
 
-    const auto input = orvel::test::makeNoise (2, 8192, 12);
+    const auto input = quillfern::test::makeNoise (2, 8192, 12);
     juce::MidiBuffer midi;
 
     instance->prepareToPlay (48000.0, 64);
@@ -233,7 +233,7 @@ TEST_F (Lv2Host, aBlockLongerThanAnnouncedRendersLikeAnnouncedBlocks)
 
 TEST_F (Lv2Host, processesAudioThroughTheWrapper)
 {
-    const auto run = orvel::test::processSineBlocks (*instance, 20);
+    const auto run = quillfern::test::processSineBlocks (*instance, 20);
     EXPECT_TRUE (run.allFinite);
     EXPECT_GT (run.outputLevel, 0.0) << "the output ports carried no signal";
 }

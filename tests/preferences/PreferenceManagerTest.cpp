@@ -1,7 +1,7 @@
-#include "tests/presets/PresetTestSupport.h"
+#include "support/PresetTestSupport.h"
 
 #include "preferences/PreferenceManager.h"
-#include "tests/common/ScopedFileSizeLimit.h"
+#include "support/ScopedFileSizeLimit.h"
 
 #include <sys/stat.h>
 
@@ -25,8 +25,8 @@ protected:
         ASSERT_TRUE (settingsFile().replaceWithText (text));
     }
 
-    orvel::test::TemporaryFolder temporary;
-    orvel::test::ScopedHome home { temporary.folder };
+    quillfern::test::TemporaryFolder temporary;
+    quillfern::test::ScopedHome home { temporary.folder };
 };
 
 TEST_F (PreferenceStore, withoutAFileReadsTheDefaultAndCreatesNothingUntilAValueIsSet)
@@ -67,7 +67,7 @@ TEST_F (PreferenceStore, anUnreadableFileGivesDefaultsAndIsNeverOverwritten)
     const juce::String contents[] {
         "this is not a settings file <<<",
         "<PROPERTIES><VALUE name=\"EditorScale\" val=\"2.0\"/>", // cut short
-        orvel::test::deeplyNested (100000),                      // would exhaust the parser's stack
+        quillfern::test::deeplyNested (100000),                      // would exhaust the parser's stack
     };
 
     for (const auto& text : contents)
@@ -147,7 +147,7 @@ TEST_F (PreferenceStore, aFailedWriteSaysWhy)
         juce::String problem;
 
         {
-            orvel::test::ScopedFileSizeLimit limit (c.fileSizeLimit);
+            quillfern::test::ScopedFileSizeLimit limit (c.fileSizeLimit);
             ASSERT_TRUE (limit.active);
             problem = store.setPreference ("EditorScale", 1.4);
         }
@@ -186,7 +186,7 @@ TEST_F (PreferenceStore, anUnreadableMachineWideFileLeavesTheUsersFileWorking)
     if (commonFile.exists())
         GTEST_SKIP() << "a machine-wide settings file already exists";
 
-    if (! commonFile.getParentDirectory().createDirectory() || ! commonFile.replaceWithText (orvel::test::deeplyNested (100000)))
+    if (! commonFile.getParentDirectory().createDirectory() || ! commonFile.replaceWithText (quillfern::test::deeplyNested (100000)))
         GTEST_SKIP() << "the machine-wide settings folder is not writable here";
 
     writeSettingsFile ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

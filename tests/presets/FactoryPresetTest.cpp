@@ -1,4 +1,4 @@
-#include "tests/presets/PresetTestSupport.h"
+#include "support/PresetTestSupport.h"
 
 #include "presets/PresetManager.h"
 
@@ -37,7 +37,7 @@ TEST (FactoryBank, holdsTheDefaultsAndAtLeastEightOtherPresetsThatEachNameEveryP
         const auto* parameters = xml->getChildByName ("Parameters");
         ASSERT_NE (parameters, nullptr) << file.getFileName();
 
-        for (const auto& id : orvel::test::allParameterIds())
+        for (const auto& id : quillfern::test::allParameterIds())
         {
             const auto* param = parameters->getChildByAttribute ("id", id);
             ASSERT_NE (param, nullptr) << file.getFileName() << " " << id;
@@ -45,16 +45,16 @@ TEST (FactoryBank, holdsTheDefaultsAndAtLeastEightOtherPresetsThatEachNameEveryP
             const auto range = processor.valueTreeState.getParameterRange (id);
             EXPECT_GE (stored, range.start) << file.getFileName() << " " << id;
             EXPECT_LE (stored, range.end) << file.getFileName() << " " << id;
-            EXPECT_NEAR (orvel::test::plainValue (processor, id), stored, 1.0e-4f) << file.getFileName() << " " << id;
+            EXPECT_NEAR (quillfern::test::plainValue (processor, id), stored, 1.0e-4f) << file.getFileName() << " " << id;
         }
 
-        const auto values = orvel::test::plainValues (processor);
+        const auto values = quillfern::test::plainValues (processor);
         EXPECT_TRUE (distinctSettings.insert (values).second) << file.getFileName() << " repeats another preset";
 
         if (file.getFileName() == "Default.qf")
         {
             QuillfernTemplateAudioProcessor fresh;
-            orvel::test::expectValuesNear (values, orvel::test::plainValues (fresh));
+            quillfern::test::expectValuesNear (values, quillfern::test::plainValues (fresh));
         }
     }
 }

@@ -1,4 +1,4 @@
-#include "tests/presets/PresetTestSupport.h"
+#include "support/PresetTestSupport.h"
 
 #include "presets/PresetDocument.h"
 #include "presets/PresetManager.h"
@@ -17,15 +17,15 @@ std::map<juce::String, float> valuesOf (const juce::File& file)
 {
     QuillfernTemplateAudioProcessor reader;
     EXPECT_TRUE (reader.presetManager.tryLoadPreset (file).isEmpty()) << file.getFullPathName();
-    return orvel::test::plainValues (reader);
+    return quillfern::test::plainValues (reader);
 }
 
 juce::File installedFactoryFolder() { return juce::File (kProductPresetPath).getChildFile ("Factory"); }
 
 TEST (FactoryPrograms, listTheWholeBuiltInBankDefaultFirstThenByName)
 {
-    orvel::test::TemporaryFolder home;
-    const orvel::test::ScopedHome scopedHome (home.folder); // nothing installed
+    quillfern::test::TemporaryFolder home;
+    const quillfern::test::ScopedHome scopedHome (home.folder); // nothing installed
 
     QuillfernTemplateAudioProcessor processor;
     auto files = juce::File (ORVEL_FACTORY_PRESET_DIR).findChildFiles (juce::File::findFiles, false, kPresetExtension);
@@ -60,8 +60,8 @@ TEST (FactoryPrograms, selectingAProgramLoadsThatPresetInstalledOrNot)
     for (const bool installed : { false, true })
     {
         SCOPED_TRACE (installed ? "installed" : "not installed");
-        orvel::test::TemporaryFolder home;
-        const orvel::test::ScopedHome scopedHome (home.folder);
+        quillfern::test::TemporaryFolder home;
+        const quillfern::test::ScopedHome scopedHome (home.folder);
 
         // The installed "Jet Flanger" is edited, to tell which copy was read.
         const auto editedName = juce::String ("Jet Flanger");
@@ -76,7 +76,7 @@ TEST (FactoryPrograms, selectingAProgramLoadsThatPresetInstalledOrNot)
 
             QuillfernTemplateAudioProcessor writer;
             writer.presetManager.tryLoadPreset (sourcePreset (editedName));
-            orvel::test::setPlainValue (writer, kParameter_Speed, 7.5f);
+            quillfern::test::setPlainValue (writer, kParameter_Speed, 7.5f);
             editedValues[kParameter_Speed] = 7.5f;
             const auto target = installedFactoryFolder().getChildFile (editedName + ".qf");
             ASSERT_TRUE (target.replaceWithText (createPresetDocument (writer.valueTreeState)->toString()));
@@ -91,13 +91,13 @@ TEST (FactoryPrograms, selectingAProgramLoadsThatPresetInstalledOrNot)
         {
             const auto name = processor.getProgramName (index);
             SCOPED_TRACE (name);
-            orvel::test::setPlainValue (processor, kParameter_Seed, 999.0f); // not left over from before
+            quillfern::test::setPlainValue (processor, kParameter_Seed, 999.0f); // not left over from before
             processor.setCurrentProgram (index);
 
             EXPECT_EQ (processor.getCurrentProgram(), index);
             EXPECT_EQ (juce::File (processor.presetManager.presetPath), installedFactoryFolder().getChildFile (name + ".qf"));
             EXPECT_FALSE (processor.presetManager.isModified());
-            orvel::test::expectValuesNear (orvel::test::plainValues (processor),
+            quillfern::test::expectValuesNear (quillfern::test::plainValues (processor),
                                            installed && name == editedName ? editedValues : valuesOf (sourcePreset (name)));
         }
 
@@ -109,14 +109,14 @@ TEST (FactoryPrograms, anIndexOutsideTheBankChangesNothing)
 {
     QuillfernTemplateAudioProcessor processor;
     processor.setCurrentProgram (2);
-    orvel::test::setPlainValue (processor, kParameter_Speed, 4.0f);
-    const auto before = orvel::test::plainValues (processor);
+    quillfern::test::setPlainValue (processor, kParameter_Speed, 4.0f);
+    const auto before = quillfern::test::plainValues (processor);
     const auto path = processor.presetManager.presetPath;
 
     for (const int index : { -1, processor.getNumPrograms(), 1000 })
     {
         processor.setCurrentProgram (index);
-        EXPECT_EQ (orvel::test::plainValues (processor), before) << index;
+        EXPECT_EQ (quillfern::test::plainValues (processor), before) << index;
         EXPECT_EQ (processor.presetManager.presetPath, path) << index;
         EXPECT_EQ (processor.getCurrentProgram(), 2) << index;
     }
@@ -129,8 +129,8 @@ TEST (FactoryPrograms, aRestoredSessionKeepsItsValuesAndReportsItsProgram)
     QuillfernTemplateAudioProcessor saved;
     saved.setCurrentProgram (5);
     const auto programPath = saved.presetManager.presetPath;
-    orvel::test::setPlainValue (saved, kParameter_PanDepth, -33.0f);
-    const auto values = orvel::test::plainValues (saved);
+    quillfern::test::setPlainValue (saved, kParameter_PanDepth, -33.0f);
+    const auto values = quillfern::test::plainValues (saved);
 
     juce::MemoryBlock session;
     saved.getStateInformation (session);
@@ -141,12 +141,12 @@ TEST (FactoryPrograms, aRestoredSessionKeepsItsValuesAndReportsItsProgram)
     EXPECT_EQ (restored.presetManager.presetPath, programPath);
     EXPECT_EQ (restored.getCurrentProgram(), 5);
     EXPECT_TRUE (restored.presetManager.isModified()) << "the edit still differs from the program";
-    orvel::test::expectValuesNear (orvel::test::plainValues (restored), values);
+    quillfern::test::expectValuesNear (quillfern::test::plainValues (restored), values);
 
     // A session on a user preset reports Default and keeps its own values.
-    orvel::test::TemporaryFolder folder;
+    quillfern::test::TemporaryFolder folder;
     const auto userPreset = folder.folder.getChildFile ("Mine.qf");
-    orvel::test::setPlainValue (saved, kParameter_Speed, 6.0f);
+    quillfern::test::setPlainValue (saved, kParameter_Speed, 6.0f);
     ASSERT_TRUE (userPreset.replaceWithText (createPresetDocument (saved.valueTreeState)->toString()));
     ASSERT_TRUE (saved.presetManager.tryLoadPreset (userPreset).isEmpty());
     saved.getStateInformation (session);
@@ -156,22 +156,22 @@ TEST (FactoryPrograms, aRestoredSessionKeepsItsValuesAndReportsItsProgram)
     EXPECT_EQ (onUserPreset.getCurrentProgram(), 0);
     EXPECT_EQ (onUserPreset.presetManager.presetPath, userPreset.getFullPathName());
     EXPECT_FALSE (onUserPreset.presetManager.isModified());
-    EXPECT_NEAR (orvel::test::plainValue (onUserPreset, kParameter_Speed), 6.0f, 1.0e-4f);
+    EXPECT_NEAR (quillfern::test::plainValue (onUserPreset, kParameter_Speed), 6.0f, 1.0e-4f);
 }
 
 // The mark compares every parameter with the current preset's values: set by a load,
 // a save or a restore (read from the preset's file, or from the bank when it is missing).
 TEST (FactoryPrograms, modifiedFollowsTheParametersAgainstTheCurrentPreset)
 {
-    orvel::test::TemporaryFolder home;
-    const orvel::test::ScopedHome scopedHome (home.folder); // the bank is not installed
+    quillfern::test::TemporaryFolder home;
+    const quillfern::test::ScopedHome scopedHome (home.folder); // the bank is not installed
 
     QuillfernTemplateAudioProcessor processor;
     auto& presets = processor.presetManager;
     EXPECT_FALSE (presets.isModified()) << "a fresh instance";
 
     processor.setCurrentProgram (3);
-    const auto programSpeed = orvel::test::plainValue (processor, kParameter_Speed);
+    const auto programSpeed = quillfern::test::plainValue (processor, kParameter_Speed);
     const auto otherSpeed = programSpeed > 5.0f ? 1.0f : 9.0f;
 
     struct Case
@@ -185,13 +185,13 @@ TEST (FactoryPrograms, modifiedFollowsTheParametersAgainstTheCurrentPreset)
         { kParameter_Speed, otherSpeed, true },
         { kParameter_Speed, programSpeed, false }, // back to the preset's value
         { kParameter_Seed, 123.0f, true },
-        { kParameter_Seed, orvel::test::plainValue (processor, kParameter_Seed), false },
-        { kParameter_FlangerSource, orvel::test::plainValue (processor, kParameter_FlangerSource) == 0.0f ? 1.0f : 0.0f, true },
+        { kParameter_Seed, quillfern::test::plainValue (processor, kParameter_Seed), false },
+        { kParameter_FlangerSource, quillfern::test::plainValue (processor, kParameter_FlangerSource) == 0.0f ? 1.0f : 0.0f, true },
     };
 
     for (const auto& edit : edits)
     {
-        orvel::test::setPlainValue (processor, edit.id, edit.value);
+        quillfern::test::setPlainValue (processor, edit.id, edit.value);
         EXPECT_EQ (presets.isModified(), edit.modified) << edit.id << " = " << edit.value;
     }
 

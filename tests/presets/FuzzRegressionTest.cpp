@@ -1,4 +1,4 @@
-#include "tests/presets/PresetTestSupport.h"
+#include "support/PresetTestSupport.h"
 
 #include "presets/PresetManager.h"
 
@@ -28,7 +28,7 @@ TEST (FuzzRegressions, everyKeptStateInputChangesNothing)
     for (const auto& file : inputs)
     {
         QuillfernTemplateAudioProcessor processor;
-        orvel::test::setDistinctValues (processor);
+        quillfern::test::setDistinctValues (processor);
         const auto before = stateOf (processor);
 
         juce::MemoryBlock input;
@@ -49,7 +49,7 @@ TEST (FuzzRegressions, everyKeptPresetInputChangesNothing)
         QuillfernTemplateAudioProcessor processor;
         bool alerted = false;
         processor.presetManager.presentAlert = [&] (const juce::MessageBoxOptions&) { alerted = true; };
-        orvel::test::setDistinctValues (processor);
+        quillfern::test::setDistinctValues (processor);
         const auto before = stateOf (processor);
 
         processor.presetManager.loadPreset (file);

@@ -1,11 +1,11 @@
-#include "tests/common/MessageLoop.h"
-#include "tests/presets/PresetTestSupport.h"
+#include "support/MessageLoop.h"
+#include "support/PresetTestSupport.h"
 
 #include "presets/PresetManager.h"
 #include "processor/ProductConstants.h"
 
 using namespace quillfern;
-using orvel::test::plainValues;
+using quillfern::test::plainValues;
 
 namespace
 {
@@ -44,25 +44,25 @@ protected:
     void apply (const juce::MemoryBlock& blob) { processor.setStateInformation (blob.getData(), (int) blob.getSize()); }
 
     QuillfernTemplateAudioProcessor processor;
-    orvel::test::ChangeCounter changes { processor.presetManager };
+    quillfern::test::ChangeCounter changes { processor.presetManager };
 };
 
 TEST_F (PluginState, aSavedStateRestoresEveryValueAndThePresetPathInAFreshInstance)
 {
-    orvel::test::setDistinctValues (processor);
+    quillfern::test::setDistinctValues (processor);
     processor.presetManager.presetPath = "/presets/User/Glass Choir.qf";
 
     // Saved straight after the edits, before the parameter tree's timer has run.
     const auto blob = stateOf (processor);
 
     QuillfernTemplateAudioProcessor restored;
-    orvel::test::ChangeCounter restoredChanges { restored.presetManager };
+    quillfern::test::ChangeCounter restoredChanges { restored.presetManager };
     restored.setStateInformation (blob.getData(), (int) blob.getSize());
 
-    orvel::test::expectValuesNear (plainValues (restored), orvel::test::distinctValues());
+    quillfern::test::expectValuesNear (plainValues (restored), quillfern::test::distinctValues());
     EXPECT_EQ (restored.presetManager.presetPath, "/presets/User/Glass Choir.qf");
-    EXPECT_TRUE (orvel::test::pumpMessagesUntil ([&] { return restoredChanges.count > 0; }));
-    orvel::test::pumpMessages();
+    EXPECT_TRUE (quillfern::test::pumpMessagesUntil ([&] { return restoredChanges.count > 0; }));
+    quillfern::test::pumpMessages();
     EXPECT_EQ (restoredChanges.count, 1);
 
     // Restoring and saving again gives the same bytes.
@@ -92,13 +92,13 @@ TEST_F (PluginState, blobLayoutIsTheBinaryXmlWrapper)
     ASSERT_EQ (xml->getNumChildElements(), 1);
     const auto* parameters = xml->getChildByName ("Parameters");
     ASSERT_NE (parameters, nullptr);
-    EXPECT_EQ (parameters->getNumChildElements(), orvel::test::allParameterIds().size());
+    EXPECT_EQ (parameters->getNumChildElements(), quillfern::test::allParameterIds().size());
     EXPECT_EQ (parameters->getFirstChildElement()->getStringAttribute ("id"), "FilterDepth");
 }
 
 TEST_F (PluginState, unreadableOrForeignBlobsChangeNothing)
 {
-    orvel::test::setDistinctValues (processor);
+    quillfern::test::setDistinctValues (processor);
     processor.presetManager.presetPath = "/presets/User/Kept.qf";
     const auto before = stateOf (processor);
 
@@ -125,7 +125,7 @@ TEST_F (PluginState, unreadableOrForeignBlobsChangeNothing)
         { "not XML", wrap ("Quillfern presetPath=x") },
         { "another root tag", wrap ("<Other presetPath=\"/elsewhere.qf\">" + parametersXml ("<PARAM id=\"Speed\" value=\"9\"/>") + "</Other>") },
         { "root tag in another case", wrap ("<quillfern presetPath=\"/elsewhere.qf\">" + parametersXml ("<PARAM id=\"Speed\" value=\"9\"/>") + "</quillfern>") },
-        { "nested far too deep", wrap ("<Quillfern presetPath=\"/elsewhere.qf\">" + orvel::test::deeplyNested (100000) + "</Quillfern>") },
+        { "nested far too deep", wrap ("<Quillfern presetPath=\"/elsewhere.qf\">" + quillfern::test::deeplyNested (100000) + "</Quillfern>") },
         { "self-expanding entity", wrap ("<!DOCTYPE Quillfern [ <!ENTITY p1 \"v\"> <!ENTITY p2 \"v\"> <!ENTITY p3 \"v\"> <!ENTITY p4 \"v\"> <!ENTITY p5 \"v\"> <!ENTITY p6 \"v\"> <!ENTITY e \"<b>&e;</b>\"> ]><Quillfern presetPath=\"/elsewhere.qf\">&e;</Quillfern>") },
     };
 
@@ -135,7 +135,7 @@ TEST_F (PluginState, unreadableOrForeignBlobsChangeNothing)
         EXPECT_EQ (stateOf (processor), before) << name;
     }
 
-    orvel::test::pumpMessages();
+    quillfern::test::pumpMessages();
     EXPECT_EQ (changes.count, 0);
 }
 
@@ -144,7 +144,7 @@ TEST_F (PluginState, unreadableOrForeignBlobsChangeNothing)
 // save as text that restores nothing. Whatever an instance holds afterwards restores.
 TEST_F (PluginState, malformedUtf8IsRefusedSoThatTheNextSaveRestores)
 {
-    orvel::test::TemporaryFolder temporary;
+    quillfern::test::TemporaryFolder temporary;
     const char* const sequences[] { "\xc0\xaf", "\xc1\xbf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x82" };
 
     const auto withBytes = [] (const juce::String& text, const char* marker, const char* bytes)
@@ -159,7 +159,7 @@ TEST_F (PluginState, malformedUtf8IsRefusedSoThatTheNextSaveRestores)
     {
         QuillfernTemplateAudioProcessor instance;
         instance.presetManager.presentAlert = [] (const juce::MessageBoxOptions&) {};
-        orvel::test::setDistinctValues (instance);
+        quillfern::test::setDistinctValues (instance);
         instance.presetManager.presetPath = "/presets/User/Kept.qf";
         const auto before = stateOf (instance);
 
@@ -193,7 +193,7 @@ TEST_F (PluginState, malformedUtf8IsRefusedSoThatTheNextSaveRestores)
 
 TEST_F (PluginState, partialDocumentsRestoreWhatTheyHold)
 {
-    orvel::test::setDistinctValues (processor);
+    quillfern::test::setDistinctValues (processor);
     processor.presetManager.presetPath = "/presets/User/Kept.qf";
     const auto valuesBefore = plainValues (processor);
 
@@ -201,16 +201,16 @@ TEST_F (PluginState, partialDocumentsRestoreWhatTheyHold)
     apply (wrap ("<Quillfern presetPath=\"/presets/Factory/Other.qf\"/>"));
     EXPECT_EQ (plainValues (processor), valuesBefore);
     EXPECT_EQ (processor.presetManager.presetPath, "/presets/Factory/Other.qf");
-    EXPECT_TRUE (orvel::test::pumpMessagesUntil ([&] { return changes.count == 1; }));
+    EXPECT_TRUE (quillfern::test::pumpMessagesUntil ([&] { return changes.count == 1; }));
 
     // An empty path keeps the current one and sends nothing; a missing PanDepth returns to its default.
     apply (wrap (stateText ("", parametersXml ("<PARAM id=\"Speed\" value=\"0.5\"/><PARAM id=\"PanSource\" value=\"2\"/>"))));
     EXPECT_EQ (processor.presetManager.presetPath, "/presets/Factory/Other.qf");
-    EXPECT_FLOAT_EQ (orvel::test::plainValue (processor, kParameter_Speed), 0.5f);
-    EXPECT_FLOAT_EQ (orvel::test::plainValue (processor, kParameter_PanSource), 2.0f);
-    EXPECT_FLOAT_EQ (orvel::test::plainValue (processor, kParameter_PanDepth), 100.0f);
-    EXPECT_FLOAT_EQ (orvel::test::plainValue (processor, kParameter_Intensity), 100.0f);
-    orvel::test::pumpMessages();
+    EXPECT_FLOAT_EQ (quillfern::test::plainValue (processor, kParameter_Speed), 0.5f);
+    EXPECT_FLOAT_EQ (quillfern::test::plainValue (processor, kParameter_PanSource), 2.0f);
+    EXPECT_FLOAT_EQ (quillfern::test::plainValue (processor, kParameter_PanDepth), 100.0f);
+    EXPECT_FLOAT_EQ (quillfern::test::plainValue (processor, kParameter_Intensity), 100.0f);
+    quillfern::test::pumpMessages();
     EXPECT_EQ (changes.count, 1);
 
     // A length field larger than the data: the text that is there is read.
@@ -218,7 +218,7 @@ TEST_F (PluginState, partialDocumentsRestoreWhatTheyHold)
     static_cast<juce::uint32*> (longLength.getData())[1] = 1u << 30;
     apply (longLength);
     EXPECT_EQ (processor.presetManager.presetPath, "/presets/User/Long.qf");
-    EXPECT_FLOAT_EQ (orvel::test::plainValue (processor, kParameter_Speed), 7.0f);
+    EXPECT_FLOAT_EQ (quillfern::test::plainValue (processor, kParameter_Speed), 7.0f);
 
     // An enormous path is kept as it is.
     const auto hugePath = "/" + juce::String::repeatedString ("x", 1 << 20) + ".qf";
@@ -234,16 +234,16 @@ TEST_F (PluginState, parameterValuesFromABlobStayWithinTheirRanges)
     {
         juce::String params;
 
-        for (const auto& id : orvel::test::allParameterIds())
+        for (const auto& id : quillfern::test::allParameterIds())
             params << "<PARAM id=\"" << id << "\" value=\"" << value << "\"/>";
 
         params << "<PARAM id=\"Speed\" value=\"2\"/><PARAM id=\"NoSuchParameter\" value=\"1\"/>";
         apply (wrap (stateText ("/p.qf", parametersXml (params))));
 
-        for (const auto& id : orvel::test::allParameterIds())
+        for (const auto& id : quillfern::test::allParameterIds())
         {
             const auto* parameter = processor.valueTreeState.getParameter (id);
-            const auto plain = orvel::test::plainValue (processor, id);
+            const auto plain = quillfern::test::plainValue (processor, id);
             const auto range = processor.valueTreeState.getParameterRange (id);
             EXPECT_TRUE (std::isfinite (plain)) << id << " = " << value;
             EXPECT_GE (plain, range.start) << id << " = " << value;

@@ -1,6 +1,6 @@
-#include "tests/common/MessageLoop.h"
-#include "tests/common/PermissionBits.h"
-#include "tests/presets/PresetTestSupport.h"
+#include "support/MessageLoop.h"
+#include "support/PermissionBits.h"
+#include "support/PresetTestSupport.h"
 
 #include "presets/PresetDocument.h"
 #include "presets/PresetManager.h"
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 
 using namespace quillfern;
-using orvel::test::plainValues;
+using quillfern::test::plainValues;
 
 namespace
 {
@@ -40,10 +40,10 @@ protected:
              + params + "</Parameters>\r\n</Quillfern>\r\n";
     }
 
-    orvel::test::TemporaryFolder temporary;
+    quillfern::test::TemporaryFolder temporary;
     QuillfernTemplateAudioProcessor processor;
     PresetManager& presets { processor.presetManager };
-    orvel::test::ChangeCounter changes { presets };
+    quillfern::test::ChangeCounter changes { presets };
     std::vector<juce::MessageBoxOptions> alerts;
 };
 
@@ -60,7 +60,7 @@ TEST_F (PresetLibrary, aFreshInstanceNamesTheDefaultPresetWithoutLoadingIt)
 
 TEST_F (PresetLibrary, filesThatAreNotPresetsChangeNothingAndSayWhy)
 {
-    orvel::test::setDistinctValues (processor);
+    quillfern::test::setDistinctValues (processor);
     presets.presetPath = "/kept/Current.qf";
     const auto before = plainValues (processor);
 
@@ -98,7 +98,7 @@ TEST_F (PresetLibrary, filesThatAreNotPresetsChangeNothingAndSayWhy)
         { "Empty", juce::MemoryBlock (" ", 1), "not XML" },
         { "Tiny", juce::MemoryBlock ("<a", 2), "not XML" },
         { "Not XML", text ("Speed = 3.5\nIntensity = 20\n"), "not XML" },
-        { "Deep", text ("<Quillfern product=\"Orvel v3\">" + orvel::test::deeplyNested (100000) + "</Quillfern>"), "not XML" },
+        { "Deep", text ("<Quillfern product=\"Orvel v3\">" + quillfern::test::deeplyNested (100000) + "</Quillfern>"), "not XML" },
         { "Hang", text ("<Quillfern product=\"Orvel v3\">&<Parameters><?x?>o;</Parameters></Quillfern>"), "not XML" },
         { "Overlong", withBytes (presetText ("product=\"Orvel v3\"", speed ("9")), "\xc0\xaf"), "not XML" },
         { "Entity", text ("<!DOCTYPE Quillfern [ <!ENTITY v \"9\"> ]>" + presetText ("product=\"Orvel v3\"", speed ("&v;"))), "not XML" },
@@ -121,9 +121,9 @@ TEST_F (PresetLibrary, filesThatAreNotPresetsChangeNothingAndSayWhy)
         }
 
         // As a user bound by the file's permission bits, even when the test runs as root.
-        orvel::test::withPermissionBitsEnforced ([&] { presets.loadPreset (file); });
+        quillfern::test::withPermissionBitsEnforced ([&] { presets.loadPreset (file); });
 
-        orvel::test::expectValuesNear (plainValues (processor), before);
+        quillfern::test::expectValuesNear (plainValues (processor), before);
         EXPECT_EQ (presets.presetPath, "/kept/Current.qf") << c.name;
         // Every file that does not load is named to the user, with the reason.
         ASSERT_EQ (alerts.size(), 1u) << c.name;
@@ -132,7 +132,7 @@ TEST_F (PresetLibrary, filesThatAreNotPresetsChangeNothingAndSayWhy)
                        + ". Please remove this file from the preset folder.");
     }
 
-    orvel::test::pumpMessages();
+    quillfern::test::pumpMessages();
     EXPECT_EQ (changes.count, 0);
 }
 
@@ -152,7 +152,7 @@ TEST_F (PresetLibrary, theAlertIsOneAsynchronousWarningWithAnOkButton)
 
 TEST_F (PresetLibrary, aPresetNamingSomeParametersSetsTheRestToTheirDefaults)
 {
-    orvel::test::setDistinctValues (processor);
+    quillfern::test::setDistinctValues (processor);
 
     for (auto* version : { "version=\"3.0.0\"", "version=\"1.0.0\"", "version=\"anything\"", "" })
     {
@@ -162,13 +162,13 @@ TEST_F (PresetLibrary, aPresetNamingSomeParametersSetsTheRestToTheirDefaults)
                                                  "<PARAM id=\"Unknown\" value=\"1\"/>"));
         presets.loadPreset (file);
 
-        EXPECT_FLOAT_EQ (orvel::test::plainValue (processor, kParameter_Speed), 4.0f) << version;
-        EXPECT_FLOAT_EQ (orvel::test::plainValue (processor, kParameter_PanDepth), -20.0f) << version;
-        EXPECT_FLOAT_EQ (orvel::test::plainValue (processor, kParameter_Intensity), 100.0f) << version;
-        EXPECT_FLOAT_EQ (orvel::test::plainValue (processor, kParameter_FlangerSource), 2.0f) << version;
-        EXPECT_FLOAT_EQ (orvel::test::plainValue (processor, kParameter_PitchDepth), 0.0f) << version;
+        EXPECT_FLOAT_EQ (quillfern::test::plainValue (processor, kParameter_Speed), 4.0f) << version;
+        EXPECT_FLOAT_EQ (quillfern::test::plainValue (processor, kParameter_PanDepth), -20.0f) << version;
+        EXPECT_FLOAT_EQ (quillfern::test::plainValue (processor, kParameter_Intensity), 100.0f) << version;
+        EXPECT_FLOAT_EQ (quillfern::test::plainValue (processor, kParameter_FlangerSource), 2.0f) << version;
+        EXPECT_FLOAT_EQ (quillfern::test::plainValue (processor, kParameter_PitchDepth), 0.0f) << version;
         EXPECT_EQ (presets.presetPath, file.getFullPathName());
-        orvel::test::setDistinctValues (processor);
+        quillfern::test::setDistinctValues (processor);
     }
 
     EXPECT_TRUE (alerts.empty());
@@ -184,8 +184,8 @@ TEST_F (PresetLibrary, severalLoadsBeforeTheMessageLoopRunsBringOneNotification)
     presets.loadPreset (a);
 
     EXPECT_EQ (changes.count, 0); // asynchronous
-    EXPECT_TRUE (orvel::test::pumpMessagesUntil ([&] { return changes.count > 0; }));
-    orvel::test::pumpMessages();
+    EXPECT_TRUE (quillfern::test::pumpMessagesUntil ([&] { return changes.count > 0; }));
+    quillfern::test::pumpMessages();
     EXPECT_EQ (changes.count, 1);
     EXPECT_EQ (presets.presetPath, a.getFullPathName());
     EXPECT_TRUE (juce::File::isAbsolutePath (presets.presetPath));
@@ -193,13 +193,13 @@ TEST_F (PresetLibrary, severalLoadsBeforeTheMessageLoopRunsBringOneNotification)
 
 TEST_F (PresetLibrary, loadingThroughTheHomeFolderGivesTheAbsolutePath)
 {
-    orvel::test::ScopedHome home { temporary.folder };
+    quillfern::test::ScopedHome home { temporary.folder };
     writeFile (".local/share/Quillfern/Orvel v3/Presets/Factory/Default.qf",
                presetText ("product=\"Orvel v3\"", "<PARAM id=\"Speed\" value=\"5\"/>"));
 
     presets.loadPreset (juce::File (kDefaultPresetPath));
 
-    EXPECT_FLOAT_EQ (orvel::test::plainValue (processor, kParameter_Speed), 5.0f);
+    EXPECT_FLOAT_EQ (quillfern::test::plainValue (processor, kParameter_Speed), 5.0f);
     EXPECT_FALSE (presets.presetPath.contains ("~"));
     EXPECT_EQ (presets.presetPath, temporary.folder.getChildFile (".local/share/Quillfern/Orvel v3/Presets/Factory/Default.qf").getFullPathName());
 }
@@ -239,7 +239,7 @@ TEST_F (PresetLibrary, theListHoldsOnlyPresetFilesDirectlyInTheCurrentFolder)
 TEST_F (PresetLibrary, aSavedPresetHasTheFileFormatAndLoadsBackToTheSameValues)
 {
     // Saved straight after the edits, before the parameter tree's timer has run.
-    orvel::test::setDistinctValues (processor);
+    quillfern::test::setDistinctValues (processor);
     const auto file = temporary.folder.getChildFile ("User/Saved.qf");
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
 
@@ -258,12 +258,12 @@ TEST_F (PresetLibrary, aSavedPresetHasTheFileFormatAndLoadsBackToTheSameValues)
     ASSERT_EQ (xml->getNumChildElements(), 1);
     const auto* parameters = xml->getChildByName ("Parameters");
     ASSERT_NE (parameters, nullptr);
-    EXPECT_EQ (parameters->getNumChildElements(), orvel::test::allParameterIds().size());
+    EXPECT_EQ (parameters->getNumChildElements(), quillfern::test::allParameterIds().size());
 
     QuillfernTemplateAudioProcessor fresh;
     fresh.presetManager.presentAlert = [] (const juce::MessageBoxOptions&) { FAIL() << "unexpected alert"; };
     fresh.presetManager.loadPreset (file);
-    orvel::test::expectValuesNear (plainValues (fresh), orvel::test::distinctValues());
+    quillfern::test::expectValuesNear (plainValues (fresh), quillfern::test::distinctValues());
     EXPECT_EQ (fresh.presetManager.presetPath, file.getFullPathName());
 
     // Writing fails into a folder that cannot exist; nothing is left behind.

@@ -1,4 +1,4 @@
-#include "tests/presets/PresetTestSupport.h"
+#include "support/PresetTestSupport.h"
 
 #include "common/UntrustedXml.h"
 
@@ -121,7 +121,7 @@ TEST (UntrustedXml, refusesWhatIsNotWellFormedOrCouldHangOrExhaustTheParser)
         "<!DOCTYPE a SYSTEM \"/dev/zero\"><a/>",
         "<!DOCTYPE a [ <!ENTITY % p SYSTEM \"/etc/hostname\"> %p; ]><a/>",
         "<!DOCTYPE a [ <!ENTITY e SYSTEM \"/etc/hostname\"> ]><a>&e;</a>",
-        orvel::test::deeplyNested (100000).toStdString(),
+        quillfern::test::deeplyNested (100000).toStdString(),
     };
 
     for (const auto& text : refused)
@@ -146,8 +146,8 @@ TEST (UntrustedXml, refusesWhatIsNotWellFormedOrCouldHangOrExhaustTheParser)
     EXPECT_TRUE (isSafe (attributes (kMaxXmlAttributes)));
     EXPECT_FALSE (isSafe (attributes (kMaxXmlAttributes + 4)));
 
-    EXPECT_TRUE (isSafe (bytes (orvel::test::deeplyNested (kMaxXmlNestingDepth))));
-    EXPECT_FALSE (isSafe (bytes (orvel::test::deeplyNested (kMaxXmlNestingDepth + 1))));
+    EXPECT_TRUE (isSafe (bytes (quillfern::test::deeplyNested (kMaxXmlNestingDepth))));
+    EXPECT_FALSE (isSafe (bytes (quillfern::test::deeplyNested (kMaxXmlNestingDepth + 1))));
 }
 
 TEST (UntrustedXml, agreesWithTheParserOnEveryCutOfAReadableText)

@@ -2,7 +2,8 @@
 
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
-#include "../common/TestSignals.h"
+#include "support/EngineTestHelpers.h"
+#include "support/TestSignals.h"
 
 #include <cmath>
 #include <vector>
@@ -10,14 +11,7 @@
 namespace
 {
 using Layout = juce::AudioProcessor::BusesLayout;
-
-Layout makeLayout (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
-{
-    Layout layout;
-    layout.inputBuses.add (in);
-    layout.outputBuses.add (out);
-    return layout;
-}
+using quillfern::test::makeLayout;
 
 TEST (BlockFrame, acceptsExactlyTheThreeLayouts)
 {
@@ -62,7 +56,7 @@ TEST (BlockFrame, identityAndPrograms)
     EXPECT_EQ (processor.getMainBusNumOutputChannels(), 2);
 }
 
-using orvel::test::makeNoise;
+using quillfern::test::makeNoise;
 
 std::unique_ptr<QuillfernTemplateAudioProcessor> makePrepared (const juce::AudioChannelSet& in,
                                                                const juce::AudioChannelSet& out,

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/ParameterIds.h"
-#include "../engine/EngineTestHelpers.h"
+#include "support/EngineTestHelpers.h"
 
 #include <cmath>
 #include <vector>
@@ -11,7 +11,7 @@
 namespace
 {
 using namespace quillfern;
-using namespace quillfern::testing;
+using namespace quillfern::test;
 using Set = juce::AudioChannelSet;
 
 void setBusy (QuillfernTemplateAudioProcessor& processor)

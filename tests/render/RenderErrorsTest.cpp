@@ -1,13 +1,13 @@
 #include "RenderFixture.h"
 
-#include "tests/common/PermissionBits.h"
+#include "support/PermissionBits.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
-using namespace orvel::test;
+using namespace quillfern::test;
 
 // A mono 16-bit RF64 file whose header claims dataBytes of audio, though it holds 64 bytes;
 // JUCE's reader takes the claim, and zeros for what is missing.
@@ -158,7 +158,7 @@ TEST_F (RenderErrors, hostilePresetFilesAreRefusedWithTheReason)
         SCOPED_TRACE (c.name);
         RenderRun run;
         // As a user bound by the file's permission bits, even when the test runs as root.
-        orvel::test::withChildProcessesBoundByPermissionBits ([&]
+        quillfern::test::withChildProcessesBoundByPermissionBits ([&]
         {
             run = runRender ({ "--preset", file (c.name).getFullPathName(), file ("in.wav").getFullPathName(), file ("out.wav").getFullPathName() });
         });

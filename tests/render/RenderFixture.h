@@ -9,7 +9,7 @@
 
 #include <sys/resource.h>
 
-namespace orvel::test
+namespace quillfern::test
 {
 struct RenderRun
 {
@@ -146,4 +146,4 @@ protected:
     juce::File home { juce::File::getSpecialLocation (juce::File::tempDirectory)
                           .getChildFile ("orvel-render-home-" + juce::Uuid().toString()) };
 };
-} // namespace orvel::test
+} // namespace quillfern::test

@@ -2,14 +2,14 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "../common/MessageLoop.h"
-#include "../common/TestPlayHead.h"
+#include "support/MessageLoop.h"
+#include "support/TestPlayHead.h"
 #include "processor/PluginProcessor.h"
 
 
 namespace
 {
-using namespace orvel::test;
+using namespace quillfern::test;
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;

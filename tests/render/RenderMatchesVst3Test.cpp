@@ -2,14 +2,14 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "../common/MessageLoop.h"
+#include "support/MessageLoop.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
 
 namespace
 {
-using namespace orvel::test;
+using namespace quillfern::test;
 
 const char* const presetText =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

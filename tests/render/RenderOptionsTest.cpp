@@ -4,7 +4,7 @@
 
 namespace
 {
-using namespace orvel::test;
+using namespace quillfern::test;
 
 juce::String presetText (const juce::String& parameters)
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../common/MessageLoop.h"
+#include "support/MessageLoop.h"
 #include "presets/PresetController.h"
 #include "processor/PluginProcessor.h"
 
@@ -56,7 +56,7 @@ TEST (PresetDialog, savingOverAPresetAsksInABoxThatGoesWithTheBar)
         SCOPED_TRACE (c.press != nullptr ? c.press : "bar closed");
         auto bar = std::make_unique<quillfern::PresetController> (parent, processor.presetManager, 610);
         bar->saveChosenFile (folder.getChildFile ("Mine"));
-        ASSERT_TRUE (orvel::test::pumpMessagesUntil ([] { return openAlertWindow() != nullptr; }));
+        ASSERT_TRUE (quillfern::test::pumpMessagesUntil ([] { return openAlertWindow() != nullptr; }));
         auto* box = openAlertWindow();
         ASSERT_NE (buttonLabelled (*box, "Replace"), nullptr);
         ASSERT_NE (buttonLabelled (*box, "Cancel"), nullptr);
@@ -66,8 +66,8 @@ TEST (PresetDialog, savingOverAPresetAsksInABoxThatGoesWithTheBar)
         else
             bar.reset();
 
-        EXPECT_TRUE (orvel::test::pumpMessagesUntil ([] { return openAlertWindow() == nullptr; })) << "the box closed";
-        orvel::test::pumpMessages (50);
+        EXPECT_TRUE (quillfern::test::pumpMessagesUntil ([] { return openAlertWindow() == nullptr; })) << "the box closed";
+        quillfern::test::pumpMessages (50);
         EXPECT_EQ (mine.loadFileAsString() != "old bytes", c.replaced);
         EXPECT_EQ (juce::File (processor.presetManager.presetPath) == mine, c.replaced);
     }
@@ -81,14 +81,14 @@ TEST (PresetDialog, oneDialogAtATimeAndNoneOutlivesTheBar)
     auto bar = std::make_unique<quillfern::PresetController> (parent, processor.presetManager, 610);
 
     bar->buttonClicked (&bar->loadButton);
-    ASSERT_TRUE (orvel::test::pumpMessagesUntil ([] { return openFileDialogs() == 1; })) << "the load dialog opens";
+    ASSERT_TRUE (quillfern::test::pumpMessagesUntil ([] { return openFileDialogs() == 1; })) << "the load dialog opens";
 
     bar->buttonClicked (&bar->saveButton);
-    orvel::test::pumpMessages (100);
+    quillfern::test::pumpMessages (100);
     EXPECT_EQ (openFileDialogs(), 1) << "the save dialog replaces the load dialog";
 
     bar.reset();
-    orvel::test::pumpMessages (100);
+    quillfern::test::pumpMessages (100);
     EXPECT_EQ (openFileDialogs(), 0);
     EXPECT_EQ (juce::File (processor.presetManager.presetPath), juce::File (quillfern::kDefaultPresetPath))
         << "the dismissed dialog's callback never ran";

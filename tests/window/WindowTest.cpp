@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "../common/MessageLoop.h"
+#include "support/MessageLoop.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -159,7 +159,7 @@ protected:
     void TearDown() override
     {
         instance.reset();
-        orvel::test::pumpMessages (20);
+        quillfern::test::pumpMessages (20);
     }
 
     // Opens the editor in a top-level window and waits until the plug-in has drawn into it.
@@ -171,11 +171,11 @@ protected:
         window->setContentNonOwned (editor, true);
         window->setTopLeftPosition (40, 40);
         window->setVisible (true);
-        orvel::test::pumpMessagesUntil ([&] { return editor->isShowing(); });
+        quillfern::test::pumpMessagesUntil ([&] { return editor->isShowing(); });
 
         // Until the plug-in has really painted, however long that takes (much longer under a
         // sanitiser than any fixed delay would allow), rather than for a set time.
-        if (! orvel::test::pumpMessagesUntil ([&] { return ! isUniformlyBlack (screen.grab (editor->getScreenBounds())); }, 30000))
+        if (! quillfern::test::pumpMessagesUntil ([&] { return ! isUniformlyBlack (screen.grab (editor->getScreenBounds())); }, 30000))
             ADD_FAILURE() << "the editor never painted its window";
 
         return window;
@@ -230,11 +230,11 @@ TEST_F (EditorWindow, opensScalesAndClosesTwentyTimesWhileAudioRuns)
             const auto bounds = editor->getScreenBounds();
             const bool up = round % 2 == 0;
             screen.click (up ? bounds.getBottomRight() - juce::Point<int> (6, 6) : bounds.getTopLeft() + juce::Point<int> (6, 6));
-            orvel::test::pumpMessagesUntil ([&] { return editor->getWidth() != widthBefore; }, 2000);
+            quillfern::test::pumpMessagesUntil ([&] { return editor->getWidth() != widthBefore; }, 2000);
             // JUCE's host-side XEmbedComponent answers a resize of the embedded window with a
             // callAsync holding a raw pointer to itself; closing before that message runs
             // would let it run on a deleted component. Let it run first.
-            orvel::test::pumpMessages (200);
+            quillfern::test::pumpMessages (200);
 
             // Each window opens at the scale the previous one left behind.
             EXPECT_EQ (widthBefore, up ? 610 : 732);
@@ -242,11 +242,11 @@ TEST_F (EditorWindow, opensScalesAndClosesTwentyTimesWhileAudioRuns)
             EXPECT_EQ (editor->getHeight(), up ? 571 : 476);
         }
 
-        orvel::test::pumpMessages (50);
+        quillfern::test::pumpMessages (50);
         window->setContentNonOwned (nullptr, false);
         window.reset();
         editor.reset();
-        orvel::test::pumpMessages (20);
+        quillfern::test::pumpMessages (20);
         EXPECT_EQ (instance->getActiveEditor(), nullptr);
     }
 
@@ -254,7 +254,7 @@ TEST_F (EditorWindow, opensScalesAndClosesTwentyTimesWhileAudioRuns)
     std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
     auto window = openWindow (editor.get());
     EXPECT_EQ (editor->getWidth(), 732);
-    orvel::test::pumpMessages (50);
+    quillfern::test::pumpMessages (50);
     window->setContentNonOwned (nullptr, false);
     window.reset();
     editor.reset();
@@ -286,7 +286,7 @@ TEST_F (EditorWindow, keysMoveTheClickedSliderAndTabMovesOn)
 
     const auto near = [] (juce::AudioProcessorParameter* p, float expected)
     {
-        return orvel::test::pumpMessagesUntil ([&] { return std::abs (p->getValue() - expected) < 1.0e-4f; }, 2000);
+        return quillfern::test::pumpMessagesUntil ([&] { return std::abs (p->getValue() - expected) < 1.0e-4f; }, 2000);
     };
 
     // The middle of the Speed slider (360, 74, 210 by 40) is its middle value.
@@ -317,7 +317,7 @@ TEST_F (EditorWindow, keysMoveTheClickedSliderAndTabMovesOn)
 
     EXPECT_NEAR (speed->getValue(), speed->getDefaultValue(), 1.0e-4f) << "Tab moved the focus on";
 
-    orvel::test::pumpMessages (50);
+    quillfern::test::pumpMessages (50);
     window->setContentNonOwned (nullptr, false);
     window.reset();
     editor.reset();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../engine/EngineTestHelpers.h"
+#include "support/EngineTestHelpers.h"
 #include "processor/ParameterIds.h"
 
 #include <array>
@@ -11,7 +11,7 @@
 namespace
 {
 using namespace quillfern;
-using namespace quillfern::testing;
+using namespace quillfern::test;
 
 struct RenderCase
 {

@@ -3,7 +3,7 @@
 #include "presets/PresetController.h"
 #include "presets/PresetManager.h"
 #include "processor/PluginProcessor.h"
-#include "../common/MessageLoop.h"
+#include "support/MessageLoop.h"
 
 // The preset folder and the settings file where Windows keeps them, written and
 // read through the plug-in's own code (under Wine, inside its prefix's drive C:).

@@ -2,9 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "../common/MessageLoop.h"
-#include "../common/PluginScan.h"
-#include "../common/TestSignals.h"
+#include "support/MessageLoop.h"
+#include "support/PluginScan.h"
+#include "support/TestSignals.h"
 
 // What a Windows host does with the cross-built bundle, beyond the checks every
 // platform's host test makes: other rates, state, the editor's window.
@@ -19,7 +19,7 @@ juce::File builtBundle()
 std::unique_ptr<juce::AudioPluginInstance> loadBundle (juce::VST3PluginFormat& format, double sampleRate, int blockSize)
 {
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, orvel::test::scanForPluginFile (format, builtBundle()));
+    format.findAllTypesForFile (found, quillfern::test::scanForPluginFile (format, builtBundle()));
 
     if (found.size() != 1)
         return {};
@@ -35,7 +35,7 @@ juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, double sampl
 {
     plugin.setRateAndBufferSizeDetails (sampleRate, blockSize);
     plugin.prepareToPlay (sampleRate, blockSize);
-    const auto input = orvel::test::makeNoise (2, blockSize * numBlocks, 7);
+    const auto input = quillfern::test::makeNoise (2, blockSize * numBlocks, 7);
     juce::AudioBuffer<float> output (2, blockSize * numBlocks);
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
@@ -76,7 +76,7 @@ double level (const juce::AudioBuffer<float>& buffer)
 class WindowsHost : public testing::Test
 {
 protected:
-    void TearDown() override { orvel::test::pumpMessages (20); }
+    void TearDown() override { quillfern::test::pumpMessages (20); }
 
     juce::VST3PluginFormat format;
 };
@@ -139,14 +139,14 @@ TEST_F (WindowsHost, opensAndClosesTheEditorInADesktopWindow)
         ASSERT_NE (peer, nullptr);
         // The window's own repaint waits for a vertical blank Wine does not report,
         // so nothing here depends on when it draws.
-        orvel::test::pumpMessages (300);
+        quillfern::test::pumpMessages (300);
         EXPECT_TRUE (editor->isShowing());
         EXPECT_EQ (instance->getActiveEditor(), editor.get());
     }
 
-    orvel::test::pumpMessages (100);
+    quillfern::test::pumpMessages (100);
     EXPECT_EQ (instance->getActiveEditor(), nullptr);
-    const auto run = orvel::test::processSineBlocks (*instance, 10);
+    const auto run = quillfern::test::processSineBlocks (*instance, 10);
     EXPECT_TRUE (run.allFinite);
     EXPECT_GT (run.outputLevel, 0.0) << "the plug-in stopped processing once its editor closed";
 }

@@ -30,8 +30,6 @@
 #include <iostream>
 #include <memory>
 
-static_assert (quillfern::kCanvasTrailLength == kTrailLength, "canvas and processor trails differ in length");
-
 namespace
 {
 using namespace quillfern;

@@ -2,7 +2,7 @@
 // on the audio thread while processBlock runs.
 #include <gtest/gtest.h>
 
-#include "../EngineTestHelpers.h"
+#include "support/EngineTestHelpers.h"
 
 #include "processor/ParameterIds.h"
 
@@ -87,7 +87,7 @@ void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { __lib
 
 namespace
 {
-using namespace quillfern::testing;
+using namespace quillfern::test;
 
 /** Counts the allocations made on this thread while it is alive. */
 struct CountingScope

@@ -7,7 +7,7 @@
 
 #include <thread>
 
-namespace orvel::test
+namespace quillfern::test
 {
 // Tests may run as root, who reads any file whatever its permission bits. These run
 // code as a user bound by them: without the capabilities that override the bits.
@@ -43,4 +43,4 @@ void withChildProcessesBoundByPermissionBits (Function&& fn)
     });
     thread.join();
 }
-} // namespace orvel::test
+} // namespace quillfern::test

@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-namespace orvel::test
+namespace quillfern::test
 {
 // The parameter IDs in host order.
 inline juce::StringArray allParameterIds()
@@ -125,4 +125,4 @@ inline juce::String deeplyNested (int depth)
 {
     return juce::String::repeatedString ("<a>", depth) + juce::String::repeatedString ("</a>", depth);
 }
-} // namespace orvel::test
+} // namespace quillfern::test

@@ -2,7 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-namespace orvel::test
+namespace quillfern::test
 {
 /** A transport the test moves by hand, as a host's would move. */
 struct TestPlayHead : juce::AudioPlayHead
@@ -29,4 +29,4 @@ struct TestPlayHead : juce::AudioPlayHead
     bool playing = false;
     double bpm = 0.0; // 0: no tempo
 };
-} // namespace orvel::test
+} // namespace quillfern::test

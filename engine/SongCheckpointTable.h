@@ -1,12 +1,11 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
 #include "engine/LorenzAttractor.h"
 #include "engine/SeedStartPoints.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace quillfern
@@ -15,11 +14,8 @@ namespace quillfern
     the prepared sample rate, so that a locate costs one look-up and a run of less than
     `spacing` steps.
 
-    A worker thread of low priority computes the states; the audio thread only asks for
-    them. The work is seconds of CPU for every new Speed or seed: on the message thread it
-    would stall the editor, and offline renders and some hosts' exports run no message
-    loop at all. The worker starts on the first call of start() and is never started while
-    Motion stays off Song.
+    A worker thread (SongCheckpoints, beside the processor) computes the states; the audio
+    thread only asks for them.
 
     The audio thread publishes what it wants (Speed, seed) in one atomic word tagged with a
     generation; the worker writes the states in song order, each tagged with the generation
@@ -27,23 +23,18 @@ namespace quillfern
     ones are still being computed. A request that changes mid-way abandons the old one.
     Nothing here locks or allocates on the audio thread.
 */
-class SongCheckpoints : private juce::Thread
+class SongCheckpointTable
 {
 public:
     static constexpr std::int64_t spacing = 65536;
     static constexpr double coveredSeconds = 3.0 * 3600.0;
 
-    explicit SongCheckpoints (const SeedStartPoints& startPoints);
-    ~SongCheckpoints() override;
+    explicit SongCheckpointTable (const SeedStartPoints& startPoints);
 
-    /** Message thread, while no block runs: takes the generator's constants and step for
-        the sample rate and sizes the table for the covered length of song. Stops the
-        worker while it does; a worker that ran before runs again afterwards.
+    /** While neither the worker nor a block runs: takes the generator's constants and step
+        for the sample rate and sizes the table for the covered length of song.
     */
     void prepare (const LorenzAttractor& prepared, double sampleRate);
-
-    /** Message thread: starts the worker if it is not running. */
-    void start();
 
     /** Audio thread: the Speed and seed whose states a locate will want. Cheap when
         nothing changed.
@@ -60,6 +51,15 @@ public:
     /** Any thread: whether every state of the last request has been computed. */
     bool isComplete() const noexcept;
 
+    /** Worker: the request to compute; 0 before the first. */
+    std::uint64_t pendingRequest() const noexcept { return requested.load(); }
+
+    /** Worker: computes every state of a request in song order and marks it complete;
+        returns false, leaving it incomplete, as soon as shouldStop says so or the request
+        changes.
+    */
+    bool compute (std::uint64_t word, const std::function<bool()>& shouldStop);
+
 private:
     struct Entry
     {
@@ -67,8 +67,6 @@ private:
         std::atomic<float> x { 0.0f }, y { 0.0f }, z { 0.0f };
     };
 
-    void run() override;
-    bool compute (std::uint64_t word);
     bool read (int index, std::uint32_t generation, StartPoint& state) const noexcept;
 
     static std::uint64_t pack (float speed, int seed, std::uint32_t generation) noexcept;

@@ -1,4 +1,4 @@
-#include "engine/SongCheckpoints.h"
+#include "engine/SongCheckpointTable.h"
 
 #include <cstring>
 #include <vector>
@@ -28,45 +28,27 @@ namespace
     }
 } // namespace
 
-SongCheckpoints::SongCheckpoints (const SeedStartPoints& points)
-    : juce::Thread ("Orvel song checkpoints"),
-      startPoints (points)
+SongCheckpointTable::SongCheckpointTable (const SeedStartPoints& points)
+    : startPoints (points)
 {
 }
 
-SongCheckpoints::~SongCheckpoints()
-{
-    stopThread (-1);
-}
-
-std::uint64_t SongCheckpoints::pack (float speed, int seed, std::uint32_t requestGeneration) noexcept
+std::uint64_t SongCheckpointTable::pack (float speed, int seed, std::uint32_t requestGeneration) noexcept
 {
     return ((std::uint64_t) bitsOf (speed) << 32) | ((std::uint64_t) (std::uint32_t) seed << 22) | requestGeneration;
 }
 
-void SongCheckpoints::prepare (const LorenzAttractor& prepared, double sampleRate)
+void SongCheckpointTable::prepare (const LorenzAttractor& prepared, double sampleRate)
 {
-    const auto wasRunning = isThreadRunning();
-    stopThread (-1);
-
     prototype = prepared;
     numEntries = (int) ((std::int64_t) (coveredSeconds * sampleRate) / spacing) + 1;
     entries = std::make_unique<Entry[]> ((size_t) numEntries);
     requested.store (0);
     completed.store (0);
     requestedSeed = -1; // the next request gets a new generation
-
-    if (wasRunning)
-        start();
 }
 
-void SongCheckpoints::start()
-{
-    if (! isThreadRunning())
-        startThread (juce::Thread::Priority::low);
-}
-
-void SongCheckpoints::request (float speed, int seed) noexcept
+void SongCheckpointTable::request (float speed, int seed) noexcept
 {
     const auto speedBits = bitsOf (speed);
 
@@ -80,7 +62,7 @@ void SongCheckpoints::request (float speed, int seed) noexcept
     requested.store (pack (speed, seed, generation));
 }
 
-bool SongCheckpoints::read (int index, std::uint32_t wantedGeneration, StartPoint& state) const noexcept
+bool SongCheckpointTable::read (int index, std::uint32_t wantedGeneration, StartPoint& state) const noexcept
 {
     // A sequence lock per state: the tag read before and after the values must both be ours.
     const auto& entry = entries[(size_t) index];
@@ -98,7 +80,7 @@ bool SongCheckpoints::read (int index, std::uint32_t wantedGeneration, StartPoin
     return true;
 }
 
-bool SongCheckpoints::find (std::int64_t position, bool realtime, StartPoint& state, std::int64_t& statePosition) const noexcept
+bool SongCheckpointTable::find (std::int64_t position, bool realtime, StartPoint& state, std::int64_t& statePosition) const noexcept
 {
     if (numEntries == 0 || requestedSeed < 0 || position < 0)
         return false;
@@ -128,35 +110,13 @@ bool SongCheckpoints::find (std::int64_t position, bool realtime, StartPoint& st
     return true;
 }
 
-bool SongCheckpoints::isComplete() const noexcept
+bool SongCheckpointTable::isComplete() const noexcept
 {
     const auto word = requested.load();
     return word != 0 && completed.load() == (std::uint32_t) (word & generationMask);
 }
 
-void SongCheckpoints::run()
-{
-    std::uint64_t done = 0;
-
-    while (! threadShouldExit())
-    {
-        const auto word = requested.load();
-
-        if (word == 0 || word == done)
-        {
-            wait (20);
-            continue;
-        }
-
-        if (compute (word))
-        {
-            done = word;
-            completed.store ((std::uint32_t) (word & generationMask));
-        }
-    }
-}
-
-bool SongCheckpoints::compute (std::uint64_t word)
+bool SongCheckpointTable::compute (std::uint64_t word, const std::function<bool()>& shouldStop)
 {
     const auto speed = floatOf ((std::uint32_t) (word >> 32));
     const auto seed = (int) ((word >> 22) & 1023);
@@ -175,7 +135,7 @@ bool SongCheckpoints::compute (std::uint64_t word)
         {
             for (std::int64_t done = 0; done < spacing; done += chunk)
             {
-                if (threadShouldExit() || requested.load (std::memory_order_relaxed) != word)
+                if (shouldStop() || requested.load (std::memory_order_relaxed) != word)
                     return false;
 
                 lorenz.generate (speed, scratch.data(), scratch.data() + chunk, scratch.data() + 2 * chunk,
@@ -192,6 +152,7 @@ bool SongCheckpoints::compute (std::uint64_t word)
         entry.generation.store (tag, std::memory_order_release);
     }
 
+    completed.store (tag);
     return true;
 }
 } // namespace quillfern

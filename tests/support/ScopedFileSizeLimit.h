@@ -3,7 +3,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
-namespace orvel::test
+namespace quillfern::test
 {
 // Makes every write that would take a file past `bytes` fail with EFBIG, as a full disk
 // fails a write, also for root. SIGXFSZ, which would end the process, is ignored meanwhile.
@@ -28,4 +28,4 @@ struct ScopedFileSizeLimit
     rlimit before {};
     void (*previousHandler) (int) = nullptr;
 };
-} // namespace orvel::test
+} // namespace quillfern::test

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace orvel::test
+namespace quillfern::test
 {
 /** Deterministic noise in -1..1 (JUCE's generator is integer arithmetic, the same everywhere). */
 inline juce::AudioBuffer<float> makeNoise (int channels, int samples, juce::int64 seed)
@@ -51,4 +51,4 @@ inline SineRun processSineBlocks (juce::AudioProcessor& plugin, int numBlocks, i
     plugin.releaseResources();
     return run;
 }
-} // namespace orvel::test
+} // namespace quillfern::test

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "processor/PluginProcessor.h"
-#include "../common/TestSignals.h"
+#include "support/TestSignals.h"
 
 #include <memory>
 
-namespace quillfern::testing
+namespace quillfern::test
 {
 inline juce::AudioProcessor::BusesLayout makeLayout (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
 {
@@ -39,10 +39,10 @@ inline float plainValue (const QuillfernTemplateAudioProcessor& processor, const
     return processor.valueTreeState.getRawParameterValue (parameterID)->load();
 }
 
-using orvel::test::makeNoise;
+using quillfern::test::makeNoise;
 
 inline bool isRestPoint (float x, float y, float z)
 {
     return x == 0.5f && y == 0.0f && z == 0.5f;
 }
-} // namespace quillfern::testing
+} // namespace quillfern::test

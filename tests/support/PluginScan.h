@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-namespace orvel::test
+namespace quillfern::test
 {
 // What a host's scan of the folder holding the bundle yields for JUCE's VST3 host:
 // the bundle itself on Linux, the DLL inside it on Windows. Empty unless exactly one.
@@ -11,4 +11,4 @@ inline juce::String scanForPluginFile (juce::VST3PluginFormat& format, const juc
     const auto found = format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), true, false);
     return found.size() == 1 ? found[0] : juce::String();
 }
-} // namespace orvel::test
+} // namespace quillfern::test

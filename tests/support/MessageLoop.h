@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace orvel::test
+namespace quillfern::test
 {
 // Runs the message loop until the condition holds or the time runs out.
 inline bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 2000)
@@ -27,4 +27,4 @@ inline void pumpMessages (int milliseconds = 50)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
-} // namespace orvel::test
+} // namespace quillfern::test

@@ -1,0 +1,157 @@
+#pragma once
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+    #include <emmintrin.h>
+    #define QUILLFERN_LANES_SSE2 1
+#else
+    #define QUILLFERN_LANES_SSE2 0
+#endif
+
+#include <type_traits>
+
+namespace quillfern::lanes
+{
+/** Samples a block's stages work out ahead in one go (coefficients, read points), sized
+    so the scratch stays on the stack.
+*/
+constexpr int chunkLength = 64;
+
+/** A stage's arithmetic is written once as a template over the lane type: `float` for one
+    sample, Float4 for four. Each operation is the same IEEE operation in every lane type
+    and a choice between two results is a select, never a branch, so the four lanes give
+    exactly the bits of four calls with `float`.
+*/
+inline float select (bool condition, float ifTrue, float ifFalse) noexcept
+{
+    return condition ? ifTrue : ifFalse;
+}
+
+/** Four lanes in plain C++, for targets without SSE2 and as the reference in tests. */
+struct Portable4
+{
+    struct Mask
+    {
+        bool lane[4];
+    };
+
+    float lane[4];
+
+    Portable4() noexcept = default;
+    Portable4 (float value) noexcept : lane { value, value, value, value } {}
+
+    static Portable4 load (const float* source) noexcept { return fromLanes ([source] (int i) { return source[i]; }); }
+
+    void store (float* destination) const noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            destination[i] = lane[i];
+    }
+
+    /** Each lane of a Portable4 or a Mask from a function of the lane's index. */
+    template <typename Result = Portable4, typename LaneFunction>
+    static Result fromLanes (LaneFunction laneValue) noexcept
+    {
+        Result result;
+
+        for (int i = 0; i < 4; ++i)
+            result.lane[i] = laneValue (i);
+
+        return result;
+    }
+
+    friend Portable4 operator+ (Portable4 a, Portable4 b) noexcept { return fromLanes ([&] (int i) { return a.lane[i] + b.lane[i]; }); }
+    friend Portable4 operator- (Portable4 a, Portable4 b) noexcept { return fromLanes ([&] (int i) { return a.lane[i] - b.lane[i]; }); }
+    friend Portable4 operator* (Portable4 a, Portable4 b) noexcept { return fromLanes ([&] (int i) { return a.lane[i] * b.lane[i]; }); }
+    friend Mask operator< (Portable4 a, Portable4 b) noexcept { return fromLanes<Mask> ([&] (int i) { return a.lane[i] < b.lane[i]; }); }
+    friend Mask operator> (Portable4 a, Portable4 b) noexcept { return fromLanes<Mask> ([&] (int i) { return a.lane[i] > b.lane[i]; }); }
+    friend Mask operator<= (Portable4 a, Portable4 b) noexcept { return fromLanes<Mask> ([&] (int i) { return a.lane[i] <= b.lane[i]; }); }
+};
+
+inline Portable4 select (Portable4::Mask condition, Portable4 ifTrue, Portable4 ifFalse) noexcept
+{
+    return Portable4::fromLanes ([&] (int i) { return condition.lane[i] ? ifTrue.lane[i] : ifFalse.lane[i]; });
+}
+
+#if QUILLFERN_LANES_SSE2
+/** Four lanes in one SSE2 register. */
+struct Sse4
+{
+    struct Mask
+    {
+        __m128 bits;
+    };
+
+    __m128 value;
+
+    Sse4() noexcept = default;
+    Sse4 (__m128 v) noexcept : value (v) {}
+    Sse4 (float v) noexcept : value (_mm_set1_ps (v)) {}
+
+    static Sse4 load (const float* source) noexcept { return _mm_loadu_ps (source); }
+    void store (float* destination) const noexcept { _mm_storeu_ps (destination, value); }
+
+    friend Sse4 operator+ (Sse4 a, Sse4 b) noexcept { return _mm_add_ps (a.value, b.value); }
+    friend Sse4 operator- (Sse4 a, Sse4 b) noexcept { return _mm_sub_ps (a.value, b.value); }
+    friend Sse4 operator* (Sse4 a, Sse4 b) noexcept { return _mm_mul_ps (a.value, b.value); }
+    friend Mask operator< (Sse4 a, Sse4 b) noexcept { return { _mm_cmplt_ps (a.value, b.value) }; }
+    friend Mask operator> (Sse4 a, Sse4 b) noexcept { return { _mm_cmpgt_ps (a.value, b.value) }; }
+    friend Mask operator<= (Sse4 a, Sse4 b) noexcept { return { _mm_cmple_ps (a.value, b.value) }; }
+};
+
+inline __m128 select (__m128 mask, __m128 ifTrue, __m128 ifFalse) noexcept
+{
+    return _mm_or_ps (_mm_and_ps (mask, ifTrue), _mm_andnot_ps (mask, ifFalse));
+}
+
+inline Sse4 select (Sse4::Mask condition, Sse4 ifTrue, Sse4 ifFalse) noexcept
+{
+    return select (condition.bits, ifTrue.value, ifFalse.value);
+}
+
+using Float4 = Sse4;
+#else
+using Float4 = Portable4;
+#endif
+
+/** Names a lane type for a generic lambda: `[] (int i, auto lanes) { using L = typename decltype (lanes)::Type; }`. */
+template <typename Lanes>
+struct Tag
+{
+    using Type = Lanes;
+};
+
+/** Runs laneFunction (offset, Tag) over [0, count): four samples at a time with
+    Float4, the rest one at a time with float.
+*/
+template <typename LaneFunction>
+void forEachLane (int count, LaneFunction laneFunction) noexcept
+{
+    int i = 0;
+
+    for (; i + 4 <= count; i += 4)
+        laneFunction (i, Tag<Float4> {});
+
+    for (; i < count; ++i)
+        laneFunction (i, Tag<float> {});
+}
+
+/** Loads one lane type's worth of samples. */
+template <typename Lanes>
+Lanes load (const float* source) noexcept
+{
+    if constexpr (std::is_same_v<Lanes, float>)
+        return *source;
+    else
+        return Lanes::load (source);
+}
+
+/** Stores one lane type's worth of samples. */
+template <typename Lanes>
+void store (float* destination, Lanes value) noexcept
+{
+    if constexpr (std::is_same_v<Lanes, float>)
+        *destination = value;
+    else
+        value.store (destination);
+}
+} // namespace quillfern::lanes
