@@ -23,6 +23,25 @@ void LorenzAttractor::prepare (double sampleRate) noexcept
     timeBase = 1.0f / (float) sampleRates::supported (sampleRate);
 }
 
+// One explicit Euler step; every derivative comes from the position before the step.
+inline void LorenzAttractor::step (float dt) noexcept
+{
+    const auto dx = sigma * (y - x);
+    const auto dy = x * (rho - z) - y;
+    const auto dz = x * y - beta * z;
+
+    x = x + dt * dx;
+    y = y + dt * dy;
+    z = z + dt * dz;
+}
+
+inline void LorenzAttractor::writeSignals (float* modulationX, float* modulationY, float* modulationZ, int index) const noexcept
+{
+    modulationX[index] = clampUnit (0.05f * x);
+    modulationY[index] = clampUnit (0.036f * y);
+    modulationZ[index] = clampUnit (0.04f * (z - 23.5f));
+}
+
 void LorenzAttractor::generate (float speed, float* modulationX, float* modulationY, float* modulationZ, int numSamples) noexcept
 {
     const auto dt = timeBase * speed;
@@ -35,18 +54,8 @@ void LorenzAttractor::generate (float speed, float* modulationX, float* modulati
 
     for (int i = 0; i < numSamples; ++i)
     {
-        // Every derivative comes from the position before the step.
-        const auto dx = sigma * (y - x);
-        const auto dy = x * (rho - z) - y;
-        const auto dz = x * y - beta * z;
-
-        x = x + dt * dx;
-        y = y + dt * dy;
-        z = z + dt * dz;
-
-        modulationX[i] = clampUnit (0.05f * x);
-        modulationY[i] = clampUnit (0.036f * y);
-        modulationZ[i] = clampUnit (0.04f * (z - 23.5f));
+        step (dt);
+        writeSignals (modulationX, modulationY, modulationZ, i);
     }
 }
 
@@ -55,24 +64,14 @@ void LorenzAttractor::generateInSubSteps (float dt, float* modulationX, float* m
     // Equal sub-steps that add up to the sample's step, so the system still covers Speed
     // units of its time per second of audio.
     const auto steps = (int) std::ceil (dt / maximumStep);
-    const auto step = dt / (float) steps;
+    const auto subStep = dt / (float) steps;
 
     for (int i = 0; i < numSamples; ++i)
     {
         for (int k = 0; k < steps; ++k)
-        {
-            const auto dx = sigma * (y - x);
-            const auto dy = x * (rho - z) - y;
-            const auto dz = x * y - beta * z;
+            step (subStep);
 
-            x = x + step * dx;
-            y = y + step * dy;
-            z = z + step * dz;
-        }
-
-        modulationX[i] = clampUnit (0.05f * x);
-        modulationY[i] = clampUnit (0.036f * y);
-        modulationZ[i] = clampUnit (0.04f * (z - 23.5f));
+        writeSignals (modulationX, modulationY, modulationZ, i);
     }
 }
 
@@ -86,10 +85,6 @@ void LorenzAttractor::setPosition (float newX, float newY, float newZ) noexcept
 void LorenzAttractor::hold (float* modulationX, float* modulationY, float* modulationZ, int numSamples) const noexcept
 {
     for (int i = 0; i < numSamples; ++i)
-    {
-        modulationX[i] = clampUnit (0.05f * x);
-        modulationY[i] = clampUnit (0.036f * y);
-        modulationZ[i] = clampUnit (0.04f * (z - 23.5f));
-    }
+        writeSignals (modulationX, modulationY, modulationZ, i);
 }
 } // namespace quillfern

@@ -40,5 +40,7 @@ public:
 
 private:
     void generateInSubSteps (float dt, float* modulationX, float* modulationY, float* modulationZ, int numSamples) noexcept;
+    void step (float dt) noexcept;
+    void writeSignals (float* modulationX, float* modulationY, float* modulationZ, int index) const noexcept;
 };
 } // namespace quillfern
