@@ -34,7 +34,7 @@ struct SessionParameter
 const SessionParameter sessionParameters[] {
     { "Filter Depth", "FilterDepth", 0.75, "50" }, // -100 to 100
     { "Seed", "Seed", 7.0 / 999.0, "7" },          // 0 to 999
-    { "Motion", "Motion", 1.0, "Song" },           // Free, Restart, Song
+    { "Motion", "Motion", 0.5, "Restart" },        // Free, Restart, Song
 };
 
 // The host's preset menu: the factory bank's programs, "Default" first, then by name.
@@ -407,20 +407,20 @@ TEST_F (ArdourSession, SavesExportsAndReopensWithThePlugin)
     EXPECT_LE (output.getMagnitude (0, output.getNumSamples()), 1.0f);
 
     // Ardour's export locates to the range's start, runs its pre-roll on silence with the
-    // transport stopped (the generator runs free), then rolls from position 0, where Song
-    // puts the generator at the seed's start point. orvel-render plays the take after as much
-    // silence from before position 0, where Song holds the start point while the smoothers
-    // settle, as they have long since in Ardour. Ardour's chain is exact at its defaults
-    // (fader at 0 dB, panner centred): the export is orvel-render's output sample for sample.
+    // transport stopped at position 0 (the generator runs free while the smoothers settle),
+    // then rolls from 0, where Restart returns the generator to the seed's start point.
+    // orvel-render runs as long a pre-roll, stopped, before the take. Ardour's chain is exact
+    // at its defaults (fader at 0 dB, panner centred): the export is orvel-render's output
+    // sample for sample.
     ASSERT_EQ (report.count ("export-preroll-samples"), 1u) << created.output;
-    const auto leadIn = report.at ("export-preroll-samples").getIntValue();
-    ASSERT_GE (leadIn, 48000) << "the smoothers need about half a second to settle";
+    const auto preRoll = report.at ("export-preroll-samples").getIntValue();
+    ASSERT_GE (preRoll, 48000) << "the smoothers need about half a second to settle";
 
     const auto renderInput = scratch.getChildFile ("render-input.wav");
     const auto renderOutput = scratch.getChildFile ("render-output.wav");
-    ASSERT_TRUE (writeAudio (renderInput, input, leadIn));
+    ASSERT_TRUE (writeAudio (renderInput, input, 0));
 
-    juce::StringArray render { ORVEL_RENDER_BINARY, "--start", juce::String (-leadIn / 48000.0, 9) };
+    juce::StringArray render { ORVEL_RENDER_BINARY, "--pre-roll", juce::String (preRoll / 48000.0, 9) };
     for (const auto& parameter : sessionParameters)
         render.addArray ({ "--set", juce::String (parameter.id) + "=" + parameter.plain });
     render.addArray ({ renderInput.getFullPathName(), renderOutput.getFullPathName() });
@@ -429,15 +429,15 @@ TEST_F (ArdourSession, SavesExportsAndReopensWithThePlugin)
     ASSERT_TRUE (rendered.succeeded()) << rendered.describe() << "\n" << rendered.output;
     const auto reference = readAudio (renderOutput);
     ASSERT_EQ (reference.getNumChannels(), 2);
-    ASSERT_EQ (reference.getNumSamples(), leadIn + output.getNumSamples());
+    ASSERT_EQ (reference.getNumSamples(), output.getNumSamples());
 
     int firstDifferent = -1;
     for (int i = 0; i < output.getNumSamples() && firstDifferent < 0; ++i)
         for (int c = 0; c < 2; ++c)
-            if (output.getSample (c, i) != reference.getSample (c, leadIn + i))
+            if (output.getSample (c, i) != reference.getSample (c, i))
                 firstDifferent = i;
 
     EXPECT_EQ (firstDifferent, -1) << "the export leaves orvel-render at sample " << firstDifferent << "; largest difference "
-                                   << maxDifference (output, reference, leadIn, output.getNumSamples());
+                                   << maxDifference (output, reference, 0, output.getNumSamples());
 }
 } // namespace

@@ -14,7 +14,13 @@ using namespace quillfern::test;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-const struct { const char* id; const char* value; } settings[] {
+struct Setting
+{
+    const char* id;
+    const char* value;
+};
+
+const Setting settings[] {
     { "Motion", "Song" }, { "Sync", "On" }, { "Rate", "1/8" },
     { "PitchDepth", "60" }, { "FilterDepth", "-40" }, { "FlangerDepth", "50" }, { "Seed", "42" },
 };
@@ -22,7 +28,10 @@ const struct { const char* id; const char* value; } settings[] {
 // The passage exported by a host from the start position: offline, as an export runs, and
 // from the first block after the preparation, as orvel-render runs (the smoothers' glide
 // from construction is part of both).
-juce::AudioBuffer<float> playInVst3 (const juce::AudioBuffer<float>& input, double startSeconds, double bpm)
+// A pre-roll runs silence first with the transport stopped at the start position, as an
+// export does; only what follows is returned.
+juce::AudioBuffer<float> playInVst3 (const juce::AudioBuffer<float>& input, double startSeconds, double bpm,
+                                     const char* motion = "Song", int preRollSamples = 0)
 {
     const auto bundle = juce::File (ORVEL_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
     juce::VST3PluginFormat format;
@@ -43,7 +52,7 @@ juce::AudioBuffer<float> playInVst3 (const juce::AudioBuffer<float>& input, doub
     for (const auto& s : settings)
     {
         auto* own = reference.valueTreeState.getParameter (s.id);
-        const auto normalised = own->getValueForText (s.value);
+        const auto normalised = own->getValueForText (juce::String (s.id) == "Motion" ? motion : s.value);
 
         for (auto* p : instance->getParameters())
             if (p->getName (100) == own->getName (100))
@@ -61,8 +70,17 @@ juce::AudioBuffer<float> playInVst3 (const juce::AudioBuffer<float>& input, doub
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
 
-    playHead.playing = true;
+    playHead.playing = false;
     playHead.position = (juce::int64) std::llround (startSeconds * sampleRate);
+
+    for (int position = 0; position < preRollSamples; position += blockSize)
+    {
+        juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), 2, std::min (blockSize, preRollSamples - position));
+        view.clear();
+        instance->processBlock (view, midi);
+    }
+
+    playHead.playing = true;
 
     for (int position = 0; position < input.getNumSamples(); position += blockSize)
     {
@@ -126,13 +144,57 @@ TEST_F (RenderFromPosition, aRenderFromThirtySecondsEqualsTheHostPlayingFromTher
     EXPECT_GT (differentFromZero, rendered.getNumSamples());
 }
 
-TEST_F (RenderFromPosition, startAndTempoNeedNumbers)
+TEST_F (RenderFromPosition, aPreRollIsRunStoppedAndLeftOutSoRestartEqualsTheHost)
+{
+    const auto input = file ("in.wav");
+    writeAudio (input, makeSignal (2, (int) sampleRate), sampleRate);
+    constexpr int preRollSamples = 24000 + 100; // not a whole number of blocks
+
+    const auto render = [&] (const char* motion, const char* preRoll, const char* name)
+    {
+        juce::StringArray arguments { "--start", "3", "--tempo", "100", "--block-size", juce::String (blockSize), "--pre-roll", preRoll };
+
+        for (const auto& s : settings)
+            arguments.addArray ({ "--set", juce::String (s.id) + "=" + (juce::String (s.id) == "Motion" ? motion : s.value) });
+
+        arguments.addArray ({ input.getFullPathName(), file (name).getFullPathName() });
+        const auto run = runRender (arguments);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        return readAudio (file (name));
+    };
+
+    const auto preRoll = juce::String (preRollSamples / sampleRate, 9);
+    const auto restart = render ("Restart", preRoll.toRawUTF8(), "restart.wav");
+    const auto restartWithout = render ("Restart", "0", "restart0.wav");
+    const auto hosted = playInVst3 (readAudio (input), 3.0, 100.0, "Restart", preRollSamples);
+    ASSERT_EQ (restart.getNumSamples(), (int) sampleRate) << "the pre-roll is not written";
+    ASSERT_EQ (hosted.getNumSamples(), restart.getNumSamples()) << "the VST3 bundle did not load or process";
+
+    // Without the pre-roll the smoothers are still gliding when the passage starts.
+    auto mismatches = 0, differentWithout = 0;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int i = 0; i < restart.getNumSamples(); ++i)
+        {
+            mismatches += restart.getSample (c, i) != hosted.getSample (c, i) ? 1 : 0;
+            differentWithout += restart.getSample (c, i) != restartWithout.getSample (c, i) ? 1 : 0;
+        }
+    }
+
+    EXPECT_EQ (mismatches, 0);
+    EXPECT_GT (differentWithout, 0);
+}
+
+TEST_F (RenderFromPosition, startPreRollAndTempoNeedNumbers)
 {
     const auto input = file ("in.wav");
     writeAudio (input, makeSignal (1, 1000), sampleRate);
 
     const struct { const char* option; const char* value; const char* message; } cases[] {
         { "--start", "soon", "--start needs a number of seconds" },
+        { "--pre-roll", "-1", "--pre-roll needs a number of seconds from 0 to 60" },
+        { "--pre-roll", "60.5", "--pre-roll needs a number of seconds from 0 to 60" },
         { "--tempo", "0", "--tempo needs a number of beats per minute above 0" },
         { "--tempo", "fast", "--tempo needs a number of beats per minute above 0" },
     };

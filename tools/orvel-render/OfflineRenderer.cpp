@@ -184,6 +184,21 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
 
     juce::AudioBuffer<float> block (numChannels, blockSize);
     juce::MidiBuffer midi;
+
+    // A host's pre-roll: silence with the transport stopped at the start position; Restart
+    // then returns the generator to its start point when the passage begins to play.
+    const auto preRollLength = (juce::int64) std::llround (options.preRollSeconds * sampleRate);
+    playHead.setPlaying (false);
+
+    for (juce::int64 position = 0; position < preRollLength; position += blockSize)
+    {
+        const auto numSamples = (int) std::min<juce::int64> (blockSize, preRollLength - position);
+        juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), numChannels, numSamples);
+        view.clear();
+        processor.processBlock (view, midi);
+    }
+
+    playHead.setPlaying (true);
     const auto integerOutput = options.bitsPerSample != 32; // 32-bit WAV holds floats
     clipping = {};
 

@@ -46,6 +46,9 @@ juce::String getRenderUsage()
            "                      a choice takes its index or its name (PanSource=Z, Rate=1/8)\n"
            "  --tail SECONDS      render this long after the input ends, 0 to " + juce::String (maxTailSeconds) + " (default 0)\n"
            "  --start SECONDS     song position of the input's first sample (default 0)\n"
+"  --pre-roll SECONDS first run this much silence with the transport stopped at the\n"
+           "                      start, as a host's pre-roll, and leave it out of the output,\n"
+           "                      0 to " + juce::String (maxPreRollSeconds) + " (default 0)\n"
            "  --tempo BPM         the song's tempo, for Sync (default: none)\n"
            "  --block-size N      samples per processing block (default 512)\n"
            "  --bits N            WAV: 16, 24 or 32 (float, the default); FLAC: 16 or 24 (the default)\n"
@@ -114,6 +117,12 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
         {
             if (! takeValue (value) || ! parseNumber (value, options.startSeconds) || std::abs (options.startSeconds) > 1.0e7)
                 return "--start needs a number of seconds";
+        }
+        else if (argument == "--pre-roll")
+        {
+            if (! takeValue (value) || ! parseNumber (value, options.preRollSeconds)
+                || options.preRollSeconds < 0.0 || options.preRollSeconds > (double) maxPreRollSeconds)
+                return "--pre-roll needs a number of seconds from 0 to " + juce::String (maxPreRollSeconds);
         }
         else if (argument == "--tempo")
         {

@@ -17,6 +17,9 @@ struct ParameterSetting
 // sample count against the output format, as a file can state any sample rate.
 constexpr int maxTailSeconds = 3600;
 
+// The longest pre-roll, in seconds: hosts run a few seconds at most.
+constexpr int maxPreRollSeconds = 60;
+
 // What the command line asks the renderer to do.
 struct RenderOptions
 {
@@ -26,6 +29,7 @@ struct RenderOptions
     std::vector<ParameterSetting> settings;
     double tailSeconds = 0.0;
     double startSeconds = 0.0; // song position of the input's first sample
+    double preRollSeconds = 0.0; // silence run first with the transport stopped at the start, not written
     double tempoBpm = 0.0;     // 0: the render gives no tempo
     int blockSize = 512;
     int bitsPerSample = 0; // 0 picks the output format's default

@@ -12,10 +12,15 @@ void RenderPlayHead::setBlockStart (juce::int64 samplesRendered) noexcept
     position = startSample + samplesRendered;
 }
 
+void RenderPlayHead::setPlaying (bool shouldPlay) noexcept
+{
+    playing = shouldPlay;
+}
+
 juce::Optional<juce::AudioPlayHead::PositionInfo> RenderPlayHead::getPosition() const
 {
     PositionInfo info;
-    info.setIsPlaying (true);
+    info.setIsPlaying (playing);
     info.setTimeInSamples (position);
     info.setTimeInSeconds ((double) position / sampleRate);
 

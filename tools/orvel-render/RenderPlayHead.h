@@ -4,14 +4,15 @@
 
 namespace quillfern
 {
-// The transport of an offline render: always playing, at the song position of the block
-// being rendered, with a tempo only when one was asked for.
+// The transport of an offline render: playing (or stopped, for a pre-roll) at the song
+// position of the block being rendered, with a tempo only when one was asked for.
 class RenderPlayHead : public juce::AudioPlayHead
 {
 public:
     RenderPlayHead (double sampleRate, juce::int64 startSample, double bpm);
 
     void setBlockStart (juce::int64 samplesRendered) noexcept;
+    void setPlaying (bool shouldPlay) noexcept;
 
     juce::Optional<PositionInfo> getPosition() const override;
 
@@ -20,5 +21,6 @@ private:
     juce::int64 startSample;
     double bpm; // 0: no tempo
     juce::int64 position = 0;
+    bool playing = true;
 };
 } // namespace quillfern
