@@ -261,9 +261,10 @@ protected:
         // orvel-render and the plug-in inside Ardour keep their per-user files here too.
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
+        // The preset names Ardour's own 32-bit float WAV format ("BWAV 32float Export"), which
+        // Ardour installs with itself.
         const juce::File scripts (ORVEL_ARDOUR_SCRIPTS);
-        for (auto name : { "export-float.format", "export-float.preset" })
-            scripts.getChildFile (name).copyFileTo (config().getChildFile ("ardour7/export").getChildFile (name));
+        scripts.getChildFile ("export-float.preset").copyFileTo (config().getChildFile ("ardour7/export").getChildFile ("export-float.preset"));
     }
 
     static juce::File config() { return home.getChildFile (".config"); }
