@@ -13,8 +13,13 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+    #include <x86intrin.h>
+#endif
+
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -30,49 +35,75 @@ void setRealTimeFactor (benchmark::State& state, int blockSize, double sampleRat
     state.counters["realtime"] = benchmark::Counter ((double) blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-struct Settings
+// Reference cycles of the time-stamp counter per stereo sample, read around the whole timed
+// loop. Hardware event counters are not always available (virtual machines refuse them), the
+// time-stamp counter is; it ticks at the processor's nominal clock.
+class CycleCount
 {
-    float speed;
-    float depth; // every stage's depth, percent
+public:
+    CycleCount() noexcept : start (now()) {}
+
+    void report (benchmark::State& state, int blockSize) const
+    {
+        const auto samples = (double) state.iterations() * (double) blockSize;
+        state.counters["cycles/sample"] = samples > 0.0 ? (double) (now() - start) / samples : 0.0;
+    }
+
+private:
+    static std::uint64_t now() noexcept
+    {
+       #if defined(__x86_64__) || defined(__i386__)
+        return __rdtsc();
+       #else
+        return 0;
+       #endif
+    }
+
+    std::uint64_t start;
 };
 
-// Range: sample rate, block size, Speed, depth of every stage.
-void processBlock (benchmark::State& state)
+/** A stereo processor prepared for a rate and block size, every stage's depth and the
+    Intensity set through the parameters.
+*/
+struct ProcessorRig
 {
-    const auto sampleRate = (double) state.range (0);
-    const auto blockSize = (int) state.range (1);
-    const auto speed = (float) state.range (2);
-    const auto depth = (float) state.range (3);
+    ProcessorRig (double sampleRate, int blockSize) : input (makeNoise (blockSize)), buffer (2, blockSize)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (juce::AudioChannelSet::stereo());
+        layout.outputBuses.add (juce::AudioChannelSet::stereo());
+        processor.setBusesLayout (layout);
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+    }
 
-    QuillfernTemplateAudioProcessor processor;
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::stereo());
-    layout.outputBuses.add (juce::AudioChannelSet::stereo());
-    processor.setBusesLayout (layout);
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
-
-    const auto set = [&] (const juce::String& id, float plain)
+    void set (const juce::String& id, float plain)
     {
         auto* parameter = processor.valueTreeState.getParameter (id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    };
+    }
 
-    set (quillfern::kParameter_Speed, speed);
-    set (quillfern::kParameter_Intensity, 100.0f);
-
-    for (auto* id : { &quillfern::kParameter_PitchDepth, &quillfern::kParameter_FilterDepth, &quillfern::kParameter_FlangerDepth,
-                      &quillfern::kParameter_LevelDepth, &quillfern::kParameter_PanDepth })
-        set (*id, depth);
-
-    processor.reset();
-
-    const auto input = makeNoise (blockSize);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-
-    for (auto _ : state)
+    /** Moves the smoothed parameters the way JUCE's VST3 wrapper applies a host's change
+        between blocks (setValueNotifyingHost), which is what updates the values the
+        processor reads.
+    */
+    void move (float intensity, float depth)
     {
+        for (auto* id : smoothedParameters())
+            set (*id, id == &quillfern::kParameter_Intensity ? intensity : depth);
+    }
+
+    void setAll (float speed, float depth)
+    {
+        set (quillfern::kParameter_Speed, speed);
+
+        for (auto* id : smoothedParameters())
+            set (*id, id == &quillfern::kParameter_Intensity ? 100.0f : depth);
+    }
+
+    void processOnce()
+    {
+        const auto blockSize = buffer.getNumSamples();
         buffer.copyFrom (0, 0, input, 0, 0, blockSize);
         buffer.copyFrom (1, 0, input, 1, 0, blockSize);
         processor.processBlock (buffer, midi);
@@ -80,8 +111,81 @@ void processBlock (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 
+    static std::array<const juce::String*, 6> smoothedParameters()
+    {
+        return { &quillfern::kParameter_Intensity, &quillfern::kParameter_PitchDepth, &quillfern::kParameter_FilterDepth,
+                 &quillfern::kParameter_FlangerDepth, &quillfern::kParameter_LevelDepth, &quillfern::kParameter_PanDepth };
+    }
+
+    QuillfernTemplateAudioProcessor processor;
+    juce::AudioBuffer<float> input, buffer;
+    juce::MidiBuffer midi;
+};
+
+// Range: sample rate, block size, Speed, depth of every stage. Every parameter set and then
+// reset(), so each smoother has snapped to its target: the least work a block can take.
+void processBlock (benchmark::State& state)
+{
+    const auto sampleRate = (double) state.range (0);
+    const auto blockSize = (int) state.range (1);
+
+    ProcessorRig rig (sampleRate, blockSize);
+    rig.setAll ((float) state.range (2), (float) state.range (3));
+    rig.processor.reset();
+
+    const CycleCount cycles;
+
+    for (auto _ : state)
+        rig.processOnce();
+
+    cycles.report (state, blockSize);
     setRealTimeFactor (state, blockSize, sampleRate);
 }
+
+enum class ParameterState
+{
+    snapped,   // set, then reset(): every smoother at its target
+    touched,   // each smoothed parameter moved once after the first block, then left alone
+    automated  // each smoothed parameter moved before every block
+};
+
+// Range: sample rate, block size, ParameterState; Speed 10, every depth at 100 %, moved to 90 %.
+void processBlockInState (benchmark::State& state)
+{
+    const auto sampleRate = (double) state.range (0);
+    const auto blockSize = (int) state.range (1);
+    const auto parameterState = (ParameterState) state.range (2);
+
+    ProcessorRig rig (sampleRate, blockSize);
+    rig.setAll (10.0f, 100.0f);
+    rig.processor.reset();
+    rig.processOnce();
+
+    if (parameterState == ParameterState::touched)
+        rig.move (90.0f, 90.0f);
+
+    const CycleCount cycles;
+    auto high = false;
+
+    for (auto _ : state)
+    {
+        if (parameterState == ParameterState::automated)
+        {
+            high = ! high;
+            rig.move (high ? 100.0f : 90.0f, high ? 100.0f : 90.0f);
+        }
+
+        rig.processOnce();
+    }
+
+    cycles.report (state, blockSize);
+    setRealTimeFactor (state, blockSize, sampleRate);
+}
+
+BENCHMARK (processBlockInState)
+    ->ArgNames ({ "rate", "block", "state" })
+    ->ArgsProduct ({ { 48000 }, { 1, 16, 64, 512, 2048 }, { 0, 1, 2 } })
+    ->ArgsProduct ({ { 44100, 96000, 192000 }, { 512 }, { 0, 1, 2 } });
 
 /** The same five stages from juce_dsp parts: smoothing by juce::SmoothedValue, the two
     delays by juce::dsp::DelayLine with third-order Lagrange interpolation, the filter by
@@ -190,6 +294,7 @@ void juceReferenceChain (benchmark::State& state)
 
     const auto input = makeNoise (blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize);
+    const CycleCount cycles;
 
     for (auto _ : state)
     {
@@ -201,6 +306,7 @@ void juceReferenceChain (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 
+    cycles.report (state, blockSize);
     setRealTimeFactor (state, blockSize, sampleRate);
 }
 
