@@ -10,20 +10,18 @@
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 #include "support/TestSignals.h"
+#include "CycleCount.h"
 
 #include <juce_dsp/juce_dsp.h>
 
-#if defined(__x86_64__) || defined(__i386__)
-    #include <x86intrin.h>
-#endif
-
 #include <array>
 #include <atomic>
-#include <cstdint>
 #include <vector>
 
 namespace
 {
+using quillfern::bench::CycleCount;
+
 juce::AudioBuffer<float> makeNoise (int samples)
 {
     return quillfern::test::makeNoise (2, samples, 1);
@@ -34,33 +32,6 @@ void setRealTimeFactor (benchmark::State& state, int blockSize, double sampleRat
     // Seconds of audio per second of CPU time.
     state.counters["realtime"] = benchmark::Counter ((double) blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
 }
-
-// Reference cycles of the time-stamp counter per stereo sample, read around the whole timed
-// loop. Hardware event counters are not always available (virtual machines refuse them), the
-// time-stamp counter is; it ticks at the processor's nominal clock.
-class CycleCount
-{
-public:
-    CycleCount() noexcept : start (now()) {}
-
-    void report (benchmark::State& state, int blockSize) const
-    {
-        const auto samples = (double) state.iterations() * (double) blockSize;
-        state.counters["cycles/sample"] = samples > 0.0 ? (double) (now() - start) / samples : 0.0;
-    }
-
-private:
-    static std::uint64_t now() noexcept
-    {
-       #if defined(__x86_64__) || defined(__i386__)
-        return __rdtsc();
-       #else
-        return 0;
-       #endif
-    }
-
-    std::uint64_t start;
-};
 
 /** A stereo processor prepared for a rate and block size, every stage's depth and the
     Intensity set through the parameters.
