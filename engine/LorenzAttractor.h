@@ -39,8 +39,9 @@ public:
     float timeBase = 0.0f;
 
 private:
+    struct Position;
     void generateInSubSteps (float dt, float* modulationX, float* modulationY, float* modulationZ, int numSamples) noexcept;
-    void step (float dt) noexcept;
-    void writeSignals (float* modulationX, float* modulationY, float* modulationZ, int index) const noexcept;
+    void step (Position& position, float dt) const noexcept;
+    static void writePosition (const Position& position, float* modulationX, float* modulationY, float* modulationZ, int index) noexcept;
 };
 } // namespace quillfern

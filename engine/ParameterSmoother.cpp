@@ -29,13 +29,77 @@ void ParameterSmoother::process (float target, float* destination, int numSample
     }
 
     auto current = value;
+    int i = 0;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (; i < numSamples && ! hasSettled (current, target); ++i)
     {
-        current = (target - current) * coefficient + current;
+        current = step (current, target);
         destination[i] = current;
     }
 
+    std::fill (destination + i, destination + numSamples, current);
     value = current;
+}
+
+void processSmoothers (const std::array<ParameterSmoother*, 6>& smoothers, const std::array<float, 6>& targets,
+                       const std::array<float*, 6>& destinations, int numSamples) noexcept
+{
+    constexpr int count = 6;
+    std::array<bool, count> gliding {};
+    int glidingCount = 0;
+
+    for (int j = 0; j < count; ++j)
+    {
+        gliding[(size_t) j] = smoothers[(size_t) j]->isGliding (targets[(size_t) j]);
+        glidingCount += gliding[(size_t) j] ? 1 : 0;
+    }
+
+    // Fills, and a lone glide, need no company.
+    if (glidingCount < 2)
+    {
+        for (int j = 0; j < count; ++j)
+            smoothers[(size_t) j]->process (targets[(size_t) j], destinations[(size_t) j], numSamples);
+
+        return;
+    }
+
+    for (int j = 0; j < count; ++j)
+        if (! gliding[(size_t) j])
+            smoothers[(size_t) j]->process (targets[(size_t) j], destinations[(size_t) j], numSamples);
+
+    // Every lane steps; a lane that is not gliding writes into scratch. A glide that settles
+    // part-way steps on to no effect, which is what its own loop would write.
+    constexpr int chunkLength = 64;
+    float scratch[chunkLength];
+    float current[count], target[count], coefficient[count];
+
+    for (int j = 0; j < count; ++j)
+    {
+        current[j] = smoothers[(size_t) j]->value;
+        target[j] = targets[(size_t) j];
+        coefficient[j] = smoothers[(size_t) j]->coefficient;
+    }
+
+    for (int start = 0; start < numSamples; start += chunkLength)
+    {
+        const auto n = std::min (chunkLength, numSamples - start);
+        float* out[count];
+
+        for (int j = 0; j < count; ++j)
+            out[j] = gliding[(size_t) j] ? destinations[(size_t) j] + start : scratch;
+
+        for (int i = 0; i < n; ++i)
+        {
+            for (int j = 0; j < count; ++j)
+            {
+                current[j] = (target[j] - current[j]) * coefficient[j] + current[j];
+                out[j][i] = current[j];
+            }
+        }
+    }
+
+    for (int j = 0; j < count; ++j)
+        if (gliding[(size_t) j])
+            smoothers[(size_t) j]->value = current[j];
 }
 } // namespace quillfern

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 namespace quillfern
 {
 /** A one-pole glide towards a per-block target, filling one value per sample. */
@@ -17,8 +19,34 @@ public:
     */
     void process (float target, float* destination, int numSamples) noexcept;
 
+    /** One step of the glide from current towards target. */
+    float step (float current, float target) const noexcept { return (target - current) * coefficient + current; }
+
+    /** True when a glide from the held value would run its per-sample steps; false when the
+        next pass only fills (a pending snap, the value at its target, or the glide settled).
+    */
+    bool isGliding (float target) const noexcept { return running != 0 && value != target && ! hasSettled (value, target); }
+
+    /** A step that leaves a non-zero value as it is leaves it so for ever: the step depends
+        only on the value and the target, so the rest of the glide is that value. (The
+        glide settles a little short of its target, where a step falls below half a unit
+        in the last place; without this it would step to no effect for as long as the
+        target stays.) Zero is left out because +0 and -0 compare equal.
+    */
+    bool hasSettled (float current, float target) const noexcept
+    {
+        return current != 0.0f && step (current, target) == current;
+    }
+
     float coefficient = 0.0f;
     float value = 0.0f;
     int running = -1; // -1 gliding, 0 snap pending
 };
+
+/** Runs a group of smoothers over the same block: each destination gets exactly what the
+    smoother's own process() gives. The glides under way share one loop, so their serial
+    chains of operations overlap instead of running one after another.
+*/
+void processSmoothers (const std::array<ParameterSmoother*, 6>& smoothers, const std::array<float, 6>& targets,
+                       const std::array<float*, 6>& destinations, int numSamples) noexcept;
 } // namespace quillfern

@@ -265,12 +265,10 @@ void QuillfernTemplateAudioProcessor::processEngine (int numSamples, int numOutp
     const auto outputGain = (float) std::pow (10.0, (double) read (p.output) / 20.0);
 
     // Runs even for an empty block, so a pending snap completes.
-    intensitySmoother.process (intensity, smoothedIntensity.get(), numSamples);
-    pitchDepthSmoother.process (pitchDepth, smoothedPitchDepth.get(), numSamples);
-    filterDepthSmoother.process (filterDepth, smoothedFilterDepth.get(), numSamples);
-    flangerDepthSmoother.process (flangerDepth, smoothedFlangerDepth.get(), numSamples);
-    levelDepthSmoother.process (levelDepth, smoothedLevelDepth.get(), numSamples);
-    panDepthSmoother.process (panDepth, smoothedPanDepth.get(), numSamples);
+    quillfern::processSmoothers (smoothers(), { intensity, pitchDepth, filterDepth, flangerDepth, levelDepth, panDepth },
+                                 { smoothedIntensity.get(), smoothedPitchDepth.get(), smoothedFilterDepth.get(),
+                                   smoothedFlangerDepth.get(), smoothedLevelDepth.get(), smoothedPanDepth.get() },
+                                 numSamples);
 
     if (numSamples == 0)
     {
@@ -325,13 +323,47 @@ void QuillfernTemplateAudioProcessor::processEngine (int numSamples, int numOutp
 
 void QuillfernTemplateAudioProcessor::pushTrailPoints (float speed, int numSamples) noexcept
 {
-    // Decimated to about 0.005 time units of the attractor per point, whatever the Speed.
+    // Decimated to about 0.005 time units of the attractor per point, whatever the Speed:
+    // a point where the counter is 0, the counter counting samples and starting again from
+    // 0 once it reaches the threshold.
     const auto threshold = (float) trailInterval * (1.0f / speed);
+    const auto push = [this] (int j)
+    {
+        trail.push ((modulationX[j] + 1.0f) * 0.5f, (modulationY[j] + 1.0f) * 0.5f, (modulationZ[j] + 1.0f) * 0.5f);
+    };
+
+    // Counts up to 2^24 convert to float exactly, so there the counter starts again at the
+    // first whole count at or above the threshold, and the points' samples follow from it.
+    if (threshold <= 16777216.0f)
+    {
+        const auto period = threshold <= 1.0f ? std::int64_t { 1 } : (std::int64_t) std::ceil (threshold);
+        auto counter = trailCounter;
+
+        for (int j = 0; j < numSamples;)
+        {
+            if (counter == 0)
+                push (j);
+
+            const auto untilRestart = counter + 1 >= period ? std::int64_t { 1 } : period - counter;
+
+            if (untilRestart > numSamples - j)
+            {
+                counter += numSamples - j;
+                break;
+            }
+
+            j += (int) untilRestart;
+            counter = 0;
+        }
+
+        trailCounter = counter;
+        return;
+    }
 
     for (int j = 0; j < numSamples; ++j)
     {
         if (trailCounter == 0)
-            trail.push ((modulationX[j] + 1.0f) * 0.5f, (modulationY[j] + 1.0f) * 0.5f, (modulationZ[j] + 1.0f) * 0.5f);
+            push (j);
 
         ++trailCounter;
 
