@@ -2,12 +2,23 @@
 
 #include "engine/ParameterSmoother.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <vector>
 
 namespace
 {
 using quillfern::ParameterSmoother;
+
+std::uint32_t bitsOf (float value)
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &value, sizeof bits);
+    return bits;
+}
 
 TEST (ParameterSmoother, coefficientIsAFourHertzOnePole)
 {
@@ -85,5 +96,98 @@ TEST (ParameterSmoother, prepareKeepsValueAndRunningState)
     smoother.prepare (96000.0);
     EXPECT_EQ (smoother.value, value);
     EXPECT_EQ (smoother.running, 0);
+}
+// A glide stops moving a little short of its target, where a step rounds to no change.
+// From there the smoother fills instead of stepping; the samples stay those of the plain
+// recurrence stepping on for ever.
+TEST (ParameterSmoother, aSettledGlideFillsWhatStepsToNoEffectWouldGive)
+{
+    struct Case { double rate; float from, to; };
+    const Case cases[] { { 8000.0, 0.0f, 1.0f }, { 44100.0, 1.0f, 0.25f }, { 48000.0, -0.35f, 0.9f },
+                         { 192000.0, 0.01f, -1.0f }, { 384000.0, 1.0f, 0.999f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " Hz, " << c.from << " to " << c.to);
+        ParameterSmoother smoother;
+        smoother.prepare (c.rate);
+        smoother.reset();
+        smoother.process (c.from, nullptr, 0);
+
+        auto expected = c.from;
+        std::vector<float> out (512);
+        const auto blocks = (int) (2.0 * c.rate / 512.0);
+
+        for (int block = 0; block < blocks; ++block)
+        {
+            smoother.process (c.to, out.data(), (int) out.size());
+
+            for (size_t i = 0; i < out.size(); ++i)
+            {
+                expected = (c.to - expected) * smoother.coefficient + expected;
+                ASSERT_EQ (bitsOf (out[i]), bitsOf (expected)) << "block " << block << " sample " << i;
+            }
+        }
+
+        EXPECT_FALSE (smoother.isGliding (c.to)) << "two seconds of a 4 Hz glide have settled";
+    }
+}
+
+// Six smoothers run as a group give each destination what its own process() gives, through
+// snaps, held targets, glides that settle, new targets and blocks of every length.
+TEST (ParameterSmoother, aGroupGivesEverySmootherItsOwnSamples)
+{
+    constexpr size_t count = 6;
+    std::array<ParameterSmoother, count> grouped, alone;
+
+    for (size_t j = 0; j < count; ++j)
+    {
+        grouped[j].prepare (j < 3 ? 48000.0 : 8000.0); // fast ones settle within the run
+        alone[j] = grouped[j];
+    }
+
+    std::mt19937 random (7);
+    const float choices[] { 0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1.0e-30f };
+    std::array<float, count> targets {};
+    const int lengths[] { 0, 1, 3, 63, 64, 65, 300, 2048 };
+    std::vector<float> groupedOut (count * 2048), aloneOut (2048);
+
+    for (int block = 0; block < 400; ++block)
+    {
+        const auto length = lengths[random() % std::size (lengths)];
+
+        for (size_t j = 0; j < count; ++j)
+        {
+            switch (random() % 8)
+            {
+                case 0: targets[j] = choices[random() % std::size (choices)]; break;
+                case 1: targets[j] = std::uniform_real_distribution<float> (-1.0f, 1.0f) (random); break;
+                case 2: grouped[j].reset(); alone[j].reset(); break;
+                default: break; // held: most blocks keep their targets, so glides run long enough to settle
+            }
+        }
+
+        std::array<ParameterSmoother*, count> smoothers;
+        std::array<float*, count> destinations;
+
+        for (size_t j = 0; j < count; ++j)
+        {
+            smoothers[j] = &grouped[j];
+            destinations[j] = groupedOut.data() + j * 2048;
+        }
+
+        quillfern::processSmoothers (smoothers, targets, destinations, length);
+
+        for (size_t j = 0; j < count; ++j)
+        {
+            alone[j].process (targets[j], aloneOut.data(), length);
+
+            for (int i = 0; i < length; ++i)
+                ASSERT_EQ (bitsOf (destinations[j][i]), bitsOf (aloneOut[(size_t) i])) << "block " << block << " smoother " << j << " sample " << i;
+
+            ASSERT_EQ (bitsOf (grouped[j].value), bitsOf (alone[j].value)) << "block " << block << " smoother " << j;
+            ASSERT_EQ (grouped[j].running, alone[j].running);
+        }
+    }
 }
 } // namespace

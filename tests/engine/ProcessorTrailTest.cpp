@@ -5,6 +5,7 @@
 #include "engine/LorenzAttractor.h"
 #include "processor/ParameterIds.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -128,5 +129,59 @@ TEST (ProcessorTrail, valuesStayInUnitRangeAndCarryOverPrepareAndEmptyBlocks)
     EXPECT_EQ (after.x, full.x);
     EXPECT_EQ (after.y, full.y);
     EXPECT_EQ (after.z, full.z);
+}
+// The decimation counts samples across blocks; a Speed change between blocks moves the
+// threshold, and a count already past a lowered one starts again at the next sample.
+TEST (ProcessorTrail, pointsFollowTheCountThroughSpeedChangesAndBlockLengths)
+{
+    constexpr double rate = 44100.0;
+    auto processor = makePrepared (rate, 512);
+    quillfern::LorenzAttractor lorenz;
+    lorenz.prepare (rate);
+
+    const float speeds[] { 10.0f, 0.1f, 10.0f, 3.0f, 0.1f, 7.5f, 1.0f };
+    const int lengths[] { 1, 7, 100, 512, 513 };
+    std::vector<float> expectedX, expectedY, expectedZ;
+    std::int64_t counter = 0;
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 600; ++block)
+    {
+        setPlain (*processor, quillfern::kParameter_Speed, speeds[(block / 9) % std::size (speeds)]);
+        const auto speed = plainValue (*processor, quillfern::kParameter_Speed);
+        const auto length = lengths[(block * 7) % std::size (lengths)];
+        auto buffer = makeNoise (2, length, block);
+        processor->processBlock (buffer, midi);
+
+        std::vector<float> x ((size_t) length), y ((size_t) length), z ((size_t) length);
+        lorenz.generate (speed, x.data(), y.data(), z.data(), length);
+        const auto threshold = (float) (std::int64_t) (rate * (double) 0.005f) * (1.0f / speed);
+
+        for (size_t i = 0; i < (size_t) length; ++i)
+        {
+            if (counter == 0)
+            {
+                expectedX.push_back ((x[i] + 1.0f) * 0.5f);
+                expectedY.push_back ((y[i] + 1.0f) * 0.5f);
+                expectedZ.push_back ((z[i] + 1.0f) * 0.5f);
+            }
+
+            if ((float) ++counter >= threshold)
+                counter = 0;
+        }
+    }
+
+    TrailCopy trail (*processor);
+    const auto points = expectedX.size();
+    ASSERT_GT (points, 1000u);
+    ASSERT_EQ ((size_t) trail.countWritten(), points);
+
+    for (size_t k = 0; k < points; ++k)
+    {
+        const auto slot = (size_t) kTrailLength - points + k;
+        ASSERT_EQ (trail.x[slot], expectedX[k]) << "point " << k;
+        ASSERT_EQ (trail.y[slot], expectedY[k]) << "point " << k;
+        ASSERT_EQ (trail.z[slot], expectedZ[k]) << "point " << k;
+    }
 }
 } // namespace
