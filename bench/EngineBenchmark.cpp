@@ -56,12 +56,16 @@ struct ProcessorRig
 
     /** Moves the smoothed parameters the way JUCE's VST3 wrapper applies a host's change
         between blocks (setValueNotifyingHost), which is what updates the values the
-        processor reads.
+        processor reads. The parameters are looked up once, as the wrapper does.
     */
     void move (float intensity, float depth)
     {
-        for (auto* id : smoothedParameters())
-            set (*id, id == &quillfern::kParameter_Intensity ? intensity : depth);
+        if (smoothed[0] == nullptr)
+            for (size_t k = 0; k < smoothed.size(); ++k)
+                smoothed[k] = processor.valueTreeState.getParameter (*smoothedParameters()[k]);
+
+        for (size_t k = 0; k < smoothed.size(); ++k)
+            smoothed[k]->setValueNotifyingHost (smoothed[k]->convertTo0to1 (k == 0 ? intensity : depth));
     }
 
     void setAll (float speed, float depth)
@@ -89,6 +93,7 @@ struct ProcessorRig
     }
 
     QuillfernTemplateAudioProcessor processor;
+    std::array<juce::RangedAudioParameter*, 6> smoothed {}; // in the order of smoothedParameters()
     juce::AudioBuffer<float> input, buffer;
     juce::MidiBuffer midi;
 };
@@ -152,6 +157,25 @@ void processBlockInState (benchmark::State& state)
     cycles.report (state, blockSize);
     setRealTimeFactor (state, blockSize, sampleRate);
 }
+
+// The host's side of the automated state on its own: six parameter moves through
+// setValueNotifyingHost, with no block processed. Cycles per move.
+void hostParameterMoves (benchmark::State& state)
+{
+    ProcessorRig rig (48000.0, 512);
+    const CycleCount cycles;
+    auto high = false;
+
+    for (auto _ : state)
+    {
+        high = ! high;
+        rig.move (high ? 100.0f : 90.0f, high ? 100.0f : 90.0f);
+    }
+
+    cycles.report (state, (int) ProcessorRig::smoothedParameters().size());
+}
+
+BENCHMARK (hostParameterMoves);
 
 BENCHMARK (processBlockInState)
     ->ArgNames ({ "rate", "block", "state" })

@@ -28,7 +28,7 @@ template <typename Lanes>
 Lanes highPassCutoff (Lanes position) noexcept
 {
     using namespace filterLaw;
-    const auto b = lanes::select (position > Lanes (0.0f), position, Lanes (0.0f));
+    const auto b = lanes::maximumOf (position, Lanes (0.0f)); // position > 0 ? position : 0
     return Lanes (lowestCutoff) + Lanes (highPassTopCutoff - lowestCutoff) * (b * b);
 }
 

@@ -26,6 +26,13 @@ inline float select (bool condition, float ifTrue, float ifFalse) noexcept
     return condition ? ifTrue : ifFalse;
 }
 
+/** a < b ? a : b, and a > b ? a : b: b whenever the comparison fails, so also when either is
+    NaN and for zeros of either sign. That is what SSE's minimum and maximum do, one
+    operation in place of a comparison and a select.
+*/
+inline float minimumOf (float a, float b) noexcept { return a < b ? a : b; }
+inline float maximumOf (float a, float b) noexcept { return a > b ? a : b; }
+
 /** Four lanes in plain C++, for targets without SSE2 and as the reference in tests. */
 struct Portable4
 {
@@ -72,6 +79,9 @@ inline Portable4 select (Portable4::Mask condition, Portable4 ifTrue, Portable4 
     return Portable4::fromLanes ([&] (int i) { return condition.lane[i] ? ifTrue.lane[i] : ifFalse.lane[i]; });
 }
 
+inline Portable4 minimumOf (Portable4 a, Portable4 b) noexcept { return Portable4::fromLanes ([&] (int i) { return minimumOf (a.lane[i], b.lane[i]); }); }
+inline Portable4 maximumOf (Portable4 a, Portable4 b) noexcept { return Portable4::fromLanes ([&] (int i) { return maximumOf (a.lane[i], b.lane[i]); }); }
+
 #if QUILLFERN_LANES_SSE2
 /** Four lanes in one SSE2 register. */
 struct Sse4
@@ -107,6 +117,9 @@ inline Sse4 select (Sse4::Mask condition, Sse4 ifTrue, Sse4 ifFalse) noexcept
 {
     return select (condition.bits, ifTrue.value, ifFalse.value);
 }
+
+inline Sse4 minimumOf (Sse4 a, Sse4 b) noexcept { return _mm_min_ps (a.value, b.value); }
+inline Sse4 maximumOf (Sse4 a, Sse4 b) noexcept { return _mm_max_ps (a.value, b.value); }
 
 using Float4 = Sse4;
 #else

@@ -13,8 +13,8 @@ namespace
     template <typename Lanes>
     Lanes clampUnit (Lanes v) noexcept
     {
-        v = lanes::select (v > Lanes (1.0f), Lanes (1.0f), v);
-        return lanes::select (v < Lanes (-1.0f), Lanes (-1.0f), v);
+        v = lanes::minimumOf (Lanes (1.0f), v);   // v > 1 ? 1 : v
+        return lanes::maximumOf (Lanes (-1.0f), v); // v < -1 ? -1 : v
     }
 
     template <typename Lanes>

@@ -30,7 +30,7 @@ public:
         // above 1, where the section amplifies (towards 2 just above 10 kHz) or does not
         // settle. The floor only acts below 22,050 Hz: there a cutoff at or above the
         // sample rate passes the input straight through.
-        u = lanes::select (u < Lanes (0.0f), Lanes (0.0f), u);
+        u = lanes::maximumOf (Lanes (0.0f), u); // u < 0 ? 0 : u
 
         const auto u2 = u * u;
         const auto u4 = u2 * u2;

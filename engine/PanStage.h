@@ -14,8 +14,8 @@ template <typename Lanes>
 void applyPan (Lanes& left, Lanes& right, Lanes position) noexcept
 {
     const Lanes one (1.0f), minusOne (-1.0f), zero (0.0f);
-    auto q = lanes::select (position > one, one, position);
-    q = lanes::select (q < minusOne, minusOne, q);
+    auto q = lanes::minimumOf (one, position); // position > 1 ? 1 : position
+    q = lanes::maximumOf (minusOne, q);        // q < -1 ? -1 : q
 
     const auto l = left;
     const auto r = right;

@@ -73,6 +73,8 @@ template <typename Lanes>
 void expectEveryFormulaMatchesFloat()
 {
     namespace f = routing::formula;
+    expectLanesMatchFloat<Lanes> ("minimum", [] (auto a, auto b, auto) { return lanes::minimumOf (a, b); });
+    expectLanesMatchFloat<Lanes> ("maximum", [] (auto a, auto b, auto) { return lanes::maximumOf (a, b); });
     expectLanesMatchFloat<Lanes> ("low-pass cutoff", [] (auto a, auto, auto) { return lowPassCutoff (a); });
     expectLanesMatchFloat<Lanes> ("high-pass cutoff", [] (auto a, auto, auto) { return highPassCutoff (a); });
     expectLanesMatchFloat<Lanes> ("coefficient", [] (auto a, auto b, auto) { return OnePoleFilter::coefficient (a * decltype (a) (20000.0f), b * b); });
