@@ -1,0 +1,148 @@
+// The engine's stages one at a time over 512-sample blocks at 48 kHz, in cycles per stereo
+// sample, to show where a block's time goes.
+#include <benchmark/benchmark.h>
+
+#include "CycleCount.h"
+#include "engine/FilterStage.h"
+#include "engine/LorenzAttractor.h"
+#include "engine/ParameterSmoother.h"
+#include "engine/PanStage.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace
+{
+using namespace quillfern;
+using quillfern::bench::CycleCount;
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+void lorenzGenerate (benchmark::State& state)
+{
+    LorenzAttractor lorenz;
+    lorenz.prepare (sampleRate);
+    std::vector<float> x (blockSize), y (blockSize), z (blockSize);
+    const CycleCount cycles;
+
+    for (auto _ : state)
+    {
+        lorenz.generate (10.0f, x.data(), y.data(), z.data(), blockSize);
+        benchmark::DoNotOptimize (x.data());
+        benchmark::ClobberMemory();
+    }
+
+    cycles.report (state, blockSize);
+}
+
+BENCHMARK (lorenzGenerate);
+
+std::vector<float> noise (unsigned seed)
+{
+    std::vector<float> samples (blockSize);
+
+    for (auto& s : samples)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        s = (float) (seed >> 8) / 8388608.0f - 1.0f;
+    }
+
+    return samples;
+}
+
+// Positions swept over the whole law, both sections working. Fresh input every block: the
+// stage works in place, and its own output filtered again and again would sink into
+// subnormal numbers, which the processor flushes but this loop would not.
+void filterStage (benchmark::State& state)
+{
+    OnePoleFilter lowPass, highPass;
+    lowPass.prepare (sampleRate);
+    highPass.prepare (sampleRate);
+    const auto inLeft = noise (1), inRight = noise (2);
+    std::vector<float> left (blockSize), right (blockSize), positions (blockSize);
+
+    for (int i = 0; i < blockSize; ++i)
+        positions[(size_t) i] = -1.0f + 2.0f * (float) i / (float) blockSize;
+
+    const CycleCount cycles;
+
+    for (auto _ : state)
+    {
+        std::copy (inLeft.begin(), inLeft.end(), left.begin());
+        std::copy (inRight.begin(), inRight.end(), right.begin());
+        processFilterStage (lowPass, highPass, left.data(), right.data(), positions.data(), blockSize);
+        benchmark::DoNotOptimize (left.data());
+        benchmark::ClobberMemory();
+    }
+
+    cycles.report (state, blockSize);
+}
+
+BENCHMARK (filterStage);
+
+// Range: how many of the six smoothers glide (their targets alternate every block).
+void smootherGroup (benchmark::State& state)
+{
+    const auto gliding = (size_t) state.range (0);
+    std::array<ParameterSmoother, 6> smoothers;
+    std::array<ParameterSmoother*, 6> group;
+    std::array<std::vector<float>, 6> out;
+    std::array<float*, 6> destinations;
+
+    for (size_t j = 0; j < 6; ++j)
+    {
+        smoothers[j].prepare (sampleRate);
+        smoothers[j].reset();
+        group[j] = &smoothers[j];
+        out[j].resize (blockSize);
+        destinations[j] = out[j].data();
+    }
+
+    std::array<float, 6> targets {};
+    processSmoothers (group, targets, destinations, blockSize);
+    const CycleCount cycles;
+    auto high = false;
+
+    for (auto _ : state)
+    {
+        high = ! high;
+
+        for (size_t j = 0; j < gliding; ++j)
+            targets[j] = high ? 1.0f : 0.9f;
+
+        processSmoothers (group, targets, destinations, blockSize);
+        benchmark::DoNotOptimize (out[0].data());
+        benchmark::ClobberMemory();
+    }
+
+    cycles.report (state, blockSize);
+}
+
+BENCHMARK (smootherGroup)->Arg (0)->Arg (1)->Arg (6);
+
+void panStage (benchmark::State& state)
+{
+    const auto inLeft = noise (3), inRight = noise (4);
+    std::vector<float> left (blockSize), right (blockSize), positions (blockSize);
+
+    for (int i = 0; i < blockSize; ++i)
+        positions[(size_t) i] = -1.0f + 2.0f * (float) i / (float) blockSize;
+
+    const CycleCount cycles;
+
+    for (auto _ : state)
+    {
+        std::copy (inLeft.begin(), inLeft.end(), left.begin());
+        std::copy (inRight.begin(), inRight.end(), right.begin());
+        applyPan (left.data(), right.data(), positions.data(), blockSize);
+        benchmark::DoNotOptimize (left.data());
+        benchmark::ClobberMemory();
+    }
+
+    cycles.report (state, blockSize);
+}
+
+BENCHMARK (panStage);
+} // namespace
