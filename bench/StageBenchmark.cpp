@@ -82,6 +82,43 @@ void filterStage (benchmark::State& state)
 
 BENCHMARK (filterStage);
 
+// The two above in one loop, a chunk at a time, as the processor runs them.
+void filterWhileGenerating (benchmark::State& state)
+{
+    OnePoleFilter lowPass, highPass;
+    lowPass.prepare (sampleRate);
+    highPass.prepare (sampleRate);
+    LorenzAttractor lorenz;
+    lorenz.prepare (sampleRate);
+    const auto inLeft = noise (1), inRight = noise (2);
+    std::vector<float> left (blockSize), right (blockSize), positions (blockSize);
+    std::vector<float> x (blockSize), y (blockSize), z (blockSize);
+
+    for (int i = 0; i < blockSize; ++i)
+        positions[(size_t) i] = -1.0f + 2.0f * (float) i / (float) blockSize;
+
+    const CycleCount cycles;
+    constexpr int chunk = lanes::chunkLength;
+
+    for (auto _ : state)
+    {
+        std::copy (inLeft.begin(), inLeft.end(), left.begin());
+        std::copy (inRight.begin(), inRight.end(), right.begin());
+
+        for (int start = 0; start < blockSize; start += chunk)
+            processFilterStageWhileGenerating (lowPass, highPass, left.data() + start, right.data() + start, positions.data() + start, chunk,
+                                               lorenz, 10.0f, x.data() + start, y.data() + start, z.data() + start, chunk);
+
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (x.data());
+        benchmark::ClobberMemory();
+    }
+
+    cycles.report (state, blockSize);
+}
+
+BENCHMARK (filterWhileGenerating);
+
 // Range: how many of the six smoothers glide (their targets alternate every block).
 void smootherGroup (benchmark::State& state)
 {

@@ -4,60 +4,81 @@ namespace quillfern
 {
 namespace
 {
+    constexpr auto chunkLength = lanes::chunkLength;
+
     /** The per-sample cutoffs and coefficients of both sections do not depend on the signal,
         so a chunk's worth is found up front, four lanes at a time.
     */
-    void findCoefficients (const OnePoleFilter& lowPass, const OnePoleFilter& highPass, const float* positions, int count,
+    void findCoefficients (float lowInverseRate, float highInverseRate, const float* positions, int count,
                            float* lowCoefficients, float* highCoefficients) noexcept
     {
         lanes::forEachLane (count, [&] (int k, auto tag)
                             {
                                 using Lanes = typename decltype (tag)::Type;
                                 const auto position = lanes::load<Lanes> (positions + k);
-                                lanes::store (lowCoefficients + k, OnePoleFilter::coefficient (lowPassCutoff (position), Lanes (lowPass.inverseSampleRate)));
-                                lanes::store (highCoefficients + k, OnePoleFilter::coefficient (highPassCutoff (position), Lanes (highPass.inverseSampleRate)));
+                                lanes::store (lowCoefficients + k, OnePoleFilter::coefficient (lowPassCutoff (position), Lanes (lowInverseRate)));
+                                lanes::store (highCoefficients + k, OnePoleFilter::coefficient (highPassCutoff (position), Lanes (highInverseRate)));
                             });
+    }
+
+    /** One chunk (at most chunkLength samples) in place: the coefficients first, then
+        runLoop (sample) must call sample (k) for k = 0 .. count - 1 in order, on its own or
+        in a loop with other work. The sections are worked on in local copies, which keep
+        their states in registers, and written back at the end.
+    */
+    template <typename RunLoop>
+    void filterChunk (OnePoleFilter& lowPass, OnePoleFilter& highPass, float* l, float* r, const float* positions, int count,
+                      RunLoop&& runLoop) noexcept
+    {
+        float lowCoefficients[chunkLength], highCoefficients[chunkLength];
+        findCoefficients (lowPass.inverseSampleRate, highPass.inverseSampleRate, positions, count, lowCoefficients, highCoefficients);
+        auto low = lowPass;
+        auto high = highPass;
+
+        if (r != nullptr)
+        {
+            runLoop ([&] (int k)
+                     {
+                         const auto lowOut = low.process (l[k], r[k], lowCoefficients[k]);
+                         const auto lowOfLow = high.process (lowOut.left, lowOut.right, highCoefficients[k]);
+                         l[k] = lowOut.left - lowOfLow.left;
+                         r[k] = lowOut.right - lowOfLow.right;
+                     });
+        }
+        else
+        {
+            runLoop ([&] (int k)
+                     {
+                         const auto lowOut = low.process (l[k], 0.0f, lowCoefficients[k]);
+                         l[k] = lowOut.left - high.process (lowOut.left, 0.0f, highCoefficients[k]).left;
+                     });
+        }
+
+        lowPass = low;
+        highPass = high;
     }
 } // namespace
 
 void processFilterStage (OnePoleFilter& lowPass, OnePoleFilter& highPass, float* left, float* right,
                          const float* positions, int numSamples) noexcept
 {
-    // Local copies keep the four states in registers; written back at the end.
-    auto low = lowPass;
-    auto high = highPass;
-    constexpr auto chunkLength = lanes::chunkLength;
-    float lowCoefficients[chunkLength], highCoefficients[chunkLength];
-
     for (int start = 0; start < numSamples; start += chunkLength)
     {
         const auto count = numSamples - start < chunkLength ? numSamples - start : chunkLength;
-        findCoefficients (low, high, positions + start, count, lowCoefficients, highCoefficients);
-        auto* l = left + start;
-
-        if (right != nullptr)
-        {
-            auto* r = right + start;
-
-            for (int k = 0; k < count; ++k)
-            {
-                const auto lowOut = low.process (l[k], r[k], lowCoefficients[k]);
-                const auto lowOfLow = high.process (lowOut.left, lowOut.right, highCoefficients[k]);
-                l[k] = lowOut.left - lowOfLow.left;
-                r[k] = lowOut.right - lowOfLow.right;
-            }
-        }
-        else
-        {
-            for (int k = 0; k < count; ++k)
-            {
-                const auto lowOut = low.process (l[k], 0.0f, lowCoefficients[k]);
-                l[k] = lowOut.left - high.process (lowOut.left, 0.0f, highCoefficients[k]).left;
-            }
-        }
+        filterChunk (lowPass, highPass, left + start, right != nullptr ? right + start : nullptr, positions + start, count,
+                     [count] (auto sample)
+                     {
+                         for (int k = 0; k < count; ++k)
+                             sample (k);
+                     });
     }
+}
 
-    lowPass = low;
-    highPass = high;
+void processFilterStageWhileGenerating (OnePoleFilter& lowPass, OnePoleFilter& highPass, float* left, float* right,
+                                        const float* positions, int count, LorenzAttractor& lorenz, float speed,
+                                        float* modulationX, float* modulationY, float* modulationZ, int numGenerated) noexcept
+{
+    filterChunk (lowPass, highPass, left, right, positions, count,
+                 [&] (auto sample) { lorenz.generateAlongside (speed, modulationX, modulationY, modulationZ, numGenerated, count, sample); });
 }
 } // namespace quillfern

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Lanes.h"
+#include "engine/LorenzAttractor.h"
 #include "engine/OnePoleFilter.h"
 
 namespace quillfern
@@ -49,4 +50,13 @@ inline StereoSample processFilterStage (OnePoleFilter& lowPass, OnePoleFilter& h
 */
 void processFilterStage (OnePoleFilter& lowPass, OnePoleFilter& highPass, float* left, float* right,
                          const float* positions, int numSamples) noexcept;
+
+/** The same for one chunk of a block (at most lanes::chunkLength samples), in the same loop
+    as the generator's next numGenerated samples: the filter's recurrence and the generator's
+    overlap instead of running one after the other. Gives exactly what processFilterStage and
+    then lorenz.generate give.
+*/
+void processFilterStageWhileGenerating (OnePoleFilter& lowPass, OnePoleFilter& highPass, float* left, float* right,
+                                        const float* positions, int count, LorenzAttractor& lorenz, float speed,
+                                        float* modulationX, float* modulationY, float* modulationZ, int numGenerated) noexcept;
 } // namespace quillfern

@@ -17,6 +17,52 @@ public:
     */
     void generate (float speed, float* modulationX, float* modulationY, float* modulationZ, int numSamples) noexcept;
 
+    /** generate(), with alongside (k) called for every k in [0, alongsideCount) in the same
+        loop, in order. The generator's step is a long serial chain that leaves most of the
+        processor waiting; another recurrence run alongside fills that time. The signals and
+        the state end exactly as after generate().
+    */
+    template <typename Alongside>
+    void generateAlongside (float speed, float* modulationX, float* modulationY, float* modulationZ, int numSamples,
+                            int alongsideCount, Alongside&& alongside) noexcept
+    {
+        const auto dt = timeBase * speed;
+
+        if (dt > maximumStep)
+        {
+            generateInSubSteps (dt, modulationX, modulationY, modulationZ, numSamples);
+
+            for (int k = 0; k < alongsideCount; ++k)
+                alongside (k);
+
+            return;
+        }
+
+        const auto system = *this;
+        Position p { x, y, z };
+        const auto both = numSamples < alongsideCount ? numSamples : alongsideCount;
+        int i = 0;
+
+        for (; i < both; ++i)
+        {
+            system.step (p, dt);
+            writePosition (p, modulationX, modulationY, modulationZ, i);
+            alongside (i);
+        }
+
+        for (; i < numSamples; ++i)
+        {
+            system.step (p, dt);
+            writePosition (p, modulationX, modulationY, modulationZ, i);
+        }
+
+        for (int k = both; k < alongsideCount; ++k)
+            alongside (k);
+
+        setPosition (p.x, p.y, p.z);
+        positionsToSignals (modulationX, modulationY, modulationZ, numSamples);
+    }
+
     /** The longest Euler step taken at once, in the system's time units. Explicit Euler
         leaves the attractor and runs off to infinity from steps of about 0.025; at the
         highest Speed (10) the step is half of this bound at 8 kHz, so real sample rates
@@ -39,9 +85,35 @@ public:
     float timeBase = 0.0f;
 
 private:
-    struct Position;
+    struct Position
+    {
+        float x, y, z;
+    };
+
     void generateInSubSteps (float dt, float* modulationX, float* modulationY, float* modulationZ, int numSamples) noexcept;
-    void step (Position& position, float dt) const noexcept;
-    static void writePosition (const Position& position, float* modulationX, float* modulationY, float* modulationZ, int index) noexcept;
+
+    // One explicit Euler step; every derivative comes from the position before the step. The
+    // loops run it on local copies of the position and of the system: the output arrays could
+    // alias the members, which would otherwise be stored and reloaded at every step.
+    void step (Position& p, float dt) const noexcept
+    {
+        const auto dx = sigma * (p.y - p.x);
+        const auto dy = p.x * (rho - p.z) - p.y;
+        const auto dz = p.x * p.y - beta * p.z;
+
+        p.x = p.x + dt * dx;
+        p.y = p.y + dt * dy;
+        p.z = p.z + dt * dz;
+    }
+
+    static void writePosition (const Position& p, float* modulationX, float* modulationY, float* modulationZ, int index) noexcept
+    {
+        modulationX[index] = p.x;
+        modulationY[index] = p.y;
+        modulationZ[index] = p.z;
+    }
+
+    /** Turns positions written into the three arrays into the control signals, in place. */
+    static void positionsToSignals (float* modulationX, float* modulationY, float* modulationZ, int numSamples) noexcept;
 };
 } // namespace quillfern

@@ -262,7 +262,13 @@ void QuillfernTemplateAudioProcessor::processEngine (int numSamples, int numOutp
     const auto speed = quillfern::tempoSync::effectiveSpeed (speedParameter, read (p.sync) >= 0.5f, (int) read (p.rate),
                                                              motionClock.transport(), syncedSpeedText);
     const auto mix = read (p.mix) / 100.0f; // exactly 1 and 0 at the ends
-    const auto outputGain = (float) std::pow (10.0, (double) read (p.output) / 20.0);
+    const auto outputDecibels = read (p.output);
+
+    if (! (outputDecibels == outputGainDecibels)) // a pow per block costs more than a short block's audio
+    {
+        outputGainDecibels = outputDecibels;
+        outputGain = (float) std::pow (10.0, (double) outputDecibels / 20.0);
+    }
 
     // Runs even for an empty block, so a pending snap completes.
     quillfern::processSmoothers (smoothers(), { intensity, pitchDepth, filterDepth, flangerDepth, levelDepth, panDepth },
@@ -279,13 +285,13 @@ void QuillfernTemplateAudioProcessor::processEngine (int numSamples, int numOutp
     // Restart or locate as Motion asks; a pre-roll holds the start point until the song begins.
     const auto held = motionClock.beginPiece (lorenz, motion, seed, speed, ! isNonRealtime(), numSamples,
                                               seedStartPoints, songCheckpoints);
-    lorenz.hold (modulationX.get(), modulationY.get(), modulationZ.get(), held);
-    lorenz.generate (speed, modulationX.get() + held, modulationY.get() + held, modulationZ.get() + held, numSamples - held);
-    pushTrailPoints (speed, numSamples);
+    auto* signalX = modulationX.get();
+    auto* signalY = modulationY.get();
+    auto* signalZ = modulationZ.get();
+    lorenz.hold (signalX, signalY, signalZ, held);
 
     // Each amount replaces its smoothed depth in place: from here on these buffers hold the
     // pitch delay time, filter position, flanger delay time, gain and pan position per sample.
-    const routing::Signals signals { modulationX.get(), modulationY.get(), modulationZ.get() };
     const auto* intensities = smoothedIntensity.get();
     auto* pitchTimes = smoothedPitchDepth.get();
     auto* filterPositions = smoothedFilterDepth.get();
@@ -294,31 +300,58 @@ void QuillfernTemplateAudioProcessor::processEngine (int numSamples, int numOutp
     auto* panPositions = smoothedPanDepth.get();
     const auto stereo = numOutputs >= 2;
 
-    routing::pitchDelayTimes (pitchTimes, pitchSource, signals, intensities, numSamples);
-    routing::depthsToAmounts (filterPositions, filterSource, signals, intensities, numSamples, routing::filterPosition);
-    routing::flangerDelayTimes (flangerTimes, flangerSource, signals, intensities, numSamples);
-    routing::levelGains (gains, levelSource, signals, intensities, numSamples);
-
-    if (stereo)
-        routing::depthsToAmounts (panPositions, panSource, signals, intensities, numSamples, routing::panPosition);
-
-    // The stages have no feedback between them, so running each over the whole block in
+    // The stages have no feedback between them, so running each over a stretch of samples in
     // turn gives the same samples as running the chain sample by sample, and keeps every
     // stage's state in registers. With one output only the left path runs.
     auto* left = wetLeft.get();
     auto* right = stereo ? wetRight.get() : nullptr;
     auto* flangedLeft = delayedLeft.get();
     auto* flangedRight = stereo ? delayedRight.get() : nullptr;
+    const auto* inRight = stereo ? dryRight.get() : nullptr;
 
-    pitchDelay.process (dryLeft.get(), stereo ? dryRight.get() : nullptr, left, right, pitchTimes, numSamples);
-    quillfern::processFilterStage (lowPass, highPass, left, right, filterPositions, numSamples);
-    quillfern::processFlangerStage (flangerDelay, left, right, flangedLeft, flangedRight, flangerTimes, numSamples);
-    quillfern::applyLevel (left, right, flangedLeft, flangedRight, gains, numSamples);
+    // The stretches are chunks, and the generator runs one chunk ahead: each chunk's filter
+    // shares its loop with the generator's next chunk, so the two serial recurrences overlap.
+    constexpr auto chunkLength = quillfern::lanes::chunkLength;
+    auto generated = held; // the signals are written up to here
 
-    if (stereo)
-        quillfern::applyPan (left, right, panPositions, numSamples);
+    if (const auto firstEnd = std::min (numSamples, chunkLength); firstEnd > generated)
+    {
+        lorenz.generate (speed, signalX + generated, signalY + generated, signalZ + generated, firstEnd - generated);
+        generated = firstEnd;
+    }
 
-    mixOutput.process (dryLeft.get(), stereo ? dryRight.get() : nullptr, left, right, mix, outputGain, numSamples);
+    const auto at = [] (auto* samples, int offset) { return samples != nullptr ? samples + offset : nullptr; };
+
+    for (int start = 0; start < numSamples; start += chunkLength)
+    {
+        const auto count = std::min (chunkLength, numSamples - start);
+        const routing::Signals signals { signalX + start, signalY + start, signalZ + start };
+
+        routing::pitchDelayTimes (pitchTimes + start, pitchSource, signals, intensities + start, count);
+        routing::depthsToAmounts (filterPositions + start, filterSource, signals, intensities + start, count, routing::filterPosition);
+        routing::flangerDelayTimes (flangerTimes + start, flangerSource, signals, intensities + start, count);
+        routing::levelGains (gains + start, levelSource, signals, intensities + start, count);
+
+        if (stereo)
+            routing::depthsToAmounts (panPositions + start, panSource, signals, intensities + start, count, routing::panPosition);
+
+        pitchDelay.process (dryLeft.get() + start, at (inRight, start), left + start, at (right, start), pitchTimes + start, count);
+
+        const auto toGenerate = std::max (0, std::min (numSamples, start + count + chunkLength) - generated);
+        quillfern::processFilterStageWhileGenerating (lowPass, highPass, left + start, at (right, start), filterPositions + start, count,
+                                                      lorenz, speed, signalX + generated, signalY + generated, signalZ + generated, toGenerate);
+        generated += toGenerate;
+
+        quillfern::processFlangerStage (flangerDelay, left + start, at (right, start), flangedLeft + start, at (flangedRight, start),
+                                        flangerTimes + start, count);
+        quillfern::applyLevel (left + start, at (right, start), flangedLeft + start, at (flangedRight, start), gains + start, count);
+
+        if (stereo)
+            quillfern::applyPan (left + start, right + start, panPositions + start, count);
+    }
+
+    pushTrailPoints (speed, numSamples);
+    mixOutput.process (dryLeft.get(), inRight, left, right, mix, outputGain, numSamples);
 }
 
 void QuillfernTemplateAudioProcessor::pushTrailPoints (float speed, int numSamples) noexcept

@@ -18,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 class QuillfernTemplateAudioProcessor : public juce::AudioProcessor,
                                         private juce::AudioProcessorValueTreeState::Listener
@@ -81,6 +82,8 @@ private:
     quillfern::SongCheckpoints songCheckpoints { seedStartPoints };
     quillfern::MotionClock motionClock;
     quillfern::MixOutputStage mixOutput;
+    float outputGainDecibels = std::numeric_limits<float>::quiet_NaN(); // the Output value outputGain was computed from
+    float outputGain = 1.0f;
 
     // The parameter tree's atomic values, looked up by identifier once at construction:
     // a look-up compares strings in a map, which costs more than a short block's audio.

@@ -84,13 +84,15 @@ float tempoSync::effectiveSpeed (float speedParameter, bool sync, int rateIndex,
 
 void SyncedSpeedText::publish (tempoSync::SyncedSpeed synced) noexcept
 {
-    bound.store (synced.bound);
-    speed.store (synced.speed);
+    // Once per block on the audio thread: release stores, not full fences. The text's reader
+    // that sees the new speed sees its bound too.
+    bound.store (synced.bound, std::memory_order_relaxed);
+    speed.store (synced.speed, std::memory_order_release);
 }
 
 void SyncedSpeedText::clear() noexcept
 {
-    speed.store (-1.0f);
+    speed.store (-1.0f, std::memory_order_release);
 }
 
 juce::String SyncedSpeedText::text (float plainValue, int maximumLength) const

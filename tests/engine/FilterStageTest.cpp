@@ -219,4 +219,66 @@ TEST (FilterStage, blockProcessingMatchesSampleBySample)
         }
     }
 }
+// The filter of a chunk sharing its loop with the generator gives both exactly what they give
+// one after the other, whichever of the two runs longer, and at rates whose generator takes
+// sub-steps.
+TEST (FilterStage, filteringWhileGeneratingGivesWhatEachGivesAlone)
+{
+    struct Case { double rate; int count, generated; bool stereo; };
+    const Case cases[] { { 48000.0, 64, 64, true }, { 48000.0, 64, 0, true }, { 44100.0, 17, 64, true },
+                         { 44100.0, 64, 5, false }, { 1000.0, 40, 40, true }, { 192000.0, 1, 1, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " Hz, " << c.count << " filtered, " << c.generated << " generated");
+        OnePoleFilter aloneLow, aloneHigh, sharedLow, sharedHigh;
+
+        for (auto* f : { &aloneLow, &aloneHigh, &sharedLow, &sharedHigh })
+            f->prepare (c.rate);
+
+        quillfern::LorenzAttractor aloneGenerator, sharedGenerator;
+        aloneGenerator.prepare (c.rate);
+        sharedGenerator.prepare (c.rate);
+
+        unsigned seed = 5;
+        const auto next = [&seed] { seed = seed * 1664525u + 1013904223u; return (float) (seed >> 8) / 8388608.0f - 1.0f; };
+
+        for (int round = 0; round < 3; ++round) // the states carry over
+        {
+            std::vector<float> left ((size_t) c.count), right ((size_t) c.count), positions ((size_t) c.count);
+
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                left[i] = next();
+                right[i] = next();
+                positions[i] = next();
+            }
+
+            auto sharedLeft = left, sharedRight = right;
+            auto* aloneRight = c.stereo ? right.data() : nullptr;
+            auto* sharedRightData = c.stereo ? sharedRight.data() : nullptr;
+            processFilterStage (aloneLow, aloneHigh, left.data(), aloneRight, positions.data(), c.count);
+
+            const auto n = (size_t) c.generated;
+            std::vector<float> x (n), y (n), z (n), sx (n), sy (n), sz (n);
+            aloneGenerator.generate (7.0f, x.data(), y.data(), z.data(), c.generated);
+            processFilterStageWhileGenerating (sharedLow, sharedHigh, sharedLeft.data(), sharedRightData, positions.data(), c.count,
+                                               sharedGenerator, 7.0f, sx.data(), sy.data(), sz.data(), c.generated);
+
+            ASSERT_EQ (sharedLeft, left);
+
+            if (c.stereo)
+            {
+                ASSERT_EQ (sharedRight, right);
+            }
+
+            ASSERT_EQ (sx, x);
+            ASSERT_EQ (sy, y);
+            ASSERT_EQ (sz, z);
+            ASSERT_EQ (sharedGenerator.x, aloneGenerator.x);
+            ASSERT_EQ (sharedLow.stateLeft, aloneLow.stateLeft);
+            ASSERT_EQ (sharedHigh.stateRight, aloneHigh.stateRight);
+        }
+    }
+}
 } // namespace
