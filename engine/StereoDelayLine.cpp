@@ -15,31 +15,28 @@ void StereoDelayLine::prepare (double newSampleRate)
     // At least the interpolator's four taps, which very low rates would not give.
     capacity = std::max (minimumCapacity, (int) (sampleRate * maxDelaySeconds));
 
-    // Fresh storage each time; the old rings are released here, never on the audio thread.
-    std::vector<float> (std::size_t (capacity), 0.0f).swap (bufferLeft);
-    std::vector<float> (std::size_t (capacity), 0.0f).swap (bufferRight);
+    // Fresh storage each time; the old ring is released here, never on the audio thread.
+    std::vector<float> ((std::size_t) ringFloats (capacity), 0.0f).swap (ring);
     writeIndex = 0;
 }
 
 void StereoDelayLine::clear() noexcept
 {
-    std::fill (bufferLeft.begin(), bufferLeft.end(), 0.0f);
-    std::fill (bufferRight.begin(), bufferRight.end(), 0.0f);
+    std::fill (ring.begin(), ring.end(), 0.0f);
     writeIndex = 0;
 }
 
-// Scratch for one chunk of a block, on the stack of the audio thread.
+// Scratch for one chunk of a block, on the stack of the audio thread: per sample, where
+// its pair and the pair's copy go and where its taps start (offsets in floats), and the
+// fraction between taps 1 and 2.
 struct StereoDelayLine::Chunk
 {
     static constexpr int maximumLength = lanes::chunkLength;
 
-    alignas (16) int slot[maximumLength];
-    alignas (16) int before[maximumLength];
-    alignas (16) int index[maximumLength];
-    alignas (16) int after[maximumLength];
-    alignas (16) int afterNext[maximumLength];
+    alignas (16) int write[maximumLength];
+    alignas (16) int mirror[maximumLength];
+    alignas (16) int taps[maximumLength];
     alignas (16) float fraction[maximumLength];
-    alignas (16) float points[2][4][maximumLength]; // per channel: y-1, y0, y1, y2
 };
 
 // Read points depend only on the write position and the delay, not on the ring's contents,
@@ -76,12 +73,13 @@ void StereoDelayLine::findReadPoints (Chunk& chunk, int firstWritePosition, int 
         _mm_store_ps (chunk.fraction + k, _mm_sub_ps (read, _mm_cvtepi32_ps (truncated)));
         const auto i = wrapDown (truncated);
 
-        const auto atStart = _mm_cmpeq_epi32 (i, _mm_setzero_si128());
-        _mm_store_si128 ((__m128i*) (chunk.slot + k), w);
-        _mm_store_si128 ((__m128i*) (chunk.index + k), i);
-        _mm_store_si128 ((__m128i*) (chunk.before + k), _mm_add_epi32 (_mm_sub_epi32 (i, one), _mm_and_si128 (atStart, lengthInt)));
-        _mm_store_si128 ((__m128i*) (chunk.after + k), wrapDown (_mm_add_epi32 (i, one)));
-        _mm_store_si128 ((__m128i*) (chunk.afterNext + k), wrapDown (_mm_add_epi32 (i, two)));
+        // mirrorOffset: slots 0 and 1 to their guards past the end, the last slot to the one before.
+        const auto next = _mm_add_epi32 (w, one);
+        const auto mirrored = _mm_andnot_si128 (_mm_cmpeq_epi32 (w, lastSlot),
+                                                _mm_add_epi32 (next, _mm_and_si128 (_mm_cmplt_epi32 (w, two), lengthInt)));
+        _mm_store_si128 ((__m128i*) (chunk.write + k), _mm_add_epi32 (next, next));
+        _mm_store_si128 ((__m128i*) (chunk.mirror + k), _mm_add_epi32 (mirrored, mirrored));
+        _mm_store_si128 ((__m128i*) (chunk.taps + k), _mm_add_epi32 (i, i));
     }
 #endif
 
@@ -89,11 +87,9 @@ void StereoDelayLine::findReadPoints (Chunk& chunk, int firstWritePosition, int 
     {
         const auto w = firstWritePosition + k >= ringLength ? firstWritePosition + k - ringLength : firstWritePosition + k;
         const auto point = readPoint (w, ringLength, delaySeconds[k] * rate);
-        chunk.slot[k] = w;
-        chunk.before[k] = point.before;
-        chunk.index[k] = point.index;
-        chunk.after[k] = point.after;
-        chunk.afterNext[k] = point.afterNext;
+        chunk.write[k] = writeOffset (w);
+        chunk.mirror[k] = mirrorOffset (w, ringLength);
+        chunk.taps[k] = tapsOffset (point.index);
         chunk.fraction[k] = point.fraction;
     }
 }
@@ -101,10 +97,7 @@ void StereoDelayLine::findReadPoints (Chunk& chunk, int firstWritePosition, int 
 void StereoDelayLine::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                                const float* delaySeconds, int numSamples) noexcept
 {
-    float* const rings[2] { bufferLeft.data(), bufferRight.data() };
-    const float* const inputs[2] { inLeft, inRight };
-    float* const outputs[2] { outLeft, outRight };
-    const auto channels = inRight != nullptr ? 2 : 1;
+    auto* const frames = ring.data();
     const auto ringLength = capacity;
     auto position = writeIndex;
 
@@ -117,27 +110,82 @@ void StereoDelayLine::process (const float* inLeft, const float* inRight, float*
         const auto count = numSamples - start < chunkLength ? numSamples - start : chunkLength;
         findReadPoints (chunk, position, ringLength, sampleRate, delaySeconds + start, count);
 
-        for (int c = 0; c < channels; ++c)
+        const auto* const inL = inLeft + start;
+        auto* const outL = outLeft + start;
+        int k = 0;
+
+        // Sample order: each sample is written before its own taps are read and its taps
+        // are read before the next sample overwrites the oldest one. Each output is stored
+        // after its input has been read, so input and output may share arrays.
+        if (inRight == nullptr)
         {
-            auto* const ring = rings[c];
-            const auto* const in = inputs[c] + start;
-            auto& p = chunk.points[c];
-
-            // Sample order: each sample is written before its own points are read and
-            // before the next sample overwrites the oldest one.
-            for (int k = 0; k < count; ++k)
+            // Mono touches only the left floats of the ring.
+            for (; k < count; ++k)
             {
-                ring[chunk.slot[k]] = in[k];
-                p[0][k] = ring[chunk.before[k]];
-                p[1][k] = ring[chunk.index[k]];
-                p[2][k] = ring[chunk.after[k]];
-                p[3][k] = ring[chunk.afterNext[k]];
+                const auto in = inL[k];
+                frames[chunk.write[k]] = in;
+                frames[chunk.mirror[k]] = in;
+                const auto* const taps = frames + chunk.taps[k];
+                outL[k] = catmullRom (taps[0], taps[2], taps[4], taps[6], chunk.fraction[k]);
             }
+        }
+        else
+        {
+            const auto* const inR = inRight + start;
+            auto* const outR = outRight + start;
 
-            auto* const out = outputs[c] + start;
+#if QUILLFERN_LANES_SSE2
+            // Four samples at a time: lanes left, right of one sample and left, right of the next.
+            for (; k + 4 <= count; k += 4)
+            {
+                const auto l = _mm_loadu_ps (inL + k), r = _mm_loadu_ps (inR + k);
+                const __m128 pairs[2] { _mm_unpacklo_ps (l, r), _mm_unpackhi_ps (l, r) };
+                __m128 low[4], high[4];
 
-            for (int k = 0; k < count; ++k)
-                out[k] = catmullRom (p[0][k], p[1][k], p[2][k], p[3][k], chunk.fraction[k]);
+                for (int j = 0; j < 4; ++j)
+                {
+                    const auto pair = pairs[j >> 1];
+                    auto* const write = (__m64*) (frames + chunk.write[k + j]);
+                    auto* const mirror = (__m64*) (frames + chunk.mirror[k + j]);
+
+                    if ((j & 1) == 0)
+                    {
+                        _mm_storel_pi (write, pair);
+                        _mm_storel_pi (mirror, pair);
+                    }
+                    else
+                    {
+                        _mm_storeh_pi (write, pair);
+                        _mm_storeh_pi (mirror, pair);
+                    }
+
+                    const auto* const taps = frames + chunk.taps[k + j];
+                    low[j] = _mm_loadu_ps (taps);      // y-1, y0
+                    high[j] = _mm_loadu_ps (taps + 4); // y1, y2
+                }
+
+                const auto f = _mm_load_ps (chunk.fraction + k);
+                const auto firstTwo = catmullRom<lanes::Sse4> (_mm_movelh_ps (low[0], low[1]), _mm_movehl_ps (low[1], low[0]),
+                                                               _mm_movelh_ps (high[0], high[1]), _mm_movehl_ps (high[1], high[0]),
+                                                               _mm_unpacklo_ps (f, f));
+                const auto lastTwo = catmullRom<lanes::Sse4> (_mm_movelh_ps (low[2], low[3]), _mm_movehl_ps (low[3], low[2]),
+                                                              _mm_movelh_ps (high[2], high[3]), _mm_movehl_ps (high[3], high[2]),
+                                                              _mm_unpackhi_ps (f, f));
+                _mm_storeu_ps (outL + k, _mm_shuffle_ps (firstTwo.value, lastTwo.value, _MM_SHUFFLE (2, 0, 2, 0)));
+                _mm_storeu_ps (outR + k, _mm_shuffle_ps (firstTwo.value, lastTwo.value, _MM_SHUFFLE (3, 1, 3, 1)));
+            }
+#endif
+
+            for (; k < count; ++k)
+            {
+                const auto left = inL[k], right = inR[k];
+                writePair (frames, chunk.write[k], left, right);
+                writePair (frames, chunk.mirror[k], left, right);
+                const auto* const taps = frames + chunk.taps[k];
+                const auto f = chunk.fraction[k];
+                outL[k] = catmullRom (taps[0], taps[2], taps[4], taps[6], f);
+                outR[k] = catmullRom (taps[1], taps[3], taps[5], taps[7], f);
+            }
         }
 
         position = position + count >= ringLength ? position + count - ringLength : position + count;
