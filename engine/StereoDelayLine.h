@@ -121,8 +121,16 @@ private:
         return ((c3 * f + c2) * f + c1) * f + y0;
     }
 
-    struct Chunk;
-    static void findReadPoints (Chunk& chunk, int firstWritePosition, int ringLength, float rate,
-                                const float* delaySeconds, int count) noexcept;
+    template <bool stereo>
+    void processSample (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                        const float* delaySeconds, int k, int slot) noexcept;
+
+    template <bool stereo>
+    void processRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                     const float* delaySeconds, int count, int firstSlot) noexcept;
+
+    template <bool stereo>
+    void processBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                       const float* delaySeconds, int numSamples) noexcept;
 };
 } // namespace quillfern
