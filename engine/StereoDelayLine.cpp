@@ -15,134 +15,193 @@ void StereoDelayLine::prepare (double newSampleRate)
     // At least the interpolator's four taps, which very low rates would not give.
     capacity = std::max (minimumCapacity, (int) (sampleRate * maxDelaySeconds));
 
-    // Fresh storage each time; the old rings are released here, never on the audio thread.
-    std::vector<float> (std::size_t (capacity), 0.0f).swap (bufferLeft);
-    std::vector<float> (std::size_t (capacity), 0.0f).swap (bufferRight);
+    // Fresh storage each time; the old ring is released here, never on the audio thread.
+    std::vector<float> ((std::size_t) ringFloats (capacity), 0.0f).swap (ring);
     writeIndex = 0;
 }
 
 void StereoDelayLine::clear() noexcept
 {
-    std::fill (bufferLeft.begin(), bufferLeft.end(), 0.0f);
-    std::fill (bufferRight.begin(), bufferRight.end(), 0.0f);
+    std::fill (ring.begin(), ring.end(), 0.0f);
     writeIndex = 0;
 }
 
-// Scratch for one chunk of a block, on the stack of the audio thread.
-struct StereoDelayLine::Chunk
+// One sample, written with its guard copy if it has one. Both inputs are read before
+// either output is stored, so input and output may share arrays.
+template <bool stereo>
+void StereoDelayLine::processSample (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                     const float* delaySeconds, int k, int slot) noexcept
 {
-    static constexpr int maximumLength = lanes::chunkLength;
+    auto* const frames = ring.data();
+    const auto left = inLeft[k];
+    const auto right = stereo ? inRight[k] : 0.0f;
+    const auto write = writeOffset (slot), mirror = mirrorOffset (slot, capacity);
 
-    alignas (16) int slot[maximumLength];
-    alignas (16) int before[maximumLength];
-    alignas (16) int index[maximumLength];
-    alignas (16) int after[maximumLength];
-    alignas (16) int afterNext[maximumLength];
-    alignas (16) float fraction[maximumLength];
-    alignas (16) float points[2][4][maximumLength]; // per channel: y-1, y0, y1, y2
-};
+    // Mono touches only the left floats of the ring.
+    frames[write] = left;
+    frames[mirror] = left;
 
-// Read points depend only on the write position and the delay, not on the ring's contents,
-// so a chunk's worth is found at once, four lanes at a time; the lanes do exactly the
-// scalar readPoint's operations and choices.
-void StereoDelayLine::findReadPoints (Chunk& chunk, int firstWritePosition, int ringLength, float rate,
-                                      const float* delaySeconds, int count) noexcept
+    if (stereo)
+    {
+        frames[write + 1] = right;
+        frames[mirror + 1] = right;
+    }
+
+    const auto point = readPoint (slot, capacity, delaySeconds[k] * sampleRate);
+    const auto* const taps = frames + tapsOffset (point.index);
+    outLeft[k] = catmullRom (taps[0], taps[2], taps[4], taps[6], point.fraction);
+
+    if (stereo)
+        outRight[k] = catmullRom (taps[1], taps[3], taps[5], taps[7], point.fraction);
+}
+
+// Samples count from firstSlot on, none of whose slots has a guard copy (2 to capacity - 2),
+// so the writes are consecutive pairs and no write position needs wrapping.
+template <bool stereo>
+void StereoDelayLine::processRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                  const float* delaySeconds, int count, int firstSlot) noexcept
 {
     int k = 0;
 
 #if QUILLFERN_LANES_SSE2
     using lanes::select;
+    auto* const frames = ring.data();
+    const auto ringLength = capacity;
     const auto length = _mm_set1_ps ((float) ringLength);
     const auto lengthInt = _mm_set1_epi32 (ringLength);
     const auto lastSlot = _mm_set1_epi32 (ringLength - 1);
-    const auto one = _mm_set1_epi32 (1);
-    const auto two = _mm_set1_epi32 (2);
     const auto zero = _mm_setzero_ps();
-    const auto rates = _mm_set1_ps (rate);
-    const auto wrapDown = [&] (__m128i v) { return _mm_sub_epi32 (v, _mm_and_si128 (lengthInt, _mm_cmpgt_epi32 (v, lastSlot))); };
+    const auto rates = _mm_set1_ps (sampleRate);
+    auto slots = _mm_add_epi32 (_mm_set1_epi32 (firstSlot), _mm_set_epi32 (3, 2, 1, 0));
+    auto* write = frames + writeOffset (firstSlot);
 
-    for (; k + 4 <= count; k += 4)
+    // Read points depend only on the slot and the delay, not on the ring's contents, so a
+    // chunk's worth is found first, which keeps the dependency chain of each sample short.
+    alignas (16) int tapOffsets[lanes::chunkLength];
+    alignas (16) float fractions[lanes::chunkLength];
+
+    while (k + 4 <= count)
     {
-        const auto w = wrapDown (_mm_add_epi32 (_mm_set1_epi32 (firstWritePosition + k), _mm_set_epi32 (3, 2, 1, 0)));
+        const auto chunkStart = k;
+        const auto chunkEnd = k + std::min (lanes::chunkLength, (count - k) & ~3);
 
-        const auto requested = _mm_mul_ps (_mm_loadu_ps (delaySeconds + k), rates);
-        const auto limited = select (_mm_cmplt_ps (length, requested), length, requested);
-        const auto delay = select (_mm_cmplt_ps (requested, zero), zero, limited);
+        for (int i = 0; i < chunkEnd - chunkStart; i += 4)
+        {
+            // Four read points with exactly the scalar readPoint's operations and choices.
+            const auto requested = _mm_mul_ps (_mm_loadu_ps (delaySeconds + chunkStart + i), rates);
+            const auto limited = select (_mm_cmplt_ps (length, requested), length, requested);
+            const auto delay = select (_mm_cmplt_ps (requested, zero), zero, limited);
 
-        const auto unwrapped = _mm_sub_ps (_mm_cvtepi32_ps (w), delay);
-        const auto read = select (_mm_cmplt_ps (unwrapped, zero), _mm_add_ps (unwrapped, length), unwrapped);
+            const auto unwrapped = _mm_sub_ps (_mm_cvtepi32_ps (slots), delay);
+            const auto read = select (_mm_cmplt_ps (unwrapped, zero), _mm_add_ps (unwrapped, length), unwrapped);
 
-        const auto truncated = _mm_cvttps_epi32 (read);
-        _mm_store_ps (chunk.fraction + k, _mm_sub_ps (read, _mm_cvtepi32_ps (truncated)));
-        const auto i = wrapDown (truncated);
+            const auto truncated = _mm_cvttps_epi32 (read);
+            _mm_store_ps (fractions + i, _mm_sub_ps (read, _mm_cvtepi32_ps (truncated)));
+            const auto index = _mm_sub_epi32 (truncated, _mm_and_si128 (lengthInt, _mm_cmpgt_epi32 (truncated, lastSlot)));
+            _mm_store_si128 ((__m128i*) (tapOffsets + i), _mm_add_epi32 (index, index));
+            slots = _mm_add_epi32 (slots, _mm_set1_epi32 (4));
+        }
 
-        const auto atStart = _mm_cmpeq_epi32 (i, _mm_setzero_si128());
-        _mm_store_si128 ((__m128i*) (chunk.slot + k), w);
-        _mm_store_si128 ((__m128i*) (chunk.index + k), i);
-        _mm_store_si128 ((__m128i*) (chunk.before + k), _mm_add_epi32 (_mm_sub_epi32 (i, one), _mm_and_si128 (atStart, lengthInt)));
-        _mm_store_si128 ((__m128i*) (chunk.after + k), wrapDown (_mm_add_epi32 (i, one)));
-        _mm_store_si128 ((__m128i*) (chunk.afterNext + k), wrapDown (_mm_add_epi32 (i, two)));
+        for (; k < chunkEnd; k += 4, write += 8)
+        {
+            const auto* const offsets = tapOffsets + (k - chunkStart);
+            const auto f = _mm_load_ps (fractions + (k - chunkStart));
+
+            // Each sample is written before its own taps are read, and they are read before the
+            // next sample overwrites the oldest one. Every output is stored after all four inputs
+            // have been read. Each tap is loaded with the width it was stored with, so a load of
+            // a sample written moments ago is forwarded from its store instead of waiting for it.
+            const auto l = _mm_loadu_ps (inLeft + k);
+
+            if (stereo)
+            {
+                const auto r = _mm_loadu_ps (inRight + k);
+                const __m128 pairs[2] { _mm_unpacklo_ps (l, r), _mm_unpackhi_ps (l, r) };
+                lanes::Sse4 results[2];
+
+                // Lanes: left and right of one sample, left and right of the next.
+                for (int j = 0; j < 2; ++j)
+                {
+                    _mm_storel_pi ((__m64*) (write + 4 * j), pairs[j]);
+                    const auto* const first = (const __m64*) (frames + offsets[2 * j]);
+                    __m128 taps[4];
+
+                    for (int t = 0; t < 4; ++t)
+                        taps[t] = _mm_castsi128_ps (_mm_loadl_epi64 ((const __m128i*) (first + t)));
+
+                    _mm_storeh_pi ((__m64*) (write + 4 * j + 2), pairs[j]);
+                    const auto* const second = (const __m64*) (frames + offsets[2 * j + 1]);
+
+                    for (int t = 0; t < 4; ++t)
+                        taps[t] = _mm_loadh_pi (taps[t], second + t);
+
+                    results[j] = catmullRom<lanes::Sse4> (taps[0], taps[1], taps[2], taps[3], j == 0 ? _mm_unpacklo_ps (f, f) : _mm_unpackhi_ps (f, f));
+                }
+
+                _mm_storeu_ps (outLeft + k, _mm_shuffle_ps (results[0].value, results[1].value, _MM_SHUFFLE (2, 0, 2, 0)));
+                _mm_storeu_ps (outRight + k, _mm_shuffle_ps (results[0].value, results[1].value, _MM_SHUFFLE (3, 1, 3, 1)));
+            }
+            else
+            {
+                alignas (16) float inputs[4];
+                _mm_store_ps (inputs, l);
+                float taps[4][4];
+
+                for (int j = 0; j < 4; ++j)
+                {
+                    write[2 * j] = inputs[j];
+                    const auto* const first = frames + offsets[j];
+
+                    for (int t = 0; t < 4; ++t)
+                        taps[t][j] = first[2 * t];
+                }
+
+                // Lanes: the left channel of four samples.
+                const auto lanesOf = [&taps] (int t) { return _mm_setr_ps (taps[t][0], taps[t][1], taps[t][2], taps[t][3]); };
+                _mm_storeu_ps (outLeft + k, catmullRom<lanes::Sse4> (lanesOf (0), lanesOf (1), lanesOf (2), lanesOf (3), f).value);
+            }
+        }
     }
 #endif
 
     for (; k < count; ++k)
+        processSample<stereo> (inLeft, inRight, outLeft, outRight, delaySeconds, k, firstSlot + k);
+}
+
+template <bool stereo>
+void StereoDelayLine::processBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                    const float* delaySeconds, int numSamples) noexcept
+{
+    const auto ringLength = capacity;
+    auto slot = writeIndex;
+
+    for (int k = 0; k < numSamples;)
     {
-        const auto w = firstWritePosition + k >= ringLength ? firstWritePosition + k - ringLength : firstWritePosition + k;
-        const auto point = readPoint (w, ringLength, delaySeconds[k] * rate);
-        chunk.slot[k] = w;
-        chunk.before[k] = point.before;
-        chunk.index[k] = point.index;
-        chunk.after[k] = point.after;
-        chunk.afterNext[k] = point.afterNext;
-        chunk.fraction[k] = point.fraction;
+        // The slots with guard copies one by one, the run up to the last slot in one go.
+        if (slot < 2 || slot == ringLength - 1)
+        {
+            processSample<stereo> (inLeft, inRight, outLeft, outRight, delaySeconds, k, slot);
+            slot = advance (slot, ringLength);
+            ++k;
+            continue;
+        }
+
+        const auto count = std::min (numSamples - k, ringLength - 1 - slot);
+        processRun<stereo> (inLeft + k, stereo ? inRight + k : nullptr, outLeft + k, stereo ? outRight + k : nullptr,
+                            delaySeconds + k, count, slot);
+        slot += count;
+        k += count;
     }
+
+    writeIndex = slot;
 }
 
 void StereoDelayLine::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                                const float* delaySeconds, int numSamples) noexcept
 {
-    float* const rings[2] { bufferLeft.data(), bufferRight.data() };
-    const float* const inputs[2] { inLeft, inRight };
-    float* const outputs[2] { outLeft, outRight };
-    const auto channels = inRight != nullptr ? 2 : 1;
-    const auto ringLength = capacity;
-    auto position = writeIndex;
-
-    // A chunk never exceeds the ring, so one subtraction wraps every write position in it.
-    const auto chunkLength = ringLength < Chunk::maximumLength ? ringLength : Chunk::maximumLength;
-    Chunk chunk;
-
-    for (int start = 0; start < numSamples; start += chunkLength)
-    {
-        const auto count = numSamples - start < chunkLength ? numSamples - start : chunkLength;
-        findReadPoints (chunk, position, ringLength, sampleRate, delaySeconds + start, count);
-
-        for (int c = 0; c < channels; ++c)
-        {
-            auto* const ring = rings[c];
-            const auto* const in = inputs[c] + start;
-            auto& p = chunk.points[c];
-
-            // Sample order: each sample is written before its own points are read and
-            // before the next sample overwrites the oldest one.
-            for (int k = 0; k < count; ++k)
-            {
-                ring[chunk.slot[k]] = in[k];
-                p[0][k] = ring[chunk.before[k]];
-                p[1][k] = ring[chunk.index[k]];
-                p[2][k] = ring[chunk.after[k]];
-                p[3][k] = ring[chunk.afterNext[k]];
-            }
-
-            auto* const out = outputs[c] + start;
-
-            for (int k = 0; k < count; ++k)
-                out[k] = catmullRom (p[0][k], p[1][k], p[2][k], p[3][k], chunk.fraction[k]);
-        }
-
-        position = position + count >= ringLength ? position + count - ringLength : position + count;
-    }
-
-    writeIndex = position;
+    if (inRight != nullptr)
+        processBlock<true> (inLeft, inRight, outLeft, outRight, delaySeconds, numSamples);
+    else
+        processBlock<false> (inLeft, nullptr, outLeft, nullptr, delaySeconds, numSamples);
 }
 } // namespace quillfern

@@ -174,7 +174,7 @@ TEST (SampleRateRange, ringsHoldTheInterpolatorsFourTapsAtLowRates)
         StereoDelayLine line (0.02f);
         line.prepare (c.rate);
         ASSERT_EQ (line.capacity, c.capacity);
-        ASSERT_EQ ((int) line.bufferLeft.size(), c.capacity);
+        ASSERT_EQ ((int) line.ring.size(), StereoDelayLine::ringFloats (c.capacity));
 
         // Every delay the stages ask for, and beyond, through both paths.
         std::vector<float> in (300), times (300), out (300);

@@ -4,7 +4,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -21,8 +24,7 @@ TEST (StereoDelayLine, capacityIsTwentyMillisecondsTruncated)
         StereoDelayLine line (0.02f);
         line.prepare (c.rate);
         EXPECT_EQ (line.capacity, c.capacity) << c.rate;
-        EXPECT_EQ ((int) line.bufferLeft.size(), c.capacity);
-        EXPECT_EQ ((int) line.bufferRight.size(), c.capacity);
+        EXPECT_EQ ((int) line.ring.size(), StereoDelayLine::ringFloats (c.capacity));
         EXPECT_EQ (line.writeIndex, 0);
     }
 }
@@ -184,6 +186,155 @@ TEST (StereoDelayLine, blockProcessingMatchesSampleBySample)
 
                 ASSERT_EQ (block.writeIndex, single.writeIndex);
             }
+        }
+    }
+}
+} // namespace
+
+namespace
+{
+/** The ring as two plain arrays wrapped by modulo, read with the same index arithmetic. */
+struct ModelRing
+{
+    ModelRing (int length, float rate) : left ((size_t) length), right ((size_t) length), capacity (length), sampleRate (rate) {}
+
+    float read (const std::vector<float>& ring, int index, int offset) const
+    {
+        return ring[(size_t) ((index + offset + capacity) % capacity)];
+    }
+
+    static float catmullRom (float ym1, float y0, float y1, float y2, float f)
+    {
+        const auto c1 = 0.5f * (y1 - ym1);
+        const auto c2 = (2.0f * y1 - 0.5f * y2) + (ym1 - 2.5f * y0);
+        const auto c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
+        return ((c3 * f + c2) * f + c1) * f + y0;
+    }
+
+    void process (float inLeft, const float* inRight, float& outLeft, float& outRight, float seconds)
+    {
+        left[(size_t) position] = inLeft;
+
+        if (inRight != nullptr)
+            right[(size_t) position] = *inRight;
+
+        const auto length = (float) capacity;
+        auto delay = seconds * sampleRate;
+        delay = delay < 0.0f ? 0.0f : (length < delay ? length : delay);
+        auto readPosition = (float) position - delay;
+
+        if (readPosition < 0.0f)
+            readPosition += length;
+
+        auto index = (int) readPosition;
+        const auto f = readPosition - (float) index;
+        index %= capacity;
+
+        const auto interpolate = [&] (const std::vector<float>& ring)
+        {
+            return catmullRom (read (ring, index, -1), read (ring, index, 0), read (ring, index, 1), read (ring, index, 2), f);
+        };
+
+        outLeft = interpolate (left);
+
+        if (inRight != nullptr)
+            outRight = interpolate (right);
+
+        position = (position + 1) % capacity;
+    }
+
+    std::vector<float> left, right;
+    int capacity, position = 0;
+    float sampleRate;
+};
+
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
+
+TEST (StereoDelayLine, blockProcessingEqualsATwoArrayRingBitForBit)
+{
+    enum class Buffers { separate, inPlace, mono, monoInPlace };
+    struct Case { float rate, maximumDelay; int capacity; Buffers buffers; };
+
+    // Rings of the interpolator's four taps and just above, around a chunk's length, and the
+    // processor's own.
+    const Case cases[] { { 1000.0f, 0.0045f, 4, Buffers::separate }, { 1000.0f, 0.0045f, 4, Buffers::mono },
+                         { 1000.0f, 0.0055f, 5, Buffers::inPlace }, { 1000.0f, 0.0075f, 7, Buffers::separate },
+                         { 1000.0f, 0.0075f, 7, Buffers::monoInPlace }, { 1000.0f, 0.0635f, 63, Buffers::separate },
+                         { 1000.0f, 0.0655f, 65, Buffers::inPlace }, { 48000.0f, 0.02f, 960, Buffers::separate },
+                         { 48000.0f, 0.02f, 960, Buffers::inPlace }, { 44100.0f, 0.02f, 882, Buffers::mono } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "capacity " << c.capacity << " buffers " << (int) c.buffers);
+        StereoDelayLine block (c.maximumDelay), single (c.maximumDelay);
+        block.prepare (c.rate);
+        single.prepare (c.rate);
+        ASSERT_EQ (block.capacity, c.capacity);
+        ModelRing model (c.capacity, c.rate);
+
+        const auto stereo = c.buffers == Buffers::separate || c.buffers == Buffers::inPlace;
+        const auto inPlace = c.buffers == Buffers::inPlace || c.buffers == Buffers::monoInPlace;
+        const auto capacity = (float) c.capacity;
+        juce::Random random (c.capacity);
+
+        // In samples: edges of the limits, whole samples and just under them, fractions near 1.
+        const auto delayInSamples = [&] (int pick)
+        {
+            const auto whole = (float) random.nextInt (c.capacity + 1);
+            switch (pick)
+            {
+                case 0: return 0.0f;
+                case 1: return capacity;
+                case 2: return capacity + 1.0f + random.nextFloat() * 100.0f;
+                case 3: return -random.nextFloat() * 3.0f;
+                case 4: return whole;
+                case 5: return std::nextafter (whole, 0.0f);
+                case 6: return std::min (capacity, whole + 0.99999f);
+                case 7: return random.nextFloat() * 3.0f;
+                default: return random.nextFloat() * (capacity + 2.0f) - 1.0f;
+            }
+        };
+
+        std::vector<float> inL (300), inR (300), times (300), outL (300), outR (300);
+
+        // Block lengths across the 64-sample chunks, so write positions start anywhere.
+        for (int n : { 1, 3, 4, 5, 63, 64, 65, 127, 128, 129, 300, 2, 64, 300, 7, 300, 300, 300 })
+        {
+            // Runs of one kind of delay, or each sample its own.
+            const auto runPick = random.nextInt (11);
+
+            for (int i = 0; i < n; ++i)
+            {
+                inL[(size_t) i] = random.nextFloat() * 2.0f - 1.0f;
+                inR[(size_t) i] = random.nextFloat() * 2.0f - 1.0f;
+                times[(size_t) i] = delayInSamples (runPick < 9 ? runPick : random.nextInt (9)) / c.rate;
+            }
+
+            const auto copyL = inL, copyR = inR;
+            auto* const outLeft = inPlace ? inL.data() : outL.data();
+            auto* const outRight = inPlace ? inR.data() : outR.data();
+            block.process (inL.data(), stereo ? inR.data() : nullptr, outLeft, outRight, times.data(), n);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto s = (size_t) i;
+                float expectedL = 0.0f, expectedR = 0.0f;
+                model.process (copyL[s], stereo ? &copyR[s] : nullptr, expectedL, expectedR, times[s]);
+                ASSERT_TRUE (sameBits (outLeft[s], expectedL)) << "block " << n << " sample " << i << ": " << outLeft[s] << " vs " << expectedL;
+
+                if (stereo)
+                {
+                    ASSERT_TRUE (sameBits (outRight[s], expectedR)) << "block " << n << " sample " << i << ": " << outRight[s] << " vs " << expectedR;
+
+                    const auto one = single.process (copyL[s], copyR[s], times[s]);
+                    ASSERT_TRUE (sameBits (one.left, expectedL) && sameBits (one.right, expectedR)) << "single sample " << i;
+                }
+            }
+
+            ASSERT_EQ (block.writeIndex, model.position);
         }
     }
 }
