@@ -41,46 +41,65 @@ void ParameterSmoother::process (float target, float* destination, int numSample
     value = current;
 }
 
-SmootherGlides::SmootherGlides (const std::array<ParameterSmoother*, count>& smoothers, const std::array<float, count>& targets,
-                                const std::array<float*, count>& destinations, int numSamples, float& discard) noexcept
-    : group (smoothers)
-{
-    for (int j = 0; j < count; ++j)
-    {
-        auto& smoother = *smoothers[(size_t) j];
-        const auto glides = smoother.isGliding (targets[(size_t) j]);
-
-        if (! glides)
-            smoother.process (targets[(size_t) j], destinations[(size_t) j], numSamples);
-
-        current[j] = smoother.value;
-        target[j] = targets[(size_t) j];
-        coefficient[j] = smoother.coefficient;
-        out[j] = glides ? destinations[(size_t) j] : &discard;
-        mask[j] = glides ? -1 : 0;
-        gliding = gliding || glides;
-    }
-}
-
-void SmootherGlides::finish() noexcept
-{
-    for (int j = 0; j < count; ++j)
-        if (mask[j] != 0)
-            group[(size_t) j]->value = current[j];
-}
-
 void processSmoothers (const std::array<ParameterSmoother*, 6>& smoothers, const std::array<float, 6>& targets,
                        const std::array<float*, 6>& destinations, int numSamples) noexcept
 {
-    float discard;
-    SmootherGlides glides (smoothers, targets, destinations, numSamples, discard);
+    constexpr int count = 6;
+    std::array<bool, count> gliding {};
+    int glidingCount = 0;
 
-    if (! glides.any())
+    for (int j = 0; j < count; ++j)
+    {
+        gliding[(size_t) j] = smoothers[(size_t) j]->isGliding (targets[(size_t) j]);
+        glidingCount += gliding[(size_t) j] ? 1 : 0;
+    }
+
+    // Fills, and a lone glide, need no company.
+    if (glidingCount < 2)
+    {
+        for (int j = 0; j < count; ++j)
+            smoothers[(size_t) j]->process (targets[(size_t) j], destinations[(size_t) j], numSamples);
+
         return;
+    }
 
-    for (int k = 0; k < numSamples; ++k)
-        glides.step (k);
+    for (int j = 0; j < count; ++j)
+        if (! gliding[(size_t) j])
+            smoothers[(size_t) j]->process (targets[(size_t) j], destinations[(size_t) j], numSamples);
 
-    glides.finish();
+    // Every lane steps; a lane that is not gliding writes into scratch. A glide that settles
+    // part-way steps on to no effect, which is what its own loop would write.
+    constexpr int chunkLength = 64;
+    float scratch[chunkLength];
+    float current[count], target[count], coefficient[count];
+
+    for (int j = 0; j < count; ++j)
+    {
+        current[j] = smoothers[(size_t) j]->value;
+        target[j] = targets[(size_t) j];
+        coefficient[j] = smoothers[(size_t) j]->coefficient;
+    }
+
+    for (int start = 0; start < numSamples; start += chunkLength)
+    {
+        const auto n = std::min (chunkLength, numSamples - start);
+        float* out[count];
+
+        for (int j = 0; j < count; ++j)
+            out[j] = gliding[(size_t) j] ? destinations[(size_t) j] + start : scratch;
+
+        for (int i = 0; i < n; ++i)
+        {
+            for (int j = 0; j < count; ++j)
+            {
+                current[j] = (target[j] - current[j]) * coefficient[j] + current[j];
+                out[j][i] = current[j];
+            }
+        }
+    }
+
+    for (int j = 0; j < count; ++j)
+        if (gliding[(size_t) j])
+            smoothers[(size_t) j]->value = current[j];
 }
 } // namespace quillfern
