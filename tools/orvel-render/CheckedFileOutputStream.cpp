@@ -7,7 +7,7 @@ CheckedFileOutputStream::CheckedFileOutputStream (const juce::File& fileToCreate
 {
     // An existing file would be appended to, so it counts as a failure to open.
     if (! file.exists())
-        stream = std::make_unique<juce::FileOutputStream> (file);
+        stream = std::make_unique<juce::FileOutputStream> (file, bufferSize);
 
     if (stream != nullptr && stream->failedToOpen())
         stream.reset();

@@ -31,6 +31,10 @@ public:
 private:
     bool check (bool succeeded, const char* what);
 
+    // Writes this large or larger go straight to the file; the system's cost per write is
+    // small beside the copying only from some tens of kilobytes on.
+    static constexpr size_t bufferSize = 1 << 18;
+
     juce::File file;
     std::unique_ptr<juce::FileOutputStream> stream;
     juce::int64 length = 0; // the furthest position written, buffered or not
