@@ -192,7 +192,7 @@ TEST_P (RenderMatchesVst3, sampleForSample)
 
 INSTANTIATE_TEST_SUITE_P (Formats, RenderMatchesVst3, testing::Values (
     RenderCase { "StereoWav", 2, 44100.0, 30000, 512, "0", 0, ".wav" },
-    RenderCase { "StereoWavOddBlocksWithTail", 2, 48000.0, 20011, 300, "0.1", 4800, ".wav" },
+    RenderCase { "StereoWavOddBlocksWithTail", 2, 48000.0, 140011, 300, "0.1", 4800, ".wav" },
     RenderCase { "MonoFlac", 1, 96000.0, 20000, 256, "0.05", 4800, ".flac" }),
     [] (const testing::TestParamInfo<RenderCase>& testInfo) { return std::string (testInfo.param.name); });
 } // namespace

@@ -1,5 +1,10 @@
 #include "CheckedFileOutputStream.h"
 
+#if JUCE_LINUX
+ #include <fcntl.h>
+ #include <unistd.h>
+#endif
+
 namespace quillfern
 {
 CheckedFileOutputStream::CheckedFileOutputStream (const juce::File& fileToCreate)
@@ -7,10 +12,39 @@ CheckedFileOutputStream::CheckedFileOutputStream (const juce::File& fileToCreate
 {
     // An existing file would be appended to, so it counts as a failure to open.
     if (! file.exists())
-        stream = std::make_unique<juce::FileOutputStream> (file);
+        stream = std::make_unique<juce::FileOutputStream> (file, bufferSize);
 
     if (stream != nullptr && stream->failedToOpen())
         stream.reset();
+
+   #if JUCE_LINUX
+    if (stream != nullptr)
+        writeBackHandle = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
+   #endif
+}
+
+CheckedFileOutputStream::~CheckedFileOutputStream()
+{
+   #if JUCE_LINUX
+    if (writeBackHandle >= 0)
+        ::close (writeBackHandle);
+   #endif
+}
+
+// The final sync would otherwise wait for the whole file to reach the disk; started as the
+// render goes, most of it is there by then. Whether it worked is for that sync to say.
+void CheckedFileOutputStream::startWriteBack()
+{
+   #if JUCE_LINUX
+    constexpr juce::int64 step = 1 << 23;
+    const auto end = stream->getPosition() - (juce::int64) bufferSize; // the buffer may not be out yet
+
+    if (writeBackHandle >= 0 && end >= writeBackEnd + step)
+    {
+        sync_file_range (writeBackHandle, writeBackEnd, end - writeBackEnd, SYNC_FILE_RANGE_WRITE);
+        writeBackEnd = end;
+    }
+   #endif
 }
 
 bool CheckedFileOutputStream::openedOk() const
@@ -40,6 +74,13 @@ juce::String CheckedFileOutputStream::close()
     stream->flush();
     check (true, "flushing failed");
     stream.reset();
+
+   #if JUCE_LINUX
+    if (writeBackHandle >= 0)
+        ::close (writeBackHandle);
+
+    writeBackHandle = -1;
+   #endif
 
     // The stream writes its buffer out before a seek and when it closes without saying
     // how much of it arrived; the writers only ever seek back, so a short buffer shows as
@@ -79,6 +120,7 @@ bool CheckedFileOutputStream::write (const void* data, size_t numBytes)
 
     const auto written = stream->write (data, numBytes);
     length = std::max (length, stream->getPosition());
+    startWriteBack();
     return check (written, "the disk took only part of a write");
 }
 } // namespace quillfern

@@ -15,6 +15,7 @@ class CheckedFileOutputStream : public juce::OutputStream
 public:
     // Creates the file; it must not exist yet.
     explicit CheckedFileOutputStream (const juce::File& file);
+    ~CheckedFileOutputStream() override;
 
     bool openedOk() const;
 
@@ -30,10 +31,17 @@ public:
 
 private:
     bool check (bool succeeded, const char* what);
+    void startWriteBack();
+
+    // Writes this large or larger go straight to the file; the system's cost per write is
+    // small beside the copying only from some tens of kilobytes on.
+    static constexpr size_t bufferSize = 1 << 18;
 
     juce::File file;
     std::unique_ptr<juce::FileOutputStream> stream;
     juce::int64 length = 0; // the furthest position written, buffered or not
     juce::String error;
+    int writeBackHandle = -1;     // a second handle on the file, to start its write-back early
+    juce::int64 writeBackEnd = 0; // how far write-back has been started
 };
 } // namespace quillfern

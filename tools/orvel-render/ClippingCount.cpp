@@ -2,25 +2,56 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace quillfern
 {
+namespace
+{
+    inline std::int32_t bitsOf (float value) noexcept
+    {
+        std::int32_t bits;
+        std::memcpy (&bits, &value, sizeof (bits));
+        return bits;
+    }
+
+    inline float floatOf (std::int32_t bits) noexcept
+    {
+        float value;
+        std::memcpy (&value, &bits, sizeof (value));
+        return value;
+    }
+} // namespace
+
 void ClippingCount::add (const juce::AudioBuffer<float>& block, int numSamples) noexcept
 {
+    // On magnitudes as bit patterns, which order like the values, so the loop vectorises
+    // (signed, which SSE2 compares); a NaN lies above infinity's and is neither cut nor a peak.
+    constexpr std::int32_t fullScale = 0x3f800000, infinity = 0x7f800000;
+    auto peakBits = bitsOf (peak);
+
     for (int channel = 0; channel < block.getNumChannels(); ++channel)
     {
         const auto* samples = block.getReadPointer (channel);
+        std::int32_t channelPeak = 0;
+        int channelClipped = 0;
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const auto magnitude = std::abs (samples[i]);
-            peak = std::max (peak, magnitude);
+            const auto magnitude = bitsOf (samples[i]) & 0x7fffffff;
+            const auto isNumber = magnitude <= infinity;
+            channelPeak = std::max (channelPeak, isNumber ? magnitude : 0);
 
             // Full scale itself is written as the largest integer; only beyond it is cut.
-            if (magnitude > 1.0f)
-                ++numClipped;
+            channelClipped += (isNumber && magnitude > fullScale) ? 1 : 0;
         }
+
+        peakBits = std::max (peakBits, channelPeak);
+        numClipped += channelClipped;
     }
+
+    peak = floatOf (peakBits);
 }
 
 juce::String ClippingCount::describe (int bitsPerSample) const

@@ -1,11 +1,13 @@
 #include "OfflineRenderer.h"
 
 #include "CheckedFileOutputStream.h"
+#include "FullScaleIntegers.h"
 #include "ParameterSettings.h"
 #include "PresetFile.h"
 #include "RenderPlayHead.h"
 #include "processor/PluginProcessor.h"
 
+#include <array>
 #include <cmath>
 
 #if ! JUCE_WINDOWS
@@ -62,6 +64,10 @@ namespace
         juce::OutputStream& stream;
     };
 
+    // Frames read, counted and written at a time (rounded up to whole blocks): large enough
+    // that the system calls cost little next to the copying, small enough to stay in cache.
+    constexpr int chunkFrames = 65536;
+
     // The most sample frames each output format can hold: FLAC counts them in 36 bits, WAV
     // (as RF64) in bytes in 64 bits, far beyond anything the tail's bound allows.
     double getMaxFrames (bool isFlac)
@@ -74,6 +80,29 @@ OfflineRenderer::OfflineRenderer (RenderOptions renderOptions)
     : options (std::move (renderOptions))
 {
     formats.registerBasicFormats();
+}
+
+std::unique_ptr<juce::AudioFormatReader> OfflineRenderer::createReader (const juce::File& file)
+{
+    // As the format manager picks a reader for a file, though through a buffer: the readers
+    // ask for a few kilobytes at a time, each a system call on a plain file stream.
+    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+    {
+        auto* format = formats.getKnownFormat (i);
+
+        if (! format->canHandleFile (file))
+            continue;
+
+        if (auto in = file.createInputStream())
+        {
+            auto* buffered = new juce::BufferedInputStream (in.release(), 1 << 18, true);
+
+            if (auto* reader = format->createReaderFor (buffered, true))
+                return std::unique_ptr<juce::AudioFormatReader> (reader);
+        }
+    }
+
+    return {};
 }
 
 std::unique_ptr<juce::AudioFormatWriter> OfflineRenderer::createWriter (juce::OutputStream& stream, double sampleRate, int numChannels)
@@ -108,7 +137,7 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
     if (options.presetFile != juce::File() && isSameFile (options.presetFile, options.outputFile))
         return "the output is the preset file: " + options.outputFile.getFullPathName();
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
+    std::unique_ptr<juce::AudioFormatReader> reader (createReader (input));
 
     if (reader == nullptr)
         return "cannot read the audio format of " + input.getFullPathName();
@@ -182,8 +211,22 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
     RenderPlayHead playHead (sampleRate, (juce::int64) std::llround (options.startSeconds * sampleRate), options.tempoBpm);
     processor.setPlayHead (&playHead);
 
-    juce::AudioBuffer<float> block (numChannels, blockSize);
+    // The file is read, counted and written a chunk of whole blocks at a time, so that the
+    // reads and writes are large; the processor still gets one block after the other.
+    const auto chunkLength = blockSize * ((chunkFrames + blockSize - 1) / blockSize);
+    juce::AudioBuffer<float> chunk (numChannels, chunkLength);
+    juce::HeapBlock<int> integerChunk;
+    std::array<int*, 3> integerChannels {}; // null-terminated, as the writers expect
+    std::array<float*, 2> blockChannels {};
     juce::MidiBuffer midi;
+
+    const auto channelsAt = [&] (int offset)
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+            blockChannels[(size_t) channel] = chunk.getWritePointer (channel, offset);
+
+        return blockChannels.data();
+    };
 
     // A host's pre-roll: silence with the transport stopped at the start position; Restart
     // then returns the generator to its start point when the passage begins to play.
@@ -192,8 +235,7 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
 
     for (juce::int64 position = 0; position < preRollLength; position += blockSize)
     {
-        const auto numSamples = (int) std::min<juce::int64> (blockSize, preRollLength - position);
-        juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), numChannels, numSamples);
+        juce::AudioBuffer<float> view (channelsAt (0), numChannels, (int) std::min<juce::int64> (blockSize, preRollLength - position));
         view.clear();
         processor.processBlock (view, midi);
     }
@@ -202,34 +244,61 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
     const auto integerOutput = options.bitsPerSample != 32; // 32-bit WAV holds floats
     clipping = {};
 
-    for (juce::int64 position = 0; position < totalLength; position += blockSize)
+    if (integerOutput)
     {
-        const auto numSamples = (int) std::min<juce::int64> (blockSize, totalLength - position);
-        juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), numChannels, numSamples);
-        view.clear();
+        integerChunk.allocate ((size_t) (numChannels * chunkLength), false);
 
-        if (position < inputLength)
+        for (int channel = 0; channel < numChannels; ++channel)
+            integerChannels[(size_t) channel] = integerChunk.get() + channel * chunkLength;
+    }
+
+    for (juce::int64 chunkStart = 0; chunkStart < totalLength; chunkStart += chunkLength)
+    {
+        const auto chunkSamples = (int) std::min<juce::int64> (chunkLength, totalLength - chunkStart);
+        const auto numFromInput = (int) juce::jlimit<juce::int64> (0, chunkSamples, inputLength - chunkStart);
+
+        if (numFromInput > 0 && ! reader->read (&chunk, 0, numFromInput, chunkStart, true, true))
+            return "reading failed in " + input.getFullPathName();
+
+        for (int offset = 0; offset < chunkSamples; offset += blockSize)
         {
-            const auto numToRead = (int) std::min<juce::int64> (numSamples, inputLength - position);
+            const auto numSamples = std::min (blockSize, chunkSamples - offset);
+            juce::AudioBuffer<float> view (channelsAt (offset), numChannels, numSamples);
 
-            if (! reader->read (&view, 0, numToRead, position, true, true))
-                return "reading failed in " + input.getFullPathName();
+            // Past the input's end the processor gets silence, as a host gives after the last clip.
+            if (offset >= numFromInput)
+                view.clear();
+            else if (offset + numSamples > numFromInput)
+                view.clear (numFromInput - offset, offset + numSamples - numFromInput);
+
+            playHead.setBlockStart (chunkStart + offset);
+            processor.processBlock (view, midi);
+
+            if (progress != nullptr)
+                progress ((double) (chunkStart + offset + numSamples) / (double) totalLength);
         }
 
-        playHead.setBlockStart (position);
-        processor.processBlock (view, midi);
+        auto written = false;
 
         if (integerOutput)
-            clipping.add (view, numSamples);
+        {
+            clipping.add (chunk, chunkSamples);
 
-        if (! writer->writeFromAudioSampleBuffer (view, 0, numSamples))
+            for (int channel = 0; channel < numChannels; ++channel)
+                convertToFullScaleIntegers (chunk.getReadPointer (channel), integerChannels[(size_t) channel], chunkSamples);
+
+            written = writer->write (const_cast<const int**> (integerChannels.data()), chunkSamples);
+        }
+        else
+        {
+            written = writer->writeFromAudioSampleBuffer (chunk, 0, chunkSamples);
+        }
+
+        if (! written)
         {
             writer.reset();
             return writingFailed (stream.close());
         }
-
-        if (progress != nullptr)
-            progress ((double) (position + numSamples) / (double) totalLength);
     }
 
     processor.setPlayHead (nullptr);

@@ -27,6 +27,7 @@ public:
     juce::String describeClipping() const { return clipping.describe (options.bitsPerSample); }
 
 private:
+    std::unique_ptr<juce::AudioFormatReader> createReader (const juce::File& file);
     std::unique_ptr<juce::AudioFormatWriter> createWriter (juce::OutputStream& stream, double sampleRate, int numChannels);
 
     RenderOptions options;
