@@ -20,6 +20,29 @@ using quillfern::bench::CycleCount;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
+// Reference cycles of one dependent float addition, to relate the other figures to the core's
+// own clock: an addition takes 3 core cycles on the AMD Zen cores these figures come from
+// (4 on recent Intel cores), so core cycles = reference cycles x 3 / this figure.
+void dependentAddition (benchmark::State& state)
+{
+    constexpr int additions = 4096;
+    float sum = 0.0f, step = 1.0e-9f;
+    benchmark::DoNotOptimize (step);
+    const CycleCount cycles;
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < additions; ++i)
+            sum = sum + step; // each waits for the one before: no reordering without fast-math
+
+        benchmark::DoNotOptimize (sum);
+    }
+
+    cycles.report (state, additions);
+}
+
+BENCHMARK (dependentAddition);
+
 void lorenzGenerate (benchmark::State& state)
 {
     LorenzAttractor lorenz;
