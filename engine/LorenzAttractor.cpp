@@ -85,6 +85,9 @@ void LorenzAttractor::setPosition (float newX, float newY, float newZ) noexcept
 
 void LorenzAttractor::hold (float* modulationX, float* modulationY, float* modulationZ, int numSamples) const noexcept
 {
+    if (numSamples <= 0)
+        return;
+
     auto sx = x, sy = y, sz = z;
     scaleToSignals (sx, sy, sz);
 

@@ -60,7 +60,9 @@ public:
             alongside (k);
 
         setPosition (p.x, p.y, p.z);
-        positionsToSignals (modulationX, modulationY, modulationZ, numSamples);
+
+        if (numSamples > 0)
+            positionsToSignals (modulationX, modulationY, modulationZ, numSamples);
     }
 
     /** The longest Euler step taken at once, in the system's time units. Explicit Euler

@@ -369,7 +369,13 @@ void QuillfernTemplateAudioProcessor::pushTrailPoints (float speed, int numSampl
     // first whole count at or above the threshold, and the points' samples follow from it.
     if (threshold <= 16777216.0f)
     {
-        const auto period = threshold <= 1.0f ? std::int64_t { 1 } : (std::int64_t) std::ceil (threshold);
+        if (! (threshold == trailThreshold)) // the period changes with the Speed only
+        {
+            trailThreshold = threshold;
+            trailPeriod = threshold <= 1.0f ? std::int64_t { 1 } : (std::int64_t) std::ceil (threshold);
+        }
+
+        const auto period = trailPeriod;
         auto counter = trailCounter;
 
         for (int j = 0; j < numSamples;)

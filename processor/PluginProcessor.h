@@ -72,6 +72,8 @@ private:
         smoothedFlangerDepth, smoothedLevelDepth, smoothedPanDepth;
     std::int64_t trailInterval = 0;
     std::int64_t trailCounter = 0;
+    float trailThreshold = std::numeric_limits<float>::quiet_NaN(); // the threshold trailPeriod belongs to
+    std::int64_t trailPeriod = 1;
     juce::HeapBlock<float> modulationX, modulationY, modulationZ;
     quillfern::ParameterSmoother intensitySmoother, pitchDepthSmoother, filterDepthSmoother,
         flangerDepthSmoother, levelDepthSmoother, panDepthSmoother;
