@@ -78,6 +78,12 @@ void processFilterStageWhileGenerating (OnePoleFilter& lowPass, OnePoleFilter& h
                                         const float* positions, int count, LorenzAttractor& lorenz, float speed,
                                         float* modulationX, float* modulationY, float* modulationZ, int numGenerated) noexcept
 {
+    if (numGenerated <= 0) // nothing to overlap: the last chunk of a block
+    {
+        processFilterStage (lowPass, highPass, left, right, positions, count);
+        return;
+    }
+
     filterChunk (lowPass, highPass, left, right, positions, count,
                  [&] (auto sample) { lorenz.generateAlongside (speed, modulationX, modulationY, modulationZ, numGenerated, count, sample); });
 }
