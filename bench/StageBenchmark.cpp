@@ -62,41 +62,56 @@ void lorenzGenerate (benchmark::State& state)
 
 BENCHMARK (lorenzGenerate);
 
-std::vector<float> noise (unsigned seed)
+/** A stereo block of noise and positions swept from -1 to 1 for the in-place stages, with
+    the input copied in afresh every block: the stages' own output processed again and again
+    would sink into subnormal numbers, which the processor flushes but these loops would not.
+*/
+struct StereoBlock
 {
-    std::vector<float> samples (blockSize);
-
-    for (auto& s : samples)
+    explicit StereoBlock (unsigned seed) : inLeft (noise (seed)), inRight (noise (seed + 1))
     {
-        seed = seed * 1664525u + 1013904223u;
-        s = (float) (seed >> 8) / 8388608.0f - 1.0f;
+        for (int i = 0; i < blockSize; ++i)
+            positions[(size_t) i] = -1.0f + 2.0f * (float) i / (float) blockSize;
     }
 
-    return samples;
-}
+    void refill()
+    {
+        std::copy (inLeft.begin(), inLeft.end(), left.begin());
+        std::copy (inRight.begin(), inRight.end(), right.begin());
+    }
 
-// Positions swept over the whole law, both sections working. Fresh input every block: the
-// stage works in place, and its own output filtered again and again would sink into
-// subnormal numbers, which the processor flushes but this loop would not.
+    static std::vector<float> noise (unsigned seed)
+    {
+        std::vector<float> samples (blockSize);
+
+        for (auto& s : samples)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            s = (float) (seed >> 8) / 8388608.0f - 1.0f;
+        }
+
+        return samples;
+    }
+
+    const std::vector<float> inLeft, inRight;
+    std::vector<float> left = std::vector<float> (blockSize), right = std::vector<float> (blockSize);
+    std::vector<float> positions = std::vector<float> (blockSize);
+};
+
+// Positions swept over the whole law, both sections working.
 void filterStage (benchmark::State& state)
 {
     OnePoleFilter lowPass, highPass;
     lowPass.prepare (sampleRate);
     highPass.prepare (sampleRate);
-    const auto inLeft = noise (1), inRight = noise (2);
-    std::vector<float> left (blockSize), right (blockSize), positions (blockSize);
-
-    for (int i = 0; i < blockSize; ++i)
-        positions[(size_t) i] = -1.0f + 2.0f * (float) i / (float) blockSize;
-
+    StereoBlock block (1);
     const CycleCount cycles;
 
     for (auto _ : state)
     {
-        std::copy (inLeft.begin(), inLeft.end(), left.begin());
-        std::copy (inRight.begin(), inRight.end(), right.begin());
-        processFilterStage (lowPass, highPass, left.data(), right.data(), positions.data(), blockSize);
-        benchmark::DoNotOptimize (left.data());
+        block.refill();
+        processFilterStage (lowPass, highPass, block.left.data(), block.right.data(), block.positions.data(), blockSize);
+        benchmark::DoNotOptimize (block.left.data());
         benchmark::ClobberMemory();
     }
 
@@ -113,26 +128,21 @@ void filterWhileGenerating (benchmark::State& state)
     highPass.prepare (sampleRate);
     LorenzAttractor lorenz;
     lorenz.prepare (sampleRate);
-    const auto inLeft = noise (1), inRight = noise (2);
-    std::vector<float> left (blockSize), right (blockSize), positions (blockSize);
+    StereoBlock block (1);
     std::vector<float> x (blockSize), y (blockSize), z (blockSize);
-
-    for (int i = 0; i < blockSize; ++i)
-        positions[(size_t) i] = -1.0f + 2.0f * (float) i / (float) blockSize;
-
     const CycleCount cycles;
     constexpr int chunk = lanes::chunkLength;
 
     for (auto _ : state)
     {
-        std::copy (inLeft.begin(), inLeft.end(), left.begin());
-        std::copy (inRight.begin(), inRight.end(), right.begin());
+        block.refill();
 
         for (int start = 0; start < blockSize; start += chunk)
-            processFilterStageWhileGenerating (lowPass, highPass, left.data() + start, right.data() + start, positions.data() + start, chunk,
+            processFilterStageWhileGenerating (lowPass, highPass, block.left.data() + start, block.right.data() + start,
+                                               block.positions.data() + start, chunk,
                                                lorenz, 10.0f, x.data() + start, y.data() + start, z.data() + start, chunk);
 
-        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (block.left.data());
         benchmark::DoNotOptimize (x.data());
         benchmark::ClobberMemory();
     }
@@ -184,20 +194,14 @@ BENCHMARK (smootherGroup)->Arg (0)->Arg (1)->Arg (6);
 
 void panStage (benchmark::State& state)
 {
-    const auto inLeft = noise (3), inRight = noise (4);
-    std::vector<float> left (blockSize), right (blockSize), positions (blockSize);
-
-    for (int i = 0; i < blockSize; ++i)
-        positions[(size_t) i] = -1.0f + 2.0f * (float) i / (float) blockSize;
-
+    StereoBlock block (3);
     const CycleCount cycles;
 
     for (auto _ : state)
     {
-        std::copy (inLeft.begin(), inLeft.end(), left.begin());
-        std::copy (inRight.begin(), inRight.end(), right.begin());
-        applyPan (left.data(), right.data(), positions.data(), blockSize);
-        benchmark::DoNotOptimize (left.data());
+        block.refill();
+        applyPan (block.left.data(), block.right.data(), block.positions.data(), blockSize);
+        benchmark::DoNotOptimize (block.left.data());
         benchmark::ClobberMemory();
     }
 

@@ -32,13 +32,13 @@ void LorenzAttractor::positionsToSignals (float* modulationX, float* modulationY
     lanes::forEachLane (numSamples, [=] (int i, auto tag)
                         {
                             using Lanes = typename decltype (tag)::Type;
-                            auto x = lanes::load<Lanes> (modulationX + i);
-                            auto y = lanes::load<Lanes> (modulationY + i);
-                            auto z = lanes::load<Lanes> (modulationZ + i);
-                            scaleToSignals (x, y, z);
-                            lanes::store (modulationX + i, x);
-                            lanes::store (modulationY + i, y);
-                            lanes::store (modulationZ + i, z);
+                            auto signalX = lanes::load<Lanes> (modulationX + i);
+                            auto signalY = lanes::load<Lanes> (modulationY + i);
+                            auto signalZ = lanes::load<Lanes> (modulationZ + i);
+                            scaleToSignals (signalX, signalY, signalZ);
+                            lanes::store (modulationX + i, signalX);
+                            lanes::store (modulationY + i, signalY);
+                            lanes::store (modulationZ + i, signalZ);
                         });
 }
 

@@ -55,17 +55,12 @@ void processSmoothers (const std::array<ParameterSmoother*, 6>& smoothers, const
     }
 
     // Fills, and a lone glide, need no company.
-    if (glidingCount < 2)
-    {
-        for (int j = 0; j < count; ++j)
-            smoothers[(size_t) j]->process (targets[(size_t) j], destinations[(size_t) j], numSamples);
-
-        return;
-    }
-
     for (int j = 0; j < count; ++j)
-        if (! gliding[(size_t) j])
+        if (! gliding[(size_t) j] || glidingCount == 1)
             smoothers[(size_t) j]->process (targets[(size_t) j], destinations[(size_t) j], numSamples);
+
+    if (glidingCount < 2)
+        return;
 
     // Every lane steps; a lane that is not gliding writes into scratch. A glide that settles
     // part-way steps on to no effect, which is what its own loop would write.
@@ -92,7 +87,7 @@ void processSmoothers (const std::array<ParameterSmoother*, 6>& smoothers, const
         {
             for (int j = 0; j < count; ++j)
             {
-                current[j] = (target[j] - current[j]) * coefficient[j] + current[j];
+                current[j] = ParameterSmoother::step (current[j], target[j], coefficient[j]);
                 out[j][i] = current[j];
             }
         }

@@ -19,8 +19,9 @@ public:
     */
     void process (float target, float* destination, int numSamples) noexcept;
 
-    /** One step of the glide from current towards target. */
-    float step (float current, float target) const noexcept { return (target - current) * coefficient + current; }
+    /** One step of a glide from current towards target. */
+    static float step (float current, float target, float coefficient) noexcept { return (target - current) * coefficient + current; }
+    float step (float current, float target) const noexcept { return step (current, target, coefficient); }
 
     /** True when a glide from the held value would run its per-sample steps; false when the
         next pass only fills (a pending snap, the value at its target, or the glide settled).

@@ -147,9 +147,9 @@ TEST (ProcessorTrail, pointsFollowTheCountThroughSpeedChangesAndBlockLengths)
 
     for (int block = 0; block < 600; ++block)
     {
-        setPlain (*processor, quillfern::kParameter_Speed, speeds[(block / 9) % std::size (speeds)]);
+        setPlain (*processor, quillfern::kParameter_Speed, speeds[(size_t) (block / 9) % std::size (speeds)]);
         const auto speed = plainValue (*processor, quillfern::kParameter_Speed);
-        const auto length = lengths[(block * 7) % std::size (lengths)];
+        const auto length = lengths[(size_t) (block * 7) % std::size (lengths)];
         auto buffer = makeNoise (2, length, block);
         processor->processBlock (buffer, midi);
 
