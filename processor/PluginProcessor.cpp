@@ -77,10 +77,12 @@ QuillfernTemplateAudioProcessor::QuillfernTemplateAudioProcessor()
     values.output = find (quillfern::kParameter_Output);
 
     valueTreeState.addParameterListener (quillfern::kParameter_Motion, this);
+    presetManager.addChangeListener (this);
 }
 
 QuillfernTemplateAudioProcessor::~QuillfernTemplateAudioProcessor()
 {
+    presetManager.removeChangeListener (this);
     valueTreeState.removeParameterListener (quillfern::kParameter_Motion, this);
     releaseBlockBuffers();
 }
@@ -170,9 +172,42 @@ void QuillfernTemplateAudioProcessor::parameterChanged (const juce::String&, flo
         startCheckpointsIfSong();
 }
 
+// JUCE's VST3 wrapper keeps the values a program change makes off its message thread
+// (hosts select programs from threads of their own) and sends them to the host with the
+// next audio block. What the host sets in between, an edit or a restored state, does not
+// replace them (the wrapper takes it as the host's own news), so that block would hand
+// the program's values back to the host, which then sets them again: the edit is lost,
+// and a session reopens with its program instead of the edits. Telling the wrapper each
+// current value here, before it sends what it kept, makes the latest values the ones the
+// host gets.
+void QuillfernTemplateAudioProcessor::resendParameterValuesToHost() noexcept
+{
+    if (! parameterValuesForHostPending.exchange (false))
+        return;
+
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+}
+
+// A bypassed block is still the wrapper's moment to send the host what it kept.
+// The current preset changed (loaded, saved or restored; delivered on the message thread):
+// hosts that show the program in a menu of their own follow it. The VST3 wrapper tells the
+// host only when the program differs from the one it last reported.
+void QuillfernTemplateAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
+}
+
+void QuillfernTemplateAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    resendParameterValuesToHost();
+    juce::AudioProcessor::processBlockBypassed (buffer, midiMessages);
+}
+
 void QuillfernTemplateAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
+    resendParameterValuesToHost();
     motionClock.setTransport (quillfern::readTransport (getPlayHead(), motionClock.preparedSampleRate())); // once per host block
 
     const auto numSamples = buffer.getNumSamples();
@@ -455,6 +490,8 @@ void QuillfernTemplateAudioProcessor::setCurrentProgram (int index)
 {
     if (! presetManager.loadFactoryPreset (index))
         return;
+
+    parameterValuesForHostPending = true;
 
     startCheckpointsIfSong();
 }

@@ -21,7 +21,8 @@
 #include <limits>
 
 class QuillfernTemplateAudioProcessor : public juce::AudioProcessor,
-                                        private juce::AudioProcessorValueTreeState::Listener
+                                        private juce::AudioProcessorValueTreeState::Listener,
+                                        private juce::ChangeListener
 {
 public:
     QuillfernTemplateAudioProcessor();
@@ -32,6 +33,8 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -62,7 +65,9 @@ private:
     std::array<juce::HeapBlock<float>*, 15> blockBuffers() noexcept; // every block buffer, once
     std::array<quillfern::ParameterSmoother*, 6> smoothers() noexcept; // every smoother, once
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void startCheckpointsIfSong();
+    void resendParameterValuesToHost() noexcept;
 
     int blockLength = 0; // samples each block buffer holds; 0 until the first prepareToPlay
     juce::HeapBlock<float> dryLeft, dryRight;
@@ -112,6 +117,10 @@ private:
     };
 
     ParameterValues parameterValues;
+
+    // Set by a program change and a state restore, cleared by the next audio block, which
+    // hands every parameter's value to the host once more (resendParameterValuesToHost).
+    std::atomic<bool> parameterValuesForHostPending { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillfernTemplateAudioProcessor)
 };

@@ -71,4 +71,6 @@ void QuillfernTemplateAudioProcessor::setStateInformation (const void* data, int
 
     if (restoredPresetPath.isNotEmpty())
         presetManager.sendChangeMessage();
+
+    parameterValuesForHostPending = true;
 }

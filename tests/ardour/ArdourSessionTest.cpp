@@ -301,32 +301,39 @@ protected:
                  { "ORVEL_LOAD_PRESET", juce::String (loadedProgram) + "=" + loadedParameter } };
     }
 
-    static ProcessResult runLua (const char* script)
+    // luasession only reads the scanner's cache, and treats a bundle whose shared object is
+    // as new as the cache file (to the second) as not scanned.
+    static void scanThePlugin()
+    {
+        const juce::File scanner (ORVEL_ARDOUR_VST3_SCANNER);
+        auto environment = ardourEnvironment();
+        environment["LD_LIBRARY_PATH"] = scanner.getParentDirectory().getFullPathName();
+        const auto scan = runProcess ({ scanner.getFullPathName(), "-f", bundle().getFullPathName() }, environment, 60);
+        ASSERT_TRUE (scan.succeeded()) << "VST3 scanner: " << scan.describe() << "\n" << scan.output;
+
+        const auto caches = cache().getChildFile ("ardour7/vst").findChildFiles (juce::File::findFiles, false, "*.v3i");
+        ASSERT_EQ (caches.size(), 1) << scan.output;
+        const auto binaryTime = juce::File (ORVEL_VST3_BINARY).getLastModificationTime();
+        if (caches[0].getLastModificationTime() < binaryTime + juce::RelativeTime::seconds (2.0))
+        {
+            ASSERT_TRUE (caches[0].setLastModificationTime (binaryTime + juce::RelativeTime::seconds (2.0)));
+        }
+    }
+
+    static ProcessResult runLua (const char* script, const std::map<juce::String, juce::String>& environment)
     {
         return runProcess ({ ORVEL_ARDOUR_LUA, juce::File (ORVEL_ARDOUR_SCRIPTS).getChildFile (script).getFullPathName() },
-                           ardourEnvironment(), 90);
+                           environment, 90);
     }
+
+    static ProcessResult runLua (const char* script) { return runLua (script, ardourEnvironment()); }
 
     static inline juce::File scratch, home, sessionFolder, exportFolder;
 };
 
 TEST_F (ArdourSession, SavesExportsAndReopensWithThePlugin)
 {
-    // luasession only reads the scanner's cache, and treats a bundle whose shared object is
-    // as new as the cache file (to the second) as not scanned.
-    const juce::File scanner (ORVEL_ARDOUR_VST3_SCANNER);
-    auto environment = ardourEnvironment();
-    environment["LD_LIBRARY_PATH"] = scanner.getParentDirectory().getFullPathName();
-    const auto scan = runProcess ({ scanner.getFullPathName(), "-f", bundle().getFullPathName() }, environment, 60);
-    ASSERT_TRUE (scan.succeeded()) << "VST3 scanner: " << scan.describe() << "\n" << scan.output;
-
-    const auto caches = cache().getChildFile ("ardour7/vst").findChildFiles (juce::File::findFiles, false, "*.v3i");
-    ASSERT_EQ (caches.size(), 1) << scan.output;
-    const auto binaryTime = juce::File (ORVEL_VST3_BINARY).getLastModificationTime();
-    if (caches[0].getLastModificationTime() < binaryTime + juce::RelativeTime::seconds (2.0))
-    {
-        ASSERT_TRUE (caches[0].setLastModificationTime (binaryTime + juce::RelativeTime::seconds (2.0)));
-    }
+    ASSERT_NO_FATAL_FAILURE (scanThePlugin());
 
     // Create, save and export.
     const auto created = runLua ("create_session.lua");
@@ -440,5 +447,54 @@ TEST_F (ArdourSession, SavesExportsAndReopensWithThePlugin)
 
     EXPECT_EQ (firstDifferent, -1) << "the export leaves orvel-render at sample " << firstDifferent << "; largest difference "
                                    << maxDifference (output, reference, 0, output.getNumSamples());
+}
+// A program chosen from Ardour's preset menu, then edited: the reopened session has the
+// edits, in the plug-in and in Ardour's own copy, not the program's values.
+TEST_F (ArdourSession, editsAfterAHostPresetComeBackWhenReopened)
+{
+    ASSERT_NO_FATAL_FAILURE (scanThePlugin());
+
+    struct Edit
+    {
+        const char* label;
+        double normalised;
+    };
+
+    // Each differs from both programs' own values (Storm Front: Speed 9.4 Hz, Flanger
+    // Depth 100, Pan Source Y; Jet Flanger: Flanger Depth 90).
+    const Edit edits[] { { "Speed", 0.2 }, { "Flanger Depth", 0.3 }, { "Pan Source", 0.0 } };
+    juce::StringArray editList;
+    for (const auto& edit : edits)
+        editList.add (juce::String (edit.label) + "=" + juce::String (edit.normalised));
+
+    for (const juce::String program : { "Storm Front", "Jet Flanger" })
+    {
+        SCOPED_TRACE (program);
+        const auto name = "orvel-" + program.removeCharacters (" ").toLowerCase();
+        auto environment = ardourEnvironment();
+        environment["ORVEL_SESSION_DIR"] = scratch.getChildFile (name).getFullPathName();
+        environment["ORVEL_SESSION_NAME"] = name;
+        environment["ORVEL_PARAMETERS"] = editList.joinIntoString (";");
+        environment["ORVEL_HOST_PRESET"] = program;
+        environment.erase ("ORVEL_PRESETS");
+
+        const auto created = runLua ("edit_after_preset.lua", environment);
+        const auto report = parseReport (created.output);
+        ASSERT_EQ (report.count ("save"), 1u) << "edit_after_preset.lua " << created.describe() << "\n" << created.output;
+        EXPECT_EQ (report.at ("preset-loaded"), "true");
+        EXPECT_EQ (report.at ("parameters-set"), juce::String ((int) std::size (edits)));
+        EXPECT_EQ (report.at ("save"), "true");
+
+        const auto reopened = runLua ("reopen_session.lua", environment);
+        ASSERT_TRUE (reopened.succeeded()) << "reopen_session.lua " << reopened.describe() << "\n" << reopened.output;
+        const auto restored = parseReport (reopened.output);
+
+        for (int i = 0; i < (int) std::size (edits); ++i)
+        {
+            const auto key = "parameter-" + juce::String (i + 1);
+            ASSERT_EQ (restored.count (key), 1u) << edits[i].label << "\n" << reopened.output;
+            EXPECT_NEAR (restored.at (key).getDoubleValue(), edits[i].normalised, 1.0e-6) << edits[i].label;
+        }
+    }
 }
 } // namespace

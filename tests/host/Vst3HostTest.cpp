@@ -240,6 +240,84 @@ TEST_F (Vst3HostWithoutInstalledPresets, aSessionRestoresTheEditsOnTopOfItsProgr
     fresh.reset();
 }
 
+juce::AudioProcessorParameter* hostedParameter (juce::AudioPluginInstance& hosted, const juce::String& name)
+{
+    for (auto* parameter : hosted.getParameters())
+        if (parameter->getName (100) == name)
+            return parameter;
+
+    return nullptr;
+}
+
+// What the host sets between a program change and the next audio block is the last word:
+// an edit, and a session restored over a program
+// the host had chosen first (as Ardour does when it reopens a session). The test's thread
+// is not the plug-in's message thread, as a host's own threads are not.
+TEST_F (Vst3HostWithoutInstalledPresets, whatTheHostSetsAfterAProgramChangeStays)
+{
+    struct Case
+    {
+        int program;
+        bool throughRestore;
+    };
+
+    for (const auto& [program, throughRestore] : { Case { 9, false }, Case { 5, false }, Case { 9, true }, Case { 5, true } })
+    {
+        SCOPED_TRACE (juce::String (throughRestore ? "restored over program " : "edited after program ") + juce::String (program));
+
+        QuillfernTemplateAudioProcessor reference;
+        reference.setCurrentProgram (program);
+        reference.valueTreeState.getParameter ("Speed")->setValueNotifyingHost (0.125f);
+        reference.valueTreeState.getParameter ("PanDepth")->setValueNotifyingHost (0.25f);
+        reference.valueTreeState.getParameter ("PanSource")->setValueNotifyingHost (0.0f);
+
+        juce::String error;
+        auto hosted = format.createInstanceFromDescription (description, 44100.0, 512, error);
+        ASSERT_NE (hosted, nullptr) << error;
+        quillfern::test::processSineBlocks (*hosted, 1);
+
+        if (throughRestore)
+        {
+            // The session a host saved after those edits, restored over its program.
+            hosted->setCurrentProgram (program);
+            quillfern::test::processSineBlocks (*hosted, 2);
+
+            for (const auto& [name, value] : { std::pair { "Speed", 0.125f }, { "Pan Depth", 0.25f }, { "Pan Source", 0.0f } })
+                hostedParameter (*hosted, name)->setValueNotifyingHost (value);
+
+            quillfern::test::processSineBlocks (*hosted, 2);
+            quillfern::test::pumpMessages (50);
+            juce::MemoryBlock session;
+            hosted->getStateInformation (session);
+
+            hosted = format.createInstanceFromDescription (description, 44100.0, 512, error);
+            ASSERT_NE (hosted, nullptr) << error;
+            hosted->setCurrentProgram (program);
+            hosted->setStateInformation (session.getData(), (int) session.getSize());
+        }
+        else
+        {
+            hosted->setCurrentProgram (program);
+
+            for (const auto& [name, value] : { std::pair { "Speed", 0.125f }, { "Pan Depth", 0.25f }, { "Pan Source", 0.0f } })
+                hostedParameter (*hosted, name)->setValueNotifyingHost (value);
+        }
+
+        quillfern::test::processSineBlocks (*hosted, 3);
+        quillfern::test::pumpMessages (50);
+
+        expectSameState (*hosted, reference);
+        EXPECT_EQ (hosted->getCurrentProgram(), program);
+
+        // A program chosen after all that still loads.
+        hosted->setCurrentProgram (0);
+        quillfern::test::processSineBlocks (*hosted, 2);
+        quillfern::test::pumpMessages (50);
+        QuillfernTemplateAudioProcessor defaults;
+        expectSameState (*hosted, defaults);
+    }
+}
+
 TEST_F (Vst3Host, offersExactlyTheThreeChannelLayouts)
 {
     using Set = juce::AudioChannelSet;

@@ -2,6 +2,8 @@
 
 #include "presets/PresetDocument.h"
 #include "presets/PresetManager.h"
+#include "support/MessageLoop.h"
+#include "support/TestSignals.h"
 
 using namespace quillfern;
 
@@ -207,5 +209,81 @@ TEST (FactoryPrograms, modifiedFollowsTheParametersAgainstTheCurrentPreset)
 
     processor.setCurrentProgram (3);
     EXPECT_FALSE (presets.isModified()) << "loading clears the mark";
+}
+
+// What a plug-in wrapper hears: the latest value each parameter reported, ignoring what
+// arrives while the host restores a state (as JUCE's VST3 wrapper does), and whether the
+// current program was said to change.
+struct HostView : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        if (! restoring)
+            latest[index] = value;
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        programChanges += details.programChanged ? 1 : 0;
+    }
+
+    bool restoring = false;
+    std::map<int, float> latest;
+    int programChanges = 0;
+};
+
+// A host that chose a program and then restored a session (or set a value) must get the
+// values as they are now with the next block, not the program's it heard of first.
+TEST (FactoryPrograms, theNextBlockTellsTheHostTheValuesAfterAProgramAndARestore)
+{
+    QuillfernTemplateAudioProcessor saved;
+    saved.setCurrentProgram (9);
+    quillfern::test::setPlainValue (saved, kParameter_Speed, 0.5f);
+    quillfern::test::setPlainValue (saved, kParameter_FlangerDepth, -40.0f);
+    juce::MemoryBlock session;
+    saved.getStateInformation (session);
+
+    QuillfernTemplateAudioProcessor processor;
+    HostView host;
+    processor.addListener (&host);
+    processor.setCurrentProgram (9);
+    host.restoring = true;
+    processor.setStateInformation (session.getData(), (int) session.getSize());
+    host.restoring = false;
+    quillfern::test::processSineBlocks (processor, 1);
+
+    for (auto* parameter : processor.getParameters())
+    {
+        ASSERT_EQ (host.latest.count (parameter->getParameterIndex()), 1u) << parameter->getName (100);
+        EXPECT_EQ (host.latest[parameter->getParameterIndex()], parameter->getValue()) << parameter->getName (100);
+    }
+
+    quillfern::test::expectValuesNear (quillfern::test::plainValues (processor), quillfern::test::plainValues (saved));
+
+    // Told once; a block without news tells nothing again.
+    host.latest.clear();
+    quillfern::test::processSineBlocks (processor, 1);
+    EXPECT_TRUE (host.latest.empty());
+    processor.removeListener (&host);
+}
+
+// The preset bar's loads reach hosts that show the current program.
+TEST (FactoryPrograms, aPresetLoadedInTheEditorTellsTheHostItsProgram)
+{
+    quillfern::test::TemporaryFolder home;
+    const quillfern::test::ScopedHome scopedHome (home.folder);
+
+    QuillfernTemplateAudioProcessor processor;
+    HostView host;
+    processor.addListener (&host);
+
+    ASSERT_TRUE (processor.presetManager.tryLoadPresetData (processor.presetManager.factoryBank.getData (9),
+                                                           installedFactoryFolder().getChildFile (processor.getProgramName (9) + ".qf").getFullPathName())
+                     .isEmpty());
+    quillfern::test::pumpMessages (50);
+
+    EXPECT_GE (host.programChanges, 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 9);
+    processor.removeListener (&host);
 }
 } // namespace
