@@ -485,7 +485,7 @@ int QuillfernTemplateAudioProcessor::getCurrentProgram()
     return juce::jmax (0, presetManager.getCurrentFactoryIndex());
 }
 
-// The wrappers call this on the message thread (VST3's program change, LV2's preset restore).
+// Hosts call this from threads of their own too (VST3's program change, LV2's preset restore).
 void QuillfernTemplateAudioProcessor::setCurrentProgram (int index)
 {
     if (! presetManager.loadFactoryPreset (index))
