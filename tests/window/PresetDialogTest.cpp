@@ -206,6 +206,12 @@ TEST (PresetDialog, japaneseNamesShowInTheDialogsAndBoxes)
               quillfern::test::pumpMessagesUntil ([] { return openAlertWindow() != nullptr; });
               return openAlertWindow();
           } },
+        { "the warning box for a preset that does not load", [&]() -> juce::Component*
+          {
+              bar->loadChosenFile (juce::File (processor.presetManager.presetPath)); // its text is no preset
+              quillfern::test::pumpMessagesUntil ([] { return openAlertWindow() != nullptr; });
+              return openAlertWindow();
+          } },
     };
 
     for (const auto& view : views)
@@ -215,8 +221,9 @@ TEST (PresetDialog, japaneseNamesShowInTheDialogsAndBoxes)
 
         for (int i = 0; i < 2; ++i)
         {
-            // One name at a time in a folder of its own, so the list holds just that row.
-            const auto file = folder.getChildFile (i == 0 ? "One" : "Other").getChildFile (names[i]);
+            // One name at a time in a folder of its own, so the list holds just that row (and
+            // the box names the same folder).
+            const auto file = folder.getChildFile (i == 0 ? "One/Mine" : "Other/Mine").getChildFile (names[i]);
             ASSERT_TRUE (file.getParentDirectory().createDirectory());
             ASSERT_TRUE (file.replaceWithText ("same size"));
             ASSERT_TRUE (file.setLastModificationTime (modified));
@@ -229,6 +236,9 @@ TEST (PresetDialog, japaneseNamesShowInTheDialogsAndBoxes)
             EXPECT_FALSE (drawn[i].getBounds().isEmpty());
 
             // Closed again before the next name.
+            if (auto* box = openAlertWindow())
+                box->exitModalState (0);
+
             bar = std::make_unique<quillfern::PresetController> (parent, processor.presetManager, 610);
             quillfern::test::pumpMessagesUntil ([] { return openFileDialog() == nullptr && openAlertWindow() == nullptr; });
         }
