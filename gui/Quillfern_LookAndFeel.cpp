@@ -22,9 +22,122 @@ Quillfern_LookAndFeel::Quillfern_LookAndFeel()
     setColour (juce::TextEditor::textColourId, Colours::white);
 }
 
+Quillfern_LookAndFeel::~Quillfern_LookAndFeel()
+{
+    for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
+        if (auto* window = juce::TopLevelWindow::getTopLevelWindow (i); window != nullptr && &window->getLookAndFeel() == this)
+            window->setLookAndFeel (nullptr);
+}
+
 juce::Font Quillfern_LookAndFeel::getPopupMenuFont()
 {
     return Fonts::title;
+}
+
+juce::Font Quillfern_LookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
+{
+    return Fonts::DINosaur.withHeight (juce::jmin (15.0f, (float) buttonHeight * 0.6f));
+}
+
+juce::Font Quillfern_LookAndFeel::getComboBoxFont (juce::ComboBox& box)
+{
+    return Fonts::DINosaur.withHeight (juce::jmin (15.0f, (float) box.getHeight() * 0.75f));
+}
+
+juce::AlertWindow* Quillfern_LookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message,
+                                                             const juce::String& button1, const juce::String& button2,
+                                                             const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                             int numButtons, juce::Component* associatedComponent)
+{
+    auto* box = juce::LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3, iconType, numButtons, associatedComponent);
+
+    if (box != nullptr)
+        box->setLookAndFeel (this);
+
+    return box;
+}
+
+juce::Font Quillfern_LookAndFeel::getAlertWindowTitleFont()
+{
+    return Fonts::DINosaurBold.withHeight (17.0f);
+}
+
+juce::Font Quillfern_LookAndFeel::getAlertWindowMessageFont()
+{
+    return Fonts::DINosaur.withHeight (15.0f);
+}
+
+juce::Font Quillfern_LookAndFeel::getAlertWindowFont()
+{
+    return Fonts::DINosaur.withHeight (13.0f);
+}
+
+juce::AttributedString Quillfern_LookAndFeel::createFileChooserHeaderText (const juce::String& title, const juce::String& instructions)
+{
+    juce::AttributedString text;
+    text.setJustification (juce::Justification::centred);
+    text.append (title, Fonts::DINosaurBold.withHeight (17.0f), findColour (juce::FileChooserDialogBox::titleTextColourId));
+
+    if (instructions.isNotEmpty())
+        text.append ("\n" + instructions, Fonts::DINosaur.withHeight (14.0f), findColour (juce::FileChooserDialogBox::titleTextColourId));
+
+    return text;
+}
+
+void Quillfern_LookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File&, const juce::String& filename,
+                                                juce::Image* icon, const juce::String& fileSizeDescription,
+                                                const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected, int,
+                                                juce::DirectoryContentsDisplayComponent& display)
+{
+    // The list's own colours when it has them, else this look's.
+    const auto colour = [&] (int id)
+    {
+        auto* list = dynamic_cast<juce::Component*> (&display);
+        return list != nullptr ? list->findColour (id) : findColour (id);
+    };
+
+    auto row = juce::Rectangle<int> (width, height);
+
+    if (isItemSelected)
+    {
+        g.setColour (colour (juce::DirectoryContentsDisplayComponent::highlightColourId));
+        g.fillRect (row);
+    }
+
+    const auto iconArea = row.removeFromLeft (height + 8).reduced (3).toFloat();
+
+    if (icon != nullptr && icon->isValid())
+        g.drawImageWithin (*icon, (int) iconArea.getX(), (int) iconArea.getY(), (int) iconArea.getWidth(), (int) iconArea.getHeight(),
+                           juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
+    else if (const auto* drawable = isDirectory ? getDefaultFolderImage() : getDefaultDocumentFileImage())
+        drawable->drawWithin (g, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
+
+    // Wide rows show a file's size and date in two narrower columns on the right.
+    if (width > 450 && ! isDirectory)
+    {
+        g.setFont (Fonts::DINosaur.withHeight ((float) height * 0.5f));
+        g.setColour (Colours::grey);
+        g.drawText (fileTimeDescription, row.removeFromRight (width / 5).withTrimmedRight (8), juce::Justification::centredRight, true);
+        g.drawText (fileSizeDescription, row.removeFromRight (width / 8).withTrimmedRight (8), juce::Justification::centredRight, true);
+    }
+
+    g.setColour (colour (isItemSelected ? juce::DirectoryContentsDisplayComponent::highlightedTextColourId
+                                        : juce::DirectoryContentsDisplayComponent::textColourId));
+    g.setFont (Fonts::DINosaur.withHeight ((float) height * 0.65f));
+    g.drawText (filename, row.withTrimmedRight (8), juce::Justification::centredLeft, true);
+}
+
+void Quillfern_LookAndFeel::layoutFileBrowserComponent (juce::FileBrowserComponent& browser, juce::DirectoryContentsDisplayComponent* fileList,
+                                                        juce::FilePreviewComponent* preview, juce::ComboBox* currentPathBox,
+                                                        juce::TextEditor* filenameBox, juce::Button* goUpButton)
+{
+    juce::LookAndFeel_V4::layoutFileBrowserComponent (browser, fileList, preview, currentPathBox, filenameBox, goUpButton);
+
+    // A text editor takes its face from no look: the name being typed is given this one's.
+    const auto font = Fonts::DINosaur.withHeight (15.0f);
+
+    if (filenameBox != nullptr && filenameBox->getFont() != font)
+        filenameBox->applyFontToAllText (font);
 }
 
 juce::TextLayout Quillfern_LookAndFeel::layoutTooltip (const juce::String& text) const

@@ -20,10 +20,40 @@ void Quillfern_TextButton::paint (juce::Graphics& g)
 {
     g.setColour (findColour (isMouseButtonDown() ? quillfern::buttonDownColourId : quillfern::buttonColourId));
     g.setFont (Fonts::title);
-    g.drawText (displayText, 0, 0, getWidth(), getHeight(), juce::Justification::centred, true);
+    // Already fitted: JUCE's own shortening would cut the kept ending too.
+    g.drawText (getFittedText(), 0, 0, getWidth(), getHeight(), juce::Justification::centred, false);
 
     if (focusMarked)
         drawFocusMark (g, getLocalBounds(), findColour (quillfern::buttonColourId));
+}
+
+juce::String Quillfern_TextButton::getFittedText() const
+{
+    const auto& font = Fonts::title;
+    const auto width = (float) getWidth();
+
+    if (font.getStringWidthFloat (displayText) <= width)
+        return displayText;
+
+    const auto kept = keptEnding.isNotEmpty() && displayText.endsWith (keptEnding) ? keptEnding : juce::String();
+    const auto ending = juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6")) + kept;
+    const auto head = displayText.dropLastCharacters (kept.length());
+
+    // The longest start of the text that fits with the ending after it.
+    int low = 0;
+    int high = head.length();
+
+    while (low < high)
+    {
+        const auto mid = (low + high + 1) / 2;
+
+        if (font.getStringWidthFloat (head.substring (0, mid).trimEnd() + ending) <= width)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+
+    return head.substring (0, low).trimEnd() + ending;
 }
 
 std::unique_ptr<juce::AccessibilityHandler> Quillfern_TextButton::createAccessibilityHandler()

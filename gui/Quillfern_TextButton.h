@@ -5,6 +5,7 @@
 namespace quillfern
 {
 // A button that draws only displayText, centred in the title font; fires on the press.
+// Text too wide for the button is shortened with "…", before keptEnding when it ends in it.
 class Quillfern_TextButton : public juce::TextButton,
                              public juce::Button::Listener
 {
@@ -18,8 +19,14 @@ public:
     void focusLost (FocusChangeType cause) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
+    // The text as drawn at the button's width.
+    juce::String getFittedText() const;
+
     // Assigned by the owner, which repaints the button afterwards.
     juce::String displayText;
+
+    // An ending of displayText (a mark) that stays whole when the text is shortened.
+    juce::String keptEnding;
 
 private:
     bool focusMarked = false; // between focusGained and focusLost

@@ -1,5 +1,6 @@
 #include "presets/PresetController.h"
 
+#include "common/SameFile.h"
 #include "gui/Theme.h"
 #include "presets/PresetDocument.h"
 #include "presets/RevealInFileManager.h"
@@ -7,6 +8,11 @@
 
 namespace quillfern
 {
+namespace
+{
+const char* const kModifiedMark = " *";
+} // namespace
+
 PresetController::PresetController (juce::Component& parentComponent, PresetManager& manager, int layoutWidth)
     : parent (parentComponent),
       presetManager (manager)
@@ -32,6 +38,8 @@ PresetController::PresetController (juce::Component& parentComponent, PresetMana
     for (auto* control : { &previousButton, &nextButton, &loadButton, &saveButton })
         control->addListener (this);
 
+    // A long name is shortened, never the mark that says the settings differ from it.
+    presetNameButton.keptEnding = kModifiedMark;
     showCurrentPresetName();
 
     presetManager.addChangeListener (this);
@@ -51,7 +59,7 @@ PresetController::~PresetController()
     // Closes a dialog or a question box that is still open before its callbacks go, so
     // they never run.
     fileChooser.reset();
-    replaceBox.reset();
+    questionBox.reset();
 }
 
 void PresetController::showCurrentPresetName()
@@ -59,7 +67,7 @@ void PresetController::showCurrentPresetName()
     auto text = juce::File (presetManager.presetPath).getFileNameWithoutExtension();
 
     if (presetManager.isModified())
-        text << " *";
+        text << kModifiedMark;
 
     if (text == presetNameButton.displayText)
         return;
@@ -160,7 +168,7 @@ void PresetController::stepPreset (int direction)
     }
 
     if (firstReason.isNotEmpty())
-        presetManager.showAlertForPreset (firstRefused.getFileNameWithoutExtension(), firstReason);
+        presetManager.showAlertForPreset (firstRefused.getFileNameWithoutExtension(), firstReason, &parent);
 }
 
 void PresetController::loadDefaultInsteadOfMissing()
@@ -173,7 +181,7 @@ void PresetController::loadDefaultInsteadOfMissing()
 
     // A press that does nothing looks like a broken button: say why nothing moved.
     if (fallback.exists())
-        presetManager.showAlertForPreset (fallback.getFileNameWithoutExtension(), problem);
+        presetManager.showAlertForPreset (fallback.getFileNameWithoutExtension(), problem, &parent);
     else
         showWarning ("The preset \"" + juce::File (presetManager.presetPath).getFileNameWithoutExtension()
                      + "\" is no longer in its folder, and the default preset \"" + fallback.getFullPathName()
@@ -185,7 +193,10 @@ void PresetController::loadChosenFile (const juce::File& file)
     if (file.getFullPathName().isEmpty())
         return;
 
-    presetManager.loadPreset (file);
+    const auto problem = presetManager.tryLoadPreset (file);
+
+    if (problem.isNotEmpty())
+        presetManager.showAlertForPreset (file.getFileNameWithoutExtension(), problem, &parent);
 }
 
 juce::File PresetController::withPresetExtension (const juce::File& file)
@@ -211,6 +222,22 @@ void PresetController::saveChosenFile (const juce::File& chosen)
         return;
 
     const auto file = withPresetExtension (chosen);
+
+    // The factory bank is read-only to the bar, however the chosen path reaches its folder.
+    if (isSameFile (file.getParentDirectory(), getFactoryFolder()))
+    {
+        const auto instead = getUserFolder().getChildFile (file.getFileName());
+        juce::WeakReference<PresetController> self (this);
+        askToSaveInUserFolder (file, instead, [self, instead] (bool save)
+        {
+            if (! save || self == nullptr)
+                return;
+
+            instead.getParentDirectory().createDirectory();
+            self->saveChosenFile (instead);
+        });
+        return;
+    }
 
     if (! file.existsAsFile())
     {
@@ -242,27 +269,60 @@ void PresetController::writePreset (const juce::File& file)
     presetManager.sendChangeMessage();
 }
 
+juce::File PresetController::getFactoryFolder()
+{
+    return juce::File (kProductPresetPath).getChildFile ("Factory");
+}
+
+juce::File PresetController::getUserFolder()
+{
+    return juce::File (kProductPresetPath).getChildFile ("User");
+}
+
 void PresetController::askToReplace (const juce::File& file, std::function<void (bool)> answer)
 {
-    replaceBox = std::make_unique<juce::AlertWindow> (kManufacturer + " " + kProductName,
-                                                      "The preset \"" + file.getFileName() + "\" already exists in \""
-                                                          + file.getParentDirectory().getFileName() + "\". Replace it?",
-                                                      juce::MessageBoxIconType::QuestionIcon);
     // Return and Escape both keep the file: replacing takes a deliberate choice.
-    replaceBox->addButton ("Replace", 1);
-    replaceBox->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey));
+    askInBox ("The preset \"" + file.getFileName() + "\" already exists in \"" + file.getParentDirectory().getFileName()
+                  + "\". Replace it?",
+              "Replace", false, std::move (answer));
+}
+
+void PresetController::askToSaveInUserFolder (const juce::File& refused, const juce::File& instead, std::function<void (bool)> answer)
+{
+    const auto userFolder = instead.getParentDirectory().getFileName();
+    askInBox ("The factory presets cannot be replaced or added to: \"" + refused.getFileName() + "\" cannot be saved in \""
+                  + getFactoryFolder().getFileName() + "\". Save it under the same name in \"" + userFolder + "\" instead?",
+              "Save in " + userFolder, true, std::move (answer));
+}
+
+void PresetController::askInBox (const juce::String& question, const juce::String& confirm, bool returnConfirms,
+                                 std::function<void (bool)> answer)
+{
+    questionBox = std::make_unique<juce::AlertWindow> (kManufacturer + " " + kProductName, question,
+                                                       juce::MessageBoxIconType::QuestionIcon, &parent);
+    const juce::KeyPress returnKey (juce::KeyPress::returnKey);
+    questionBox->addButton (confirm, 1, returnConfirms ? returnKey : juce::KeyPress());
+    questionBox->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey), returnConfirms ? juce::KeyPress() : returnKey);
+    useTheBarsLook (*questionBox);
     // The bar owns the box, so it closes with the bar; it then still answers, with 0, and the
     // weak reference finds no bar. Answered by a button, it is put away here: a box that is
     // not deleted when dismissed would otherwise stay on screen.
     juce::WeakReference<PresetController> self (this);
-    auto* box = replaceBox.get();
+    auto* box = questionBox.get();
     box->enterModalState (true, juce::ModalCallbackFunction::create ([self, box, answer = std::move (answer)] (int result)
     {
-        if (self != nullptr && self->replaceBox.get() == box)
-            self->replaceBox.reset();
+        if (self != nullptr && self->questionBox.get() == box)
+            self->questionBox.reset();
 
         answer (result == 1);
     }), false);
+}
+
+void PresetController::useTheBarsLook (juce::Component& window)
+{
+    // A window of its own inherits no look from the bar: without this it would draw in JUCE's
+    // face, as boxes for the characters that face lacks (日本語), which the editor's faces find.
+    window.setLookAndFeel (&parent.getLookAndFeel());
 }
 
 void PresetController::showWarning (const juce::String& message)
@@ -272,7 +332,7 @@ void PresetController::showWarning (const juce::String& message)
                              .withTitle (kManufacturer + " " + kProductName)
                              .withMessage (message)
                              .withButton (TRANS ("OK"))
-                             .withAssociatedComponent (nullptr);
+                             .withAssociatedComponent (&parent);
 
     if (presetManager.presentAlert != nullptr)
         presetManager.presentAlert (options);
@@ -283,7 +343,20 @@ void PresetController::launchFileChooser (const juce::String& title, const juce:
 {
     // The new chooser is in place before the old one (and any dialog it still shows) goes.
     fileChooser = std::make_unique<juce::FileChooser> (title, start, kPresetExtension, true, false, nullptr);
+    auto* modalBefore = juce::Component::getCurrentlyModalComponent();
     fileChooser->launchAsync (flags, std::move (callback));
+
+    // Where the desktop has no dialog of its own, JUCE's dialog is now the topmost modal window.
+    auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+
+    if (dialog != nullptr && dialog != modalBefore)
+    {
+        useTheBarsLook (*dialog);
+
+        // Its heading was laid out in the old look when the dialog opened.
+        if (auto* content = dialog->getContentComponent())
+            content->resized();
+    }
 }
 
 void PresetController::revealPresetFile (const juce::File& file)

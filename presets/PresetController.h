@@ -33,6 +33,7 @@ public:
     void loadChosenFile (const juce::File& file);
 
     /** What the save dialog does with its chosen file: adds ".qf" when the name lacks it,
+        refuses the factory folder (offering the same name in the user folder instead),
         asks before replacing a preset, writes the preset document and makes it current.
         Nothing for an empty path; a warning box naming the file and the reason when the
         write fails, and then nothing changes.
@@ -68,6 +69,10 @@ protected:
     // thread; the default shows a "Replace" / "Cancel" box that goes with the bar.
     virtual void askToReplace (const juce::File& file, std::function<void (bool replace)> answer);
 
+    // Says that a save into the factory folder is refused and asks whether to save as
+    // `instead` (the same name in the user folder); the default is a box like the one above.
+    virtual void askToSaveInUserFolder (const juce::File& refused, const juce::File& instead, std::function<void (bool save)> answer);
+
 private:
     // The current preset's name, with " *" after it while the settings differ from it.
     void showCurrentPresetName();
@@ -77,11 +82,16 @@ private:
     void loadDefaultInsteadOfMissing();
     void writePreset (const juce::File& file);
     void showWarning (const juce::String& message);
+    void askInBox (const juce::String& question, const juce::String& confirm, bool returnConfirms, std::function<void (bool)> answer);
+    // Gives a window of the bar's (a dialog, a box) the look of the component the bar is in.
+    void useTheBarsLook (juce::Component& window);
+    static juce::File getFactoryFolder();
+    static juce::File getUserFolder();
 
     std::function<void (const juce::FileChooser&)> loadCallback;
     std::function<void (const juce::FileChooser&)> saveCallback;
     std::unique_ptr<juce::FileChooser> fileChooser;
-    std::unique_ptr<juce::AlertWindow> replaceBox;
+    std::unique_ptr<juce::AlertWindow> questionBox;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetController)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetController)

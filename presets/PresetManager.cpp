@@ -151,7 +151,7 @@ bool PresetManager::loadPreset (juce::File file)
     return false;
 }
 
-void PresetManager::showAlertForPreset (juce::String presetName, juce::String reason)
+void PresetManager::showAlertForPreset (juce::String presetName, juce::String reason, juce::Component* associatedComponent)
 {
     // The options JUCE's later makeOptionsOk builds: warning icon, one default OK button.
     const auto options = juce::MessageBoxOptions()
@@ -160,7 +160,7 @@ void PresetManager::showAlertForPreset (juce::String presetName, juce::String re
                              .withMessage ("Unable to read data from preset \"" + presetName
                                            + "\": " + reason + ". Please remove this file from the preset folder.")
                              .withButton (TRANS ("OK"))
-                             .withAssociatedComponent (nullptr);
+                             .withAssociatedComponent (associatedComponent);
 
     if (presentAlert != nullptr)
         presentAlert (options);

@@ -53,8 +53,10 @@ public:
     // file is missing; the parameters as they are when neither has them (after a restore).
     void rememberValuesOfCurrentPreset();
 
-    // Tells the user, without waiting, that a preset file could not be read and why.
-    void showAlertForPreset (juce::String presetName, juce::String reason = "incompatible format");
+    // Tells the user, without waiting, that a preset file could not be read and why; the box
+    // goes with (and takes the look of) the given component, when there is one.
+    void showAlertForPreset (juce::String presetName, juce::String reason = "incompatible format",
+                             juce::Component* associatedComponent = nullptr);
 
     juce::AudioProcessorValueTreeState& valueTreeState;
     juce::String presetPath;

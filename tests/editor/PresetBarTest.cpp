@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "EditorTestHelpers.h"
+#include "gui/Theme.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "presets/PresetController.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <map>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +52,23 @@ protected:
         question = file;
         answer = std::move (answerLater);
     }
+
+    void askToSaveInUserFolder (const juce::File& refused, const juce::File& instead, std::function<void (bool)> answerLater) override
+    {
+        refusal = Refusal { refused, instead };
+        refusalAnswer = std::move (answerLater);
+    }
+
+public:
+    // The last save refused for the factory folder, with the file offered instead.
+    struct Refusal
+    {
+        juce::File refused;
+        juce::File instead;
+    };
+
+    std::optional<Refusal> refusal;
+    std::function<void (bool)> refusalAnswer;
 };
 
 // The bytes of a file, to tell whether it was touched.
@@ -179,6 +198,73 @@ TEST_F (PresetBar, marksTheNameWhileTheSettingsDifferFromThePreset)
         // The parameter tree, and so the mark, follows the parameters on a timer.
         quillfern::test::pumpMessagesUntil ([&] { return shownName() == c.expectedName; }, 1000);
         EXPECT_EQ (shownName(), c.expectedName) << c.what;
+    }
+}
+
+// Records the glyphs a paint call draws. The embedded faces number their glyphs by
+// character here (FreeType through JUCE's typeface), so the record reads as the drawn text,
+// less the blanks, which are never drawn.
+class GlyphRecorder : public juce::LowLevelGraphicsSoftwareRenderer
+{
+public:
+    explicit GlyphRecorder (const juce::Image& image) : juce::LowLevelGraphicsSoftwareRenderer (image) {}
+
+    void drawGlyph (int glyphNumber, const juce::AffineTransform& transform) override
+    {
+        drawn += juce::String::charToString ((juce::juce_wchar) glyphNumber);
+        rightmost = juce::jmax (rightmost, transform.getTranslationX());
+        juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, transform);
+    }
+
+    juce::String drawn;
+    float rightmost = 0.0f;
+};
+
+// A name too long for the bar is cut with "…", and the " *" after it stays in sight.
+TEST_F (PresetBar, aLongNameIsShortenedBeforeItsModifiedMark)
+{
+    const juce::String longName ("A preset with a name far too long for the bar beside its arrows");
+    const auto ellipsis = juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+    const auto width = bar.presetNameButton.getWidth();
+    ASSERT_GT (Fonts::title.getStringWidthFloat (longName), (float) width);
+
+    struct Case
+    {
+        juce::String name;
+        bool modified;
+        juce::String drawn; // the glyphs, blanks left out
+    };
+
+    const Case cases[] = {
+        { "Short", true, "Short*" },
+        { "Short", false, "Short" },
+        { longName, true, ellipsis + "*" },
+        { longName, false, ellipsis },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name + (c.modified ? " *" : ""));
+        const auto file = user().getChildFile (c.name + ".qf");
+        write (file, 0.2f);
+        ASSERT_TRUE (processor.presetManager.loadPreset (file));
+
+        if (c.modified)
+            processor.valueTreeState.getParameter ("Speed")->setValueNotifyingHost (0.7f);
+
+        const auto expected = c.name + (c.modified ? " *" : "");
+        quillfern::test::pumpMessagesUntil ([&] { return shownName() == expected; }, 1000);
+        ASSERT_EQ (shownName(), expected) << "the full name stays the button's text";
+
+        juce::Image image (juce::Image::ARGB, width, bar.presetNameButton.getHeight(), true, juce::SoftwareImageType());
+        GlyphRecorder recorder (image);
+        juce::Graphics g (recorder);
+        bar.presetNameButton.paint (g);
+
+        EXPECT_TRUE (recorder.drawn.endsWith (c.drawn)) << recorder.drawn;
+        EXPECT_TRUE (recorder.drawn.startsWith (c.name.substring (0, 5).removeCharacters (" "))) << recorder.drawn;
+        EXPECT_LT (recorder.rightmost, (float) width) << "every glyph starts inside the button";
+        EXPECT_LE (Fonts::title.getStringWidthFloat (bar.presetNameButton.getFittedText()), (float) width);
     }
 }
 
@@ -479,6 +565,116 @@ TEST_F (PresetBar, savingOverAPresetAsksFirstAndCancelKeepsIt)
     processor.valueTreeState.getParameter ("Speed")->setValueNotifyingHost (0.0f);
     processor.presetManager.loadPreset (mine);
     EXPECT_NEAR (speed(), 0.7f, 1.0e-3f);
+    EXPECT_TRUE (alerts.empty());
+}
+
+// Every file in a folder and its bytes, to tell whether anything in it changed.
+std::map<juce::String, juce::MemoryBlock> contentsOf (const juce::File& folder)
+{
+    std::map<juce::String, juce::MemoryBlock> contents;
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        contents[file.getFileName()] = bytesOf (file);
+
+    return contents;
+}
+
+// The factory folder is read-only to the bar, however the chosen path names it: nothing is
+// written there, and the box offers the same name in the user folder instead.
+TEST_F (PresetBar, aSaveIntoTheFactoryFolderIsRefusedAndOffersTheUserFolder)
+{
+    write (factory().getChildFile ("Default.qf"), 0.3f);
+    write (factory().getChildFile ("Storm.qf"), 0.4f);
+    const auto presets = juce::File (kProductPresetPath);
+    ASSERT_TRUE (factory().createSymbolicLink (presets.getChildFile ("Shortcut"), true));
+    ASSERT_TRUE (presets.getChildFile ("Shortcut").createSymbolicLink (presets.getChildFile ("Shortcut2"), true));
+    ASSERT_TRUE (user().getChildFile ("Factory").createDirectory()); // only named like it
+    const auto factoryBefore = contentsOf (factory());
+    processor.valueTreeState.getParameter ("Speed")->setValueNotifyingHost (0.7f);
+    quillfern::test::pumpMessagesUntil ([this] { return shownName() == "Default *"; }, 1000);
+
+    struct Case
+    {
+        const char* what;
+        juce::String chosen;
+        const char* offered; // the name offered in the user folder
+    };
+
+    const auto base = presets.getFullPathName();
+    std::vector<Case> cases = {
+        { "over a factory preset", factory().getChildFile ("Default.qf").getFullPathName(), "Default.qf" },
+        { "typed without the extension", factory().getChildFile ("Storm").getFullPathName(), "Storm.qf" },
+        { "a new name", factory().getChildFile ("Mine").getFullPathName(), "Mine.qf" },
+        { "through \"..\"", base + "/User/../Factory/Default.qf", "Default.qf" },
+        { "through \".\" and a doubled separator", base + "/./Factory//Mine.qf", "Mine.qf" },
+        { "through a link to the folder", base + "/Shortcut/Default.qf", "Default.qf" },
+        { "through a link to a link", base + "/Shortcut2/Mine.qf", "Mine.qf" },
+    };
+
+    if (! juce::File::areFileNamesCaseSensitive())
+        cases.push_back ({ "in another case", base + "/FACTORY/default.qf", "default.qf" });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        bar.refusal.reset();
+        bar.question.reset();
+        bar.saveChosenFile (juce::File (c.chosen));
+        quillfern::test::pumpMessages (20);
+
+        ASSERT_TRUE (bar.refusal.has_value()) << "refused with a box";
+        EXPECT_EQ (bar.refusal->instead, user().getChildFile (c.offered));
+        EXPECT_FALSE (bar.question.has_value()) << "no \"Replace?\" for a factory preset";
+        bar.refusalAnswer (false);
+        quillfern::test::pumpMessages (20);
+
+        EXPECT_EQ (contentsOf (factory()), factoryBefore) << "nothing written, replaced or left behind";
+        EXPECT_EQ (juce::File (currentPath()), juce::File (kDefaultPresetPath));
+        EXPECT_EQ (shownName(), "Default *");
+        EXPECT_FALSE (user().getChildFile (c.offered).exists()) << "a cancel saves nowhere";
+    }
+
+    EXPECT_TRUE (alerts.empty());
+
+    // A folder that is only named "Factory" is not the factory bank.
+    bar.refusal.reset();
+    bar.saveChosenFile (user().getChildFile ("Factory/Mine.qf"));
+    EXPECT_FALSE (bar.refusal.has_value());
+    EXPECT_TRUE (user().getChildFile ("Factory/Mine.qf").existsAsFile());
+}
+
+TEST_F (PresetBar, theUserFolderOfferedForAFactorySaveIsCreatedAndAsksBeforeReplacing)
+{
+    write (factory().getChildFile ("Default.qf"), 0.3f);
+    const auto factoryBytes = bytesOf (factory().getChildFile ("Default.qf"));
+    ASSERT_FALSE (user().exists());
+    processor.valueTreeState.getParameter ("Speed")->setValueNotifyingHost (0.7f);
+
+    // Accepted: the user folder, missing so far, gets the preset, which becomes current.
+    bar.saveChosenFile (factory().getChildFile ("Default"));
+    ASSERT_TRUE (bar.refusal.has_value());
+    bar.refusalAnswer (true);
+    quillfern::test::pumpMessages (20);
+    const auto mine = user().getChildFile ("Default.qf");
+    ASSERT_TRUE (mine.existsAsFile());
+    EXPECT_EQ (juce::File (currentPath()), mine);
+    EXPECT_EQ (shownName(), "Default");
+    EXPECT_EQ (bytesOf (factory().getChildFile ("Default.qf")), factoryBytes);
+    EXPECT_FALSE (bar.question.has_value());
+
+    // Once the user folder has that name, accepting leads to the usual question about it.
+    const auto savedBytes = bytesOf (mine);
+    processor.valueTreeState.getParameter ("Speed")->setValueNotifyingHost (0.2f);
+    bar.refusal.reset();
+    bar.saveChosenFile (factory().getChildFile ("Default.qf"));
+    ASSERT_TRUE (bar.refusal.has_value());
+    bar.refusalAnswer (true);
+    ASSERT_TRUE (bar.question.has_value());
+    EXPECT_EQ (*bar.question, mine);
+    bar.answer (false);
+    quillfern::test::pumpMessages (20);
+    EXPECT_EQ (bytesOf (mine), savedBytes);
+    EXPECT_EQ (bytesOf (factory().getChildFile ("Default.qf")), factoryBytes);
     EXPECT_TRUE (alerts.empty());
 }
 
