@@ -8,9 +8,9 @@ ABCompareController::ABCompareController (juce::Component& parentComponent, ABCo
     : abCompare (compare)
 {
     // In the gap between the preset name (which ends 150 pixels from the right edge) and
-    // the previous arrow, on the arrows' line.
-    switchButton.setBounds (layoutWidth - 148, 15, 16, 20);
-    copyButton.setBounds (layoutWidth - 131, 16, 20, 20);
+    // the previous arrow, on the arrows' line; nearer to each other than to the arrows, as a pair.
+    switchButton.setBounds (layoutWidth - 150, 15, 16, 20);
+    copyButton.setBounds (layoutWidth - 133, 16, 20, 20);
     copyButton.setShape (Quillfern_ShapeButton::copy);
 
     for (auto* control : std::initializer_list<juce::Button*> { &switchButton, &copyButton })

@@ -252,16 +252,13 @@ TEST_F (Compare, aStateWithoutTheCompareLoadsAsBefore)
 {
     juce::Array<juce::MemoryBlock> oldStates { wrap (stateText ({})) };
 
-    for (const auto& file : juce::File (ORVEL_REGRESSION_DIR).getSiblingFile ("corpus").getChildFile ("state").findChildFiles (juce::File::findFiles, false))
+    // The fuzzers' seeds saved by earlier versions: an older parameter set, a partial tree, a path alone.
+    for (auto* name : { "default.bin", "partial.bin", "path-only.bin" })
     {
         juce::MemoryBlock blob;
-        ASSERT_TRUE (file.loadFileAsData (blob));
-
-        if (file.getFileExtension() == ".bin")
-            oldStates.add (blob);
+        ASSERT_TRUE (juce::File (ORVEL_REGRESSION_DIR).getSiblingFile ("corpus").getChildFile ("state").getChildFile (name).loadFileAsData (blob)) << name;
+        oldStates.add (blob);
     }
-
-    ASSERT_GE (oldStates.size(), 3);
 
     for (const auto& blob : oldStates)
     {
