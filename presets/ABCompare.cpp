@@ -6,18 +6,18 @@ namespace quillfern
 {
 namespace
 {
-    const juce::Identifier otherTag ("Other");
-    const juce::Identifier parameterTag ("PARAM");
+    constexpr const char* otherTag = "Other";
+    constexpr const char* parameterTag = "PARAM";
 
     // After a restore the parameters hold values read back as plain numbers, a few units in
     // the last place away from the normalised ones the slot kept: those are the same setting.
     constexpr float sameValueTolerance = 1.0e-6f;
 
     // Tag names are matched exactly, as the state's root is (JUCE's look-ups ignore case).
-    const juce::XmlElement* firstChildTagged (const juce::XmlElement& parent, const juce::Identifier& tag)
+    const juce::XmlElement* firstChildTagged (const juce::XmlElement& parent, const char* tag)
     {
         for (const auto* child : parent.getChildIterator())
-            if (child->getTagName() == tag.toString())
+            if (child->getTagName() == tag)
                 return child;
 
         return nullptr;
@@ -40,8 +40,6 @@ namespace
         return (float) juce::jlimit (0.0, 1.0, value);
     }
 } // namespace
-
-const juce::Identifier ABCompare::stateTag ("Compare");
 
 ABCompare::ABCompare (juce::AudioProcessorValueTreeState& state, PresetManager& presets)
     : valueTreeState (state),
@@ -167,7 +165,7 @@ void ABCompare::restoreFromXml (const juce::XmlElement* element)
     auto slot = Slot::a;
     std::optional<Settings> other;
 
-    const auto activeName = element != nullptr && element->getTagName() == stateTag.toString() ? element->getStringAttribute ("active") : juce::String();
+    const auto activeName = element != nullptr && element->getTagName() == stateTag ? element->getStringAttribute ("active") : juce::String();
 
     if (activeName == getSlotName (Slot::a) || activeName == getSlotName (Slot::b))
     {
@@ -189,7 +187,7 @@ void ABCompare::restoreFromXml (const juce::XmlElement* element)
                 {
                     for (const auto* child : stored->getChildIterator())
                     {
-                        if (child->getTagName() != parameterTag.toString() || child->getStringAttribute ("id") != ranged->getParameterID())
+                        if (child->getTagName() != parameterTag || child->getStringAttribute ("id") != ranged->getParameterID())
                             continue;
 
                         if (const auto read = readNormalisedValue (child->getStringAttribute ("value")))

@@ -55,7 +55,7 @@ public:
     */
     void restoreFromXml (const juce::XmlElement* element);
 
-    static const juce::Identifier stateTag;
+    static constexpr const char* stateTag = "Compare";
 
 private:
     struct Settings
