@@ -30,6 +30,7 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
       processor (processorToShow),
       editorInfo (info),
       presetController (*this, processorToShow.presetManager, info.width),
+      compareController (*this, processorToShow.abCompare, info.width),
       speedSlider (valueTreeState, kParameter_Speed),
       intensitySlider (valueTreeState, kParameter_Intensity),
       pitchSourceSelector (valueTreeState, kParameter_PitchSource),
@@ -225,6 +226,11 @@ void Quillfern_Editor::describeControls()
     describe (scaleDownButton, "Smaller window", "Make the window smaller", true);
     describe (presetController.presetNameButton, "Preset",
               "The current preset. Click to load another, Alt-click to browse the preset folder, " + typeGesture + " to show its file", true);
+
+    // Their titles and tips name the active settings, so the compare's controller keeps them.
+    for (auto* compareButton : std::initializer_list<juce::Component*> { &compareController.switchButton, &compareController.copyButton })
+        compareButton->setExplicitFocusOrder (++focusOrder);
+
     describe (presetController.previousButton, "Previous preset", "Previous preset in this folder", true);
     describe (presetController.nextButton, "Next preset", "Next preset in this folder", true);
     describe (presetController.loadButton, "Load preset", "Load a preset from the preset folder", true);

@@ -10,6 +10,7 @@
 #include "gui/Quillfern_Selector.h"
 #include "gui/Quillfern_ShapeButton.h"
 #include "gui/Quillfern_Slider.h"
+#include "presets/ABCompareController.h"
 #include "presets/PresetController.h"
 #include "processor/PluginProcessor.h"
 
@@ -46,6 +47,7 @@ public:
     Quillfern_ShapeButton scaleUpButton;
     juce::Label titleLabel;
     PresetController presetController;
+    ABCompareController compareController;
 
     Quillfern_Slider speedSlider;
     Quillfern_Slider intensitySlider;

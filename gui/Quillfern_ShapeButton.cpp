@@ -70,6 +70,12 @@ void Quillfern_ShapeButton::paint (juce::Graphics& g)
             path.addEllipse (9.25f, 9.25f, 1.5f, 1.5f);
             path.addEllipse (12.25f, 12.25f, 1.5f, 1.5f);
             break;
+        case copy:
+            path.startNewSubPath (4.0f, 12.0f);
+            path.lineTo (4.0f, 5.0f);
+            path.lineTo (11.0f, 5.0f);
+            path.addRoundedRectangle (7.0f, 8.0f, 7.0f, 7.0f, 1.5f);
+            break;
         default:
             return;
     }

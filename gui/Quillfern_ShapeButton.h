@@ -4,7 +4,7 @@
 
 namespace quillfern
 {
-// A small button drawn as one of seven line icons (a Shape); fires on the press.
+// A small button drawn as one of eight line icons (a Shape); fires on the press.
 // Any other shape number draws nothing.
 class Quillfern_ShapeButton : public juce::TextButton,
                               public juce::Button::Listener
@@ -18,7 +18,8 @@ public:
         chevronRight = 3,
         plus = 4,
         roundedBox = 5,
-        die = 6 // pick a random seed
+        die = 6, // pick a random seed
+        copy = 7 // two overlapping boxes: copy the settings
     };
 
     Quillfern_ShapeButton();

@@ -12,6 +12,7 @@
 #include "engine/StereoDelayLine.h"
 #include "engine/TrailHistory.h"
 #include "preferences/PreferenceManager.h"
+#include "presets/ABCompare.h"
 #include "presets/PresetManager.h"
 #include "processor/TempoSync.h"
 
@@ -56,6 +57,7 @@ public:
     quillfern::SyncedSpeedText syncedSpeedText; // before the tree: Speed's text function reads it
     juce::AudioProcessorValueTreeState valueTreeState;
     quillfern::PresetManager presetManager;
+    quillfern::ABCompare abCompare { valueTreeState, presetManager };
     quillfern::PreferenceManager preferenceManager;
 
 private:

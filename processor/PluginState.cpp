@@ -45,6 +45,10 @@ void QuillfernTemplateAudioProcessor::getStateInformation (juce::MemoryBlock& de
 
     root.setAttribute ("presetPath", presetManager.presetPath);
 
+    // Only once the compare holds something of its own: a state without it reads as before.
+    if (auto compare = abCompare.createXml())
+        root.addChildElement (compare.release());
+
     copyXmlToBinary (root, destData);
 }
 
@@ -62,6 +66,9 @@ void QuillfernTemplateAudioProcessor::setStateInformation (const void* data, int
         valueTreeState.replaceState (juce::ValueTree::fromXml (*parameters));
         startCheckpointsIfSong();
     }
+
+    // Without the element: A active, B the same as A.
+    abCompare.restoreFromXml (root->getChildByName (quillfern::ABCompare::stateTag));
 
     const auto restoredPresetPath = root->getStringAttribute ("presetPath");
 

@@ -21,7 +21,8 @@ TEST_F (EditorHandEditing, TabVisitsTheControlsInReadingOrder)
     auto& bar = e.presetController;
 
     const std::vector<juce::Component*> readingOrder {
-        &e.scaleDownButton,     &bar.presetNameButton,   &bar.previousButton,  &bar.nextButton,
+        &e.scaleDownButton,     &bar.presetNameButton,   &e.compareController.switchButton, &e.compareController.copyButton,
+        &bar.previousButton,    &bar.nextButton,
         &bar.loadButton,        &bar.saveButton,         &e.speedSlider,       &e.intensitySlider,
         &e.pitchSourceSelector, &e.pitchDepthSlider,     &e.filterSourceSelector, &e.filterDepthSlider,
         &e.flangerSourceSelector, &e.flangerDepthSlider, &e.levelSourceSelector, &e.levelDepthSlider,
@@ -62,6 +63,8 @@ TEST_F (EditorHandEditing, EveryControlAndIconHasATitleAndATooltip)
         { bar.nextButton, "Next preset" },
         { bar.loadButton, "Load preset" },
         { bar.saveButton, "Save preset" },
+        { e.compareController.switchButton, "Compare" },
+        { e.compareController.copyButton, "Copy A to B" },
         { e.canvas, "Modulation path" },
         { e.speedSlider, "Speed" },
         { e.intensitySlider, "Intensity" },

@@ -39,6 +39,8 @@ TEST_F (EditorLayout, childrenSitAtTheirBoundsInStackingOrder)
         { &bar.nextButton, { 524, 16, 20, 20 }, "next" },
         { &bar.loadButton, { 549, 16, 20, 20 }, "load" },
         { &bar.saveButton, { 576, 16, 20, 20 }, "save" },
+        { &e.compareController.switchButton, { 460, 15, 16, 20 }, "compare switch, between the name and the arrows" },
+        { &e.compareController.copyButton, { 477, 16, 20, 20 }, "compare copy" },
         { &e.scaleDownButton, { 0, 0, 20, 20 }, "scale down" },
         { &e.scaleUpButton, { 590, 456, 20, 20 }, "scale up (the corner of the grown window)" },
         { &e.titleLabel, { 15, 15, 150, 20 }, "title" },
@@ -101,7 +103,8 @@ TEST_F (EditorLayout, childrenCarryTheirColoursShapesAndTexts)
 
     std::vector<Colour> colours;
 
-    for (auto* b : std::initializer_list<juce::Component*> { &bar.presetNameButton, &bar.previousButton, &bar.nextButton, &bar.loadButton, &bar.saveButton })
+    for (auto* b : std::initializer_list<juce::Component*> { &bar.presetNameButton, &bar.previousButton, &bar.nextButton, &bar.loadButton, &bar.saveButton,
+                                                            &e.compareController.switchButton, &e.compareController.copyButton })
     {
         colours.push_back ({ b, buttonColourId, Colours::white, "preset bar normal" });
         colours.push_back ({ b, buttonDownColourId, Colours::grey, "preset bar pressed" });
@@ -154,6 +157,7 @@ TEST_F (EditorLayout, childrenCarryTheirColoursShapesAndTexts)
 
     const std::pair<Quillfern_ShapeButton*, int> shapes[] = {
         { &bar.previousButton, 2 }, { &bar.nextButton, 3 }, { &bar.loadButton, 5 }, { &bar.saveButton, 4 },
+        { &e.compareController.copyButton, 7 },
         { &e.scaleDownButton, 0 }, { &e.scaleUpButton, 1 },
     };
 
@@ -166,6 +170,7 @@ TEST_F (EditorLayout, childrenCarryTheirColoursShapesAndTexts)
     EXPECT_FALSE (e.titleLabel.isEditableOnSingleClick() || e.titleLabel.isEditableOnDoubleClick());
 
     EXPECT_EQ (bar.presetNameButton.displayText, "Default");
+    EXPECT_EQ (e.compareController.switchButton.displayText, "A");
 
     EXPECT_EQ (e.speedSlider.labelText, "Speed");
     EXPECT_EQ (e.intensitySlider.labelText, "Intensity");
