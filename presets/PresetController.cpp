@@ -147,7 +147,7 @@ void PresetController::stepPreset (int direction)
     for (int steps = 1; steps <= size; ++steps)
     {
         const auto& candidate = list.getReference (((index + direction * steps) % size + size) % size);
-        const auto problem = presetManager.tryLoadPreset (candidate);
+        const auto problem = presetManager.tryLoadPreset (candidate, PresetManager::LoadOrigin::user);
 
         if (problem.isEmpty())
             break;
@@ -166,7 +166,7 @@ void PresetController::stepPreset (int direction)
 void PresetController::loadDefaultInsteadOfMissing()
 {
     const juce::File fallback (kDefaultPresetPath);
-    const auto problem = presetManager.tryLoadPreset (fallback);
+    const auto problem = presetManager.tryLoadPreset (fallback, PresetManager::LoadOrigin::user);
 
     if (problem.isEmpty())
         return;
@@ -185,7 +185,7 @@ void PresetController::loadChosenFile (const juce::File& file)
     if (file.getFullPathName().isEmpty())
         return;
 
-    presetManager.loadPreset (file);
+    presetManager.loadPreset (file, PresetManager::LoadOrigin::user);
 }
 
 juce::File PresetController::withPresetExtension (const juce::File& file)
