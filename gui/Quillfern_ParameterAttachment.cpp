@@ -18,8 +18,8 @@ Quillfern_ParameterAttachment::~Quillfern_ParameterAttachment()
     // leave the host's gesture open for good.
     if (isInGesture())
     {
-        gestureDepth = 1;
-        endGesture();
+        gestureDepth = 0;
+        attachment->endGesture();
     }
 
     // Unregisters from the parameter and cancels any pending asynchronous update
@@ -53,8 +53,8 @@ void Quillfern_ParameterAttachment::setValue (float plainValue)
 
 void Quillfern_ParameterAttachment::setPlainValue (float plainValue)
 {
-    // Alone, a value brings its own gesture, and none when it is unchanged: the host would
-    // record an empty undo step.
+    // With no gesture open a value brings its own; an unchanged one sends nothing at all,
+    // not an empty undo step.
     if (isInGesture())
         attachment->setValueAsPartOfGesture (plainValue);
     else
