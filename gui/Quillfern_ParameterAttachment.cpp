@@ -14,6 +14,14 @@ Quillfern_ParameterAttachment::Quillfern_ParameterAttachment (juce::AudioProcess
 
 Quillfern_ParameterAttachment::~Quillfern_ParameterAttachment()
 {
+    // A press whose release never comes (the editor closed during a drag) would otherwise
+    // leave the host's gesture open for good.
+    if (isInGesture())
+    {
+        gestureDepth = 0;
+        attachment->endGesture();
+    }
+
     // Unregisters from the parameter and cancels any pending asynchronous update
     // before the listener pointer goes away.
     attachment.reset();
@@ -34,25 +42,34 @@ void Quillfern_ParameterAttachment::setNormalisedValue (float value)
         return;
 
     const auto& range = parameter->getNormalisableRange();
-    const auto plain = range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, value)));
-    attachment->setValueAsPartOfGesture (plain);
+    setPlainValue (range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, value))));
 }
 
 void Quillfern_ParameterAttachment::setValue (float plainValue)
 {
     if (isBound())
+        setPlainValue (plainValue);
+}
+
+void Quillfern_ParameterAttachment::setPlainValue (float plainValue)
+{
+    // With no gesture open a value brings its own; an unchanged one sends nothing at all,
+    // not an empty undo step.
+    if (isInGesture())
         attachment->setValueAsPartOfGesture (plainValue);
+    else
+        attachment->setValueAsCompleteGesture (plainValue);
 }
 
 void Quillfern_ParameterAttachment::beginGesture()
 {
-    if (isBound())
+    if (isBound() && gestureDepth++ == 0)
         attachment->beginGesture();
 }
 
 void Quillfern_ParameterAttachment::endGesture()
 {
-    if (isBound())
+    if (isBound() && gestureDepth > 0 && --gestureDepth == 0)
         attachment->endGesture();
 }
 

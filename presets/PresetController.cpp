@@ -155,7 +155,7 @@ void PresetController::stepPreset (int direction)
     for (int steps = 1; steps <= size; ++steps)
     {
         const auto& candidate = list.getReference (((index + direction * steps) % size + size) % size);
-        const auto problem = presetManager.tryLoadPreset (candidate);
+        const auto problem = presetManager.tryLoadPreset (candidate, PresetManager::LoadOrigin::user);
 
         if (problem.isEmpty())
             break;
@@ -174,7 +174,7 @@ void PresetController::stepPreset (int direction)
 void PresetController::loadDefaultInsteadOfMissing()
 {
     const juce::File fallback (kDefaultPresetPath);
-    const auto problem = presetManager.tryLoadPreset (fallback);
+    const auto problem = presetManager.tryLoadPreset (fallback, PresetManager::LoadOrigin::user);
 
     if (problem.isEmpty())
         return;
@@ -193,7 +193,7 @@ void PresetController::loadChosenFile (const juce::File& file)
     if (file.getFullPathName().isEmpty())
         return;
 
-    const auto problem = presetManager.tryLoadPreset (file);
+    const auto problem = presetManager.tryLoadPreset (file, PresetManager::LoadOrigin::user);
 
     if (problem.isNotEmpty())
         presetManager.showAlertForPreset (file.getFileNameWithoutExtension(), problem, &parent);

@@ -2,6 +2,7 @@
 
 #include "common/SmallRegularFile.h"
 #include "presets/PresetReader.h"
+#include "presets/ReplaceStateInGestures.h"
 #include "processor/ProductConstants.h"
 
 #include <cmath>
@@ -32,39 +33,46 @@ juce::Array<juce::File> PresetManager::getPresetList()
     return files;
 }
 
-juce::String PresetManager::tryLoadPreset (juce::File file)
+juce::String PresetManager::tryLoadPreset (juce::File file, LoadOrigin origin)
 {
-    return applyPreset (readPresetFile (file, valueTreeState.state.getType()), file.getFullPathName());
+    return applyPreset (readPresetFile (file, valueTreeState.state.getType()), file.getFullPathName(), origin);
 }
 
-juce::String PresetManager::tryLoadPresetData (const juce::MemoryBlock& data, const juce::String& path)
+juce::String PresetManager::tryLoadPresetData (const juce::MemoryBlock& data, const juce::String& path, LoadOrigin origin)
 {
-    return applyPreset (readPresetData (data, valueTreeState.state.getType()), path);
+    return applyPreset (readPresetData (data, valueTreeState.state.getType()), path, origin);
 }
 
-juce::String PresetManager::applyPreset (const PresetContents& contents, const juce::String& path)
+juce::String PresetManager::applyPreset (const PresetContents& contents, const juce::String& path, LoadOrigin origin)
 {
     if (contents.parameters == nullptr)
         return contents.problem;
 
-    valueTreeState.replaceState (juce::ValueTree::fromXml (*contents.parameters));
+    const auto newState = juce::ValueTree::fromXml (*contents.parameters);
+
+    if (origin == LoadOrigin::user)
+        replaceStateInGestures (valueTreeState, newState);
+    else
+        valueTreeState.replaceState (newState);
+
     presetPath = path;
     rememberCurrentValues();
     sendChangeMessage();
     return {};
 }
 
-bool PresetManager::loadFactoryPreset (int index)
+bool PresetManager::loadFactoryPreset (int index, LoadOrigin origin)
 {
     if (! juce::isPositiveAndBelow (index, factoryBank.size()))
         return false;
 
     const auto installed = factoryBank.getInstalledFile (index);
 
-    if (installed.existsAsFile() && tryLoadPreset (installed).isEmpty())
+    if (installed.existsAsFile() && tryLoadPreset (installed, origin).isEmpty())
         return true;
 
-    return tryLoadPresetData (factoryBank.getData (index), kProductPresetPath + "/Factory/" + factoryBank.getName (index) + ".qf")
+    return tryLoadPresetData (factoryBank.getData (index), kProductPresetPath + "/Factory/" + factoryBank.getName (index) + ".qf",
+                              origin)
         .isEmpty();
 }
 
@@ -140,9 +148,9 @@ void PresetManager::rememberValuesOfCurrentPreset()
         rememberCurrentValues();
 }
 
-bool PresetManager::loadPreset (juce::File file)
+bool PresetManager::loadPreset (juce::File file, LoadOrigin origin)
 {
-    const auto problem = tryLoadPreset (file);
+    const auto problem = tryLoadPreset (file, origin);
 
     if (problem.isEmpty())
         return true;

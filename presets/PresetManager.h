@@ -20,6 +20,15 @@ class PresetManager : public juce::ChangeBroadcaster
 public:
     explicit PresetManager (juce::AudioProcessorValueTreeState& valueTreeState);
 
+    // Who asked for a load. The user's load (the preset bar) reaches the host as one gesture
+    // per changed parameter, one undo step; the host's own program change must not, or its
+    // undo history would fill with edits the user never made.
+    enum class LoadOrigin
+    {
+        host,
+        user
+    };
+
     // The ".qf" regular files (or links to them) directly in the current preset's folder,
     // in the folder's order.
     juce::Array<juce::File> getPresetList();
@@ -27,17 +36,18 @@ public:
     // Reads a preset file into the parameters; on success it becomes the current preset
     // and the result is empty, otherwise nothing changes and the result says why, in a
     // few words (readPresetFile's: "not XML", "incompatible format", "no read permission").
-    juce::String tryLoadPreset (juce::File file);
+    juce::String tryLoadPreset (juce::File file, LoadOrigin origin = LoadOrigin::host);
 
     // The same for a preset document in memory, which becomes the current preset under `path`.
-    juce::String tryLoadPresetData (const juce::MemoryBlock& data, const juce::String& path);
+    juce::String tryLoadPresetData (const juce::MemoryBlock& data, const juce::String& path,
+                                    LoadOrigin origin = LoadOrigin::host);
 
     // The same, telling the user in a warning box when the file was not loaded.
-    bool loadPreset (juce::File file);
+    bool loadPreset (juce::File file, LoadOrigin origin = LoadOrigin::host);
 
     // Loads a factory preset: its installed file when that loads, else the built-in copy,
     // named by the path it is installed under. Says nothing when neither loads.
-    bool loadFactoryPreset (int index);
+    bool loadFactoryPreset (int index, LoadOrigin origin = LoadOrigin::host);
 
     // The current preset as an index into the factory bank, or -1 for any other preset.
     int getCurrentFactoryIndex() const;
@@ -66,7 +76,7 @@ public:
     std::function<void (const juce::MessageBoxOptions&)> presentAlert;
 
 private:
-    juce::String applyPreset (const PresetContents& contents, const juce::String& path);
+    juce::String applyPreset (const PresetContents& contents, const juce::String& path, LoadOrigin origin);
     bool rememberValuesOf (const PresetContents& contents);
 
     // The current preset's value of each parameter, normalised, in the processor's order;

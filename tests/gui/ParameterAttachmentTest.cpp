@@ -7,6 +7,7 @@
 
 using namespace quillfern;
 using quillfern::test::HostRecorder;
+using quillfern::test::expectChangesInsideGestures;
 
 namespace
 {
@@ -157,4 +158,38 @@ TEST_F (ParameterAttachment, UnknownIdLeavesItInert)
     EXPECT_TRUE (listener.calls.empty());
     EXPECT_EQ (before, after);
     EXPECT_TRUE (attachment.getParameterID().isEmpty());
+}
+
+// The host sees every value inside a gesture whatever order a widget calls in: a value set
+// alone brings its own (none when unchanged), nested gestures reach it as one, a stray end
+// sends nothing, and one still open when the attachment goes is ended then.
+TEST_F (ParameterAttachment, TheHostSeesEveryValueInsideExactlyOneGesture)
+{
+    HostRecorder host (parameter (kParameter_Intensity));
+
+    {
+        Quillfern_ParameterAttachment attachment (processor.valueTreeState, kParameter_Intensity);
+
+        attachment.setNormalisedValue (0.2f);
+        attachment.setNormalisedValue (0.2f);
+        EXPECT_EQ (host.begins, 1);
+        EXPECT_EQ (host.ends, 1);
+
+        attachment.endGesture();
+        EXPECT_EQ (host.ends, 1);
+
+        attachment.beginGesture();
+        attachment.setNormalisedValue (0.3f);
+        attachment.beginGesture();
+        attachment.setNormalisedValue (0.4f);
+        attachment.endGesture();
+        attachment.setNormalisedValue (0.5f);
+        EXPECT_TRUE (attachment.isInGesture());
+        EXPECT_EQ (host.begins, 2);
+        EXPECT_EQ (host.ends, 1);
+    }
+
+    EXPECT_EQ (host.ends, 2);
+    EXPECT_EQ (host.changes, 4);
+    expectChangesInsideGestures (host);
 }
