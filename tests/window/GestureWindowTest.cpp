@@ -129,6 +129,8 @@ public:
 
         for (auto* parameter : parameters)
             before.push_back (parameter->getValue());
+
+        last = before;
     }
 
     int totalBegins() const { return std::accumulate (begins.begin(), begins.end(), 0); }
@@ -179,11 +181,19 @@ public:
     int outsideGesture = 0, nested = 0, unmatchedEnds = 0;
 
 private:
-    void parameterValueChanged (int index, float) override
+    // A host that re-reads every value (after the plug-in reports a new program) notifies
+    // each parameter again with the value it has: that is no edit and no change here.
+    void parameterValueChanged (int index, float value) override
     {
+        if (value == last[(size_t) index])
+            return;
+
+        last[(size_t) index] = value;
         ++changes[(size_t) index];
         outsideGesture += open[(size_t) index] ? 0 : 1;
-        events.push_back (Event::change);
+
+        if (! isProgram (index))
+            events.push_back (Event::change);
     }
 
     void parameterGestureChanged (int index, bool starting) override
@@ -194,13 +204,17 @@ private:
         {
             nested += isOpen ? 1 : 0;
             ++begins[(size_t) index];
-            events.push_back (Event::begin);
+
+            if (! isProgram (index))
+                events.push_back (Event::begin);
         }
         else
         {
             unmatchedEnds += isOpen ? 0 : 1;
             ++ends[(size_t) index];
-            events.push_back (Event::end);
+
+            if (! isProgram (index))
+                events.push_back (Event::end);
         }
 
         open[(size_t) index] = starting;
@@ -208,7 +222,11 @@ private:
 
     const juce::Array<juce::AudioProcessorParameter*>& parameters;
     std::vector<bool> open;
-    std::vector<float> before;
+    std::vector<float> before, last;
+
+    // The wrapper's program pointer follows a preset load with a gesture of its own once
+    // the load is done: the order of the load's own gestures leaves it out.
+    bool isProgram (int index) const { return parameters[index]->getName (32) == "Program"; }
 };
 
 class GestureWindow : public testing::Test
