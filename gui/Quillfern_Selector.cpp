@@ -90,8 +90,9 @@ void Quillfern_Selector::paint (juce::Graphics& g)
         if (i == selectedIndex)
             g.fillEllipse (circle);
 
-        // Centred on the circle, no wider than the circle is at the letters' height less a gap
-        // inside its stroke; a name wider than that is narrowed to fit.
+        // Centred on the circle, no wider than the circle is, less a gap inside its stroke, at
+        // the height of the letters' tops (a third of the font's height above the middle); a
+        // name wider than that is narrowed to fit.
         const auto halfWidth = circle.getWidth() / 2.0f - kStrokeInside - kTextGap;
         const auto halfHeight = circle.getHeight() / 2.0f - kStrokeInside - kTextGap;
         const auto letters = juce::jmin (0.95f, Fonts::selector.getHeight() * 0.33f / halfHeight);
