@@ -21,6 +21,7 @@ namespace
         constexpr int rowHeight = 19;            // a selector's and a connector's height
         constexpr int sliderHeight = 40;
         constexpr int sliderRise = 7;            // a slider beside a selector starts this far above it
+        constexpr int captionHeight = 17;        // a selector's caption, in the gap above it
     } // namespace layout
 } // namespace
 
@@ -52,8 +53,8 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
       seedSlider (valueTreeState, kParameter_Seed),
       syncSelector (valueTreeState, kParameter_Sync),
       rateSlider (valueTreeState, kParameter_Rate),
-      mixSlider (valueTreeState, kParameter_Mix),
-      outputSlider (valueTreeState, kParameter_Output),
+      mixSlider (valueTreeState, kParameter_Mix, Quillfern_ModSlider::Reset::toDefault),
+      outputSlider (valueTreeState, kParameter_Output, Quillfern_ModSlider::Reset::toDefault),
       seedAttachment (valueTreeState, kParameter_Seed)
 {
     const auto width = editorInfo.width;
@@ -78,7 +79,7 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
     titleLabel.setText ("Orvel " + kProductVersion, juce::dontSendNotification);
     titleLabel.setFont (Fonts::title);
     titleLabel.setJustificationType (juce::Justification::left);
-    titleLabel.setColour (juce::Label::textColourId, Colours::grey);
+    titleLabel.setColour (juce::Label::textColourId, Colours::lightGrey);
     titleLabel.setEditable (false, false, false);
     titleLabel.setBounds (15, 15, 150, 20);
     addAndMakeVisible (titleLabel);
@@ -170,8 +171,8 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
     placeGeneratorSlider (rateSlider, "Rate", depthColumnX, motionRowY - layout::sliderRise);
     rateSlider.setSize (120, layout::sliderHeight);
 
-    // The output row, one row further down (the window grew by it), in the effect colours:
-    // Mix under Seed, Output under Rate.
+    // The output row, one row further down (the window grew by it), in the effect family's
+    // colours and bars: Mix under Seed, Output under Rate.
     const auto outputRowY = motionRowY + layout::rowPitch;
 
     for (auto* slider : { &mixSlider, &outputSlider })
@@ -185,6 +186,24 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
     mixSlider.setBounds (canvas.getX() + 200, outputRowY - layout::sliderRise, 120, layout::sliderHeight);
     outputSlider.labelText = "Output";
     outputSlider.setBounds (rateSlider.getX(), outputRowY - layout::sliderRise, 120, layout::sliderHeight);
+
+    // The selectors' captions, in the sliders' label style, in the gap above each selector:
+    // nothing else moves for them.
+    const auto placeCaption = [this] (juce::Label& caption, const char* text, const Quillfern_Selector& selector)
+    {
+        caption.setText (text, juce::dontSendNotification);
+        caption.setFont (Fonts::label);
+        caption.setColour (juce::Label::textColourId, selector.findColour (controlColourId));
+        caption.setJustificationType (juce::Justification::bottomLeft);
+        caption.setBorderSize ({});
+        caption.setBounds (selector.getX(), selector.getY() - layout::captionHeight - 2, selector.getWidth(), layout::captionHeight);
+        caption.setInterceptsMouseClicks (false, false);
+        caption.setAccessible (false); // the selector carries the same title
+        addAndMakeVisible (caption);
+    };
+
+    placeCaption (motionCaption, "Motion", motionSelector);
+    placeCaption (syncCaption, "Sync", syncSelector);
 
     describeControls();
     setLookAndFeel (&lookAndFeel);
@@ -347,8 +366,16 @@ void Quillfern_Editor::timerCallback()
     canvas.trailZ = trailSnapshot.z;
     canvas.repaint();
 
-    // Speed's text changes without a change of Speed while Sync drives it.
-    if (auto* speed = valueTreeState.getParameter (kParameter_Speed); speed->getCurrentValueAsText() != speedSlider.getValueText())
+    // While Sync drives Speed the slider shows the synced Speed and takes no edits; its text
+    // changes without a change of Speed then, and also with Sync on but no host tempo.
+    auto* speed = valueTreeState.getParameter (kParameter_Speed);
+
+    if (const auto driven = processor.syncedSpeedText.drivenSpeed(); driven >= 0.0f)
+        speedSlider.holdAt (speed->convertTo0to1 (driven));
+    else
+        speedSlider.release();
+
+    if (speed->getCurrentValueAsText() != speedSlider.getValueText())
         speedSlider.parameterChanged (speed, speed->convertFrom0to1 (speed->getValue()));
 }
 } // namespace quillfern

@@ -68,15 +68,17 @@ public:
     Quillfern_ModSlider panDepthSlider;
 
     // The motion row along the bottom.
+    juce::Label motionCaption;
     Quillfern_Selector motionSelector;
     Quillfern_Slider seedSlider;
     Quillfern_ShapeButton randomSeedButton;
+    juce::Label syncCaption;
     Quillfern_Selector syncSelector;
     Quillfern_Slider rateSlider;
 
-    // The output row below it.
-    Quillfern_Slider mixSlider;
-    Quillfern_Slider outputSlider;
+    // The output row below it, in the effect family's style.
+    Quillfern_ModSlider mixSlider;
+    Quillfern_ModSlider outputSlider;
 
     // Added last, so it is the topmost child and scales with the content.
     juce::TooltipWindow tooltipWindow { nullptr, 700 };

@@ -5,14 +5,13 @@
 
 namespace quillfern
 {
-namespace
+Quillfern_ModSlider::Quillfern_ModSlider (juce::AudioProcessorValueTreeState& state, juce::String parameterID, Reset resetTo)
+    : Quillfern_SliderBase (state, parameterID),
+      reset (resetTo)
 {
-constexpr float kCentre = 0.5f;
-} // namespace
+    if (const auto* parameter = attachment.getParameter())
+        origin = parameter->convertTo0to1 (parameter->getNormalisableRange().getRange().clipValue (0.0f));
 
-Quillfern_ModSlider::Quillfern_ModSlider (juce::AudioProcessorValueTreeState& state, juce::String parameterID)
-    : Quillfern_SliderBase (state, parameterID)
-{
     setColour (controlColourId, Colours::white);
     setColour (controlDimColourId, Colours::darkWhite);
     attachment.setListener (this);
@@ -37,31 +36,41 @@ void Quillfern_ModSlider::paint (juce::Graphics& g)
     g.setColour (findColour (controlDimColourId));
     g.fillRoundedRectangle (0.0f, trackY, w, 2.0f, 0.0f);
 
-    // The bar starts 2 pixels left of its inner end so that the centre always
-    // shows a 2-pixel stub.
+    // The bar starts 2 pixels left of its inner end (inside the track at the left end)
+    // so that the origin always shows a 2-pixel stub.
     g.setColour (findColour (controlColourId));
+    const auto originX = origin * w;
+    const auto valueX = value * w;
+    const auto stubLeft = juce::jlimit (0.0f, w - 2.0f, originX - 2.0f);
 
-    if (value >= kCentre)
-        g.fillRoundedRectangle (w / 2.0f - 2.0f, trackY, (value - kCentre) * w + 2.0f, 2.0f, 0.0f);
+    if (value >= origin)
+        g.fillRoundedRectangle (stubLeft, trackY, juce::jmax (2.0f, valueX - stubLeft), 2.0f, 0.0f);
     else
-        g.fillRoundedRectangle (value * w - 2.0f, trackY, (kCentre - value) * w + 2.0f, 2.0f, 0.0f);
+        g.fillRoundedRectangle (valueX - 2.0f, trackY, originX - valueX + 2.0f, 2.0f, 0.0f);
 
     const auto textArea = getValueTextArea();
     g.setFont (Fonts::label);
     g.drawText (labelText, textArea, juce::Justification::left, true);
-    g.drawText (valueText, textArea, juce::Justification::right, true);
+
+    if (! isValueEditorShowing()) // the editor covers it, with a gap inside its outline
+        g.drawText (valueText, textArea, juce::Justification::right, true);
 }
 
 juce::Rectangle<int> Quillfern_ModSlider::getValueTextArea() const
 {
-    return { 0, 2, getWidth(), (int) ((float) getHeight() / 2.0f - 1.0f) };
+    return { textInset, 2, getWidth() - 2 * textInset, (int) ((float) getHeight() / 2.0f - 1.0f) };
 }
 
 void Quillfern_ModSlider::resetValue()
 {
-    // The centre means no modulation, whatever the parameter's default is.
-    value = kCentre;
+    if (reset == Reset::toDefault)
+    {
+        attachment.resetToDefault();
+        return;
+    }
+
+    value = origin;
     repaint();
-    attachment.setNormalisedValue (kCentre);
+    attachment.setNormalisedValue (origin);
 }
 } // namespace quillfern

@@ -2,8 +2,16 @@
 
 #include "gui/Theme.h"
 
+#include <cmath>
+
 namespace quillfern
 {
+namespace
+{
+constexpr float kStrokeInside = 0.75f; // half the circle's stroke
+constexpr float kTextGap = 2.5f;       // between a name and the stroke, a pixel at the smallest scale
+} // namespace
+
 Quillfern_Selector::Quillfern_Selector (juce::AudioProcessorValueTreeState& state, juce::String parameterID)
     : attachment (state, parameterID)
 {
@@ -82,12 +90,21 @@ void Quillfern_Selector::paint (juce::Graphics& g)
         if (i == selectedIndex)
             g.fillEllipse (circle);
 
-        g.setFont (Fonts::selector);
+        // Centred on the circle, no wider than the circle is, less a gap inside its stroke, at
+        // the height of the letters' tops (a third of the font's height above the middle); a
+        // name wider than that is narrowed to fit.
+        const auto halfWidth = circle.getWidth() / 2.0f - kStrokeInside - kTextGap;
+        const auto halfHeight = circle.getHeight() / 2.0f - kStrokeInside - kTextGap;
+        const auto letters = juce::jmin (0.95f, Fonts::selector.getHeight() * 0.33f / halfHeight);
+        const auto textWidth = 2.0f * halfWidth * std::sqrt (1.0f - letters * letters);
+        // A little up: the capitals keep more room above than a descender below.
+        const auto textArea = circle.withSizeKeepingCentre (textWidth, circle.getHeight()).translated (0.0f, -0.25f);
+        juce::GlyphArrangement text;
+        text.addFittedText (Fonts::selector, parameter->getText (parameter->convertTo0to1 ((float) i), 0),
+                            textArea.getX(), textArea.getY(), textArea.getWidth(), textArea.getHeight(),
+                            juce::Justification::centred, 1, 0.7f);
         g.setColour (findColour (i == selectedIndex ? controlDimColourId : controlColourId));
-        g.drawText (parameter->getText (parameter->convertTo0to1 ((float) i), 0),
-                    juce::Rectangle<float> { cells.left (i), 0.0f, circleWidth, h - 2.0f },
-                    juce::Justification::centred,
-                    true);
+        text.draw (g);
     }
 
     if (focusMarked)

@@ -53,15 +53,17 @@ void Quillfern_Slider::paint (juce::Graphics& g)
         g.strokePath (path, stroke);
     }
 
-    const auto textHeight = getValueTextArea().getHeight();
+    const auto textArea = getValueTextArea();
     g.setFont (Fonts::label);
-    g.drawText (labelText, 0, 0, getWidth(), textHeight, juce::Justification::left, true);
-    g.drawText (valueText, 0, 0, getWidth(), textHeight, juce::Justification::right, true);
+    g.drawText (labelText, textArea, juce::Justification::left, true);
+
+    if (! isValueEditorShowing()) // the editor covers it, with a gap inside its outline
+        g.drawText (valueText, textArea, juce::Justification::right, true);
 }
 
 juce::Rectangle<int> Quillfern_Slider::getValueTextArea() const
 {
-    return { 0, 0, getWidth(), (int) ((float) getHeight() / 2.0f - 2.0f) };
+    return { textInset, 0, getWidth() - 2 * textInset, (int) ((float) getHeight() / 2.0f - 2.0f) };
 }
 
 void Quillfern_Slider::resetValue()

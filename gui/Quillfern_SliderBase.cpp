@@ -8,6 +8,9 @@ namespace quillfern
 {
 namespace
 {
+// A held slider's opacity: visibly dimmed, its value text still above 4.5:1 on the background.
+constexpr float kHeldAlpha = 0.6f;
+
 // What a screen reader or another assistive technology reads and sets: the normalised
 // position, announced as the value text.
 class SliderValueInterface : public juce::AccessibilityValueInterface
@@ -15,7 +18,7 @@ class SliderValueInterface : public juce::AccessibilityValueInterface
 public:
     explicit SliderValueInterface (Quillfern_SliderBase& s) : slider (s) {}
 
-    bool isReadOnly() const override { return false; }
+    bool isReadOnly() const override { return slider.isHeld(); }
     double getCurrentValue() const override { return slider.getValue(); }
     juce::String getCurrentValueAsString() const override { return slider.getValueText(); }
     void setValue (double newValue) override { slider.setValueFromUser ((float) newValue); }
@@ -58,7 +61,7 @@ Quillfern_SliderBase::Quillfern_SliderBase (juce::AudioProcessorValueTreeState& 
 
     valueEditor.setJustification (juce::Justification::centredRight);
     valueEditor.setIndents (2, 0);
-    valueEditor.setBorder (juce::BorderSize<int> (1));
+    valueEditor.setBorder (juce::BorderSize<int> (1, 2, 1, 3)); // the text clear of the outline at every scale
     valueEditor.setSelectAllWhenFocused (true);
     valueEditor.onReturnKey = [this] { closeValueEditor (true); };
     valueEditor.onEscapeKey = [this] { closeValueEditor (false); };
@@ -92,8 +95,8 @@ void Quillfern_SliderBase::showContextMenu()
 {
     juce::PopupMenu menu;
     menu.setLookAndFeel (&getLookAndFeel());
-    menu.addItem (enterValueItem, juce::String::fromUTF8 ("Enter value\xe2\x80\xa6"));
-    menu.addItem (resetItem, "Reset to default");
+    menu.addItem (enterValueItem, juce::String::fromUTF8 ("Enter value\xe2\x80\xa6"), ! held);
+    menu.addItem (resetItem, "Reset to default", ! held);
 
     launchMenu (std::move (menu), [safeThis = juce::Component::SafePointer<Quillfern_SliderBase> (this)] (int item)
     {
@@ -112,9 +115,39 @@ void Quillfern_SliderBase::launchMenu (juce::PopupMenu menu, std::function<void 
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), std::move (onChosen));
 }
 
+void Quillfern_SliderBase::holdAt (float normalised)
+{
+    const auto shown = juce::jlimit (0.0f, 1.0f, normalised);
+
+    if (held && shown == value)
+        return;
+
+    if (editing)
+        closeValueEditor (false);
+
+    held = true;
+    value = shown;
+    setAlpha (kHeldAlpha);
+    repaint();
+}
+
+void Quillfern_SliderBase::release()
+{
+    if (! held)
+        return;
+
+    held = false;
+    setAlpha (1.0f);
+
+    if (auto* parameter = attachment.getParameter())
+        value = parameter->getValue();
+
+    repaint();
+}
+
 void Quillfern_SliderBase::showValueEditor()
 {
-    if (attachment.getParameter() == nullptr)
+    if (attachment.getParameter() == nullptr || held)
         return;
 
     const auto area = getValueTextArea();
@@ -159,7 +192,7 @@ bool Quillfern_SliderBase::applyValueText (const juce::String& text)
     auto* parameter = attachment.getParameter();
     float plain = 0.0f;
 
-    if (parameter == nullptr || ! parseValueText (*parameter, text, plain))
+    if (parameter == nullptr || held || ! parseValueText (*parameter, text, plain))
         return false;
 
     const auto& range = parameter->getNormalisableRange();
@@ -169,6 +202,9 @@ bool Quillfern_SliderBase::applyValueText (const juce::String& text)
 
 void Quillfern_SliderBase::setValueFromUser (float normalised)
 {
+    if (held)
+        return;
+
     value = juce::jlimit (0.0f, 1.0f, normalised);
     repaint();
     attachment.beginGesture();
@@ -179,6 +215,9 @@ void Quillfern_SliderBase::setValueFromUser (float normalised)
 
 void Quillfern_SliderBase::resetFromUser()
 {
+    if (held)
+        return;
+
     attachment.beginGesture();
     resetValue();
     attachment.endGesture();
@@ -244,7 +283,9 @@ void Quillfern_SliderBase::parameterChanged (juce::RangedAudioParameter* paramet
     if (parameter->getParameterID() != attachment.getParameterID())
         return;
 
-    value = juce::jlimit (0.0f, 1.0f, normalised);
+    if (! held)
+        value = juce::jlimit (0.0f, 1.0f, normalised);
+
     valueText = parameter->getText (normalised, 100);
     repaint();
 
@@ -255,6 +296,12 @@ void Quillfern_SliderBase::mouseDown (const juce::MouseEvent& e)
 {
     if (takeEditingPress (e))
         return;
+
+    if (held)
+    {
+        pressTaken = true; // its drag and release leave the value alone too
+        return;
+    }
 
     const auto x = e.position.x;
     dragStartX = x;
@@ -283,7 +330,8 @@ void Quillfern_SliderBase::mouseDrag (const juce::MouseEvent& e)
     if (pressWasTaken())
         return;
 
-    if (! ignoreDrag)
+    // A hold that began during the drag freezes it; the release still ends the gesture.
+    if (! ignoreDrag && ! held)
     {
         const auto x = e.position.x;
 
@@ -309,6 +357,9 @@ void Quillfern_SliderBase::mouseUp (const juce::MouseEvent&)
 
 void Quillfern_SliderBase::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
+    if (held)
+        return;
+
     value = sliderMotion::wheelStep (value, e, wheel);
     repaint();
     attachment.beginGesture();

@@ -69,6 +69,14 @@ public:
     /** Offers "Enter value…" and "Reset to default". */
     void showContextMenu();
 
+    /** While something else decides the value (Sync drives Speed), the slider shows the value
+        in use, drawn dimmed, and takes no edits: the pointer, the keys, typed entry, the menu
+        and assistive technologies leave the parameter alone. release() hands it back.
+    */
+    void holdAt (float normalised);
+    void release();
+    bool isHeld() const noexcept { return held; }
+
     void addListener (Listener* listener) { listeners.add (listener); }
     void removeListener (Listener* listener) { listeners.remove (listener); }
 
@@ -86,6 +94,9 @@ protected:
 
     /** The normalised value a press or a plain drag at x sets. */
     virtual float positionToValue (float x) const = 0;
+
+    /** The room between the texts and the slider's sides, where the focus mark runs. */
+    static constexpr int textInset = 3;
 
     /** Where the value text is drawn; the value editor covers its right half. */
     virtual juce::Rectangle<int> getValueTextArea() const = 0;
@@ -111,6 +122,7 @@ private:
     bool focusMarked = false; // between focusGained and focusLost
     float dragStartX = 0.0f;
     bool ignoreDrag = false; // a reset press: its drag leaves the value alone
+    bool held = false;
 
     JUCE_DECLARE_NON_COPYABLE (Quillfern_SliderBase)
 };

@@ -233,6 +233,7 @@ const juce::Colour darkGreen { 0x267fee48 };
 const juce::Colour blue { 0xff52b4eb };
 const juce::Colour darkBlue { 0x2652b4eb };
 const juce::Colour vividBlue { 0xff59c3ff };
+const juce::Colour lightGrey { 0xffa0a0a0 }; // grey text: 5.5:1 on the background, where grey gives 3.6:1
 } // namespace Colours
 
 namespace Fonts

@@ -10,7 +10,7 @@ namespace quillfern
 namespace Colours
 {
 extern const juce::Colour background, white, darkWhite, grey, dark, black, red, darkRed, orange, darkOrange,
-    yellow, darkYellow, green, darkGreen, blue, darkBlue, vividBlue;
+    yellow, darkYellow, green, darkGreen, blue, darkBlue, vividBlue, lightGrey;
 } // namespace Colours
 
 // Used on the message thread only.

@@ -71,9 +71,15 @@ namespace tempoSync
 float tempoSync::effectiveSpeed (float speedParameter, bool sync, int rateIndex, const Transport& transport,
                                  SyncedSpeedText& text) noexcept
 {
-    if (! sync || transport.bpm <= 0.0)
+    if (! sync)
     {
         text.clear();
+        return speedParameter;
+    }
+
+    if (transport.bpm <= 0.0)
+    {
+        text.publishNoTempo();
         return speedParameter;
     }
 
@@ -87,11 +93,19 @@ void SyncedSpeedText::publish (tempoSync::SyncedSpeed synced) noexcept
     // Once per block on the audio thread: release stores, not full fences. The text's reader
     // that sees the new speed sees its bound too.
     bound.store (synced.bound, std::memory_order_relaxed);
+    noTempo.store (false, std::memory_order_relaxed);
     speed.store (synced.speed, std::memory_order_release);
+}
+
+void SyncedSpeedText::publishNoTempo() noexcept
+{
+    noTempo.store (true, std::memory_order_relaxed);
+    speed.store (-1.0f, std::memory_order_release);
 }
 
 void SyncedSpeedText::clear() noexcept
 {
+    noTempo.store (false, std::memory_order_relaxed);
     speed.store (-1.0f, std::memory_order_release);
 }
 
@@ -100,7 +114,11 @@ juce::String SyncedSpeedText::text (float plainValue, int maximumLength) const
     const auto synced = speed.load();
 
     if (synced < 0.0f)
-        return createHzValue (plainValue, maximumLength);
+    {
+        // The value plays as set; the note tells why Sync On changes nothing.
+        const auto plain = createHzValue (plainValue, maximumLength);
+        return noTempo.load() ? plain + " (no host tempo)" : plain;
+    }
 
     const auto limit = bound.load();
     const auto suffix = limit > 0 ? " synced (max)" : limit < 0 ? " synced (min)" : " synced";

@@ -40,27 +40,37 @@ class SyncedSpeedText;
 namespace tempoSync
 {
     /** The block's Speed: the parameter's, or with Sync on and a tempo from the host the
-        synced one, which the text then shows.
+        synced one, which the text then shows; with Sync on and no tempo the text says so.
     */
     float effectiveSpeed (float speedParameter, bool sync, int rateIndex, const Transport& transport,
                           SyncedSpeedText& text) noexcept;
 } // namespace tempoSync
 
-/** What Speed's text shows while Sync drives it. The audio thread publishes each block's
-    effective Speed; the text function reads it on whatever thread asks for the text.
+/** What Speed's text shows while Sync is on. The audio thread publishes each block's
+    effective Speed; the text function and the editor read it on whatever thread asks.
 */
 class SyncedSpeedText
 {
 public:
-    /** Audio thread: the block's synced Speed, or clear() when Sync does not apply. */
+    /** Audio thread: the block's synced Speed; publishNoTempo() when Sync is on but the host
+        gives no tempo, clear() when Sync is off.
+    */
     void publish (tempoSync::SyncedSpeed synced) noexcept;
+    void publishNoTempo() noexcept;
     void clear() noexcept;
 
-    /** Speed's text for a plain value: the value's own text unless Sync drives Speed. */
+    /** Speed's text for a plain value: the value's own text unless Sync is on. While Sync
+        drives Speed every value reads as the synced one, since that is what plays.
+    */
     juce::String text (float plainValue, int maximumLength) const;
 
+    /** The synced Speed in use, or a negative value while Sync does not drive Speed. */
+    float drivenSpeed() const noexcept { return speed.load(); }
+
 private:
+    // speed >= 0: synced. Otherwise noTempo tells Sync on without a tempo from Sync off.
     std::atomic<float> speed { -1.0f };
     std::atomic<int> bound { 0 };
+    std::atomic<bool> noTempo { false };
 };
 } // namespace quillfern

@@ -8,7 +8,17 @@ namespace
 {
     bool isDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
 
-    // Splits "  -2.5e1 Hz" into the number and what follows it. False when no digit leads.
+    // A note in brackets after the unit, "1.00 Hz (no host tempo)", tells the state, not the unit.
+    juce::String withoutNote (const juce::String& rest)
+    {
+        if (! rest.endsWithChar (')') || ! rest.containsChar ('('))
+            return rest;
+
+        return rest.upToLastOccurrenceOf ("(", false, false).trim();
+    }
+
+    // Splits "  -2.5e1 Hz" into the number and what follows it, without a note in brackets.
+    // False when no digit leads.
     bool splitNumber (const juce::String& text, double& number, juce::String& rest)
     {
         auto s = text.trim().replaceCharacter (',', '.');
@@ -50,7 +60,7 @@ namespace
         }
 
         number = s.substring (0, i).getDoubleValue();
-        rest = s.substring (i).trim();
+        rest = withoutNote (s.substring (i).trim());
         return std::isfinite (number);
     }
 

@@ -69,6 +69,8 @@ TEST_F (EditorLayout, childrenSitAtTheirBoundsInStackingOrder)
         { &e.rateSlider, { 450, 392, 120, 40 }, "rate" },
         { &e.mixSlider, { 220, 432, 120, 40 }, "mix" },
         { &e.outputSlider, { 450, 432, 120, 40 }, "output" },
+        { &e.motionCaption, { 20, 380, 180, 17 }, "motion caption (above its selector)" },
+        { &e.syncCaption, { 360, 380, 70, 17 }, "sync caption (above its selector)" },
     };
 
     // The tooltip window comes last, on top of everything, and shows only with a tip.
@@ -116,7 +118,7 @@ TEST_F (EditorLayout, childrenCarryTheirColoursShapesAndTexts)
         colours.push_back ({ b, buttonDownColourId, Colours::white, "corner pressed" });
     }
 
-    colours.push_back ({ &e.titleLabel, juce::Label::textColourId, Colours::grey, "title" });
+    colours.push_back ({ &e.titleLabel, juce::Label::textColourId, Colours::lightGrey, "title" });
     colours.push_back ({ &e.canvas, connectorColourId, Colours::yellow, "canvas" });
     colours.push_back ({ &e.canvas, connectorDimColourId, Colours::yellow, "canvas dim" });
 
@@ -146,6 +148,22 @@ TEST_F (EditorLayout, childrenCarryTheirColoursShapesAndTexts)
     {
         colours.push_back ({ d, controlColourId, Colours::blue, "depth" });
         colours.push_back ({ d, controlDimColourId, Colours::darkBlue, "depth track" });
+    }
+
+    // One style per family: the generator's lens-marked sliders in yellow, the effect's
+    // bar sliders (the depths, Mix and Output) in blue.
+    for (auto* s : std::initializer_list<juce::Component*> { &e.seedSlider, &e.rateSlider })
+    {
+        EXPECT_NE (dynamic_cast<Quillfern_Slider*> (s), nullptr);
+        colours.push_back ({ s, controlColourId, Colours::yellow, "motion row slider" });
+        colours.push_back ({ s, controlDimColourId, Colours::darkYellow, "motion row slider track" });
+    }
+
+    for (auto* s : std::initializer_list<juce::Component*> { &e.mixSlider, &e.outputSlider })
+    {
+        EXPECT_NE (dynamic_cast<Quillfern_ModSlider*> (s), nullptr) << "drawn as a bar like the depths";
+        colours.push_back ({ s, controlColourId, Colours::blue, "output row bar" });
+        colours.push_back ({ s, controlDimColourId, Colours::darkBlue, "output row track" });
     }
 
     for (const auto& c : colours)
@@ -279,12 +297,56 @@ TEST_F (EditorLayout, motionRowFollowsItsParametersAndTheDiePicksANewSeed)
 
     EXPECT_GT (picked.size(), 10u) << "the die must not keep to a few values";
 
+    // While Sync drives Speed the slider shows the synced Speed, dimmed, and a drag on it
+    // leaves Speed alone; Sync off hands it back.
+    auto& speed = *tree.getParameter ("Speed");
     host.processor.syncedSpeedText.publish ({ 4.0f, 0 });
     e.timerCallback();
     EXPECT_EQ (e.speedSlider.getValueText(), "4.00 Hz synced");
+    EXPECT_TRUE (e.speedSlider.isHeld());
+    EXPECT_FLOAT_EQ (e.speedSlider.getValue(), speed.convertTo0to1 (4.0f));
+    EXPECT_LT (e.speedSlider.getAlpha(), 1.0f);
+
+    const auto dragAcross = [&]
+    {
+        auto& s = e.speedSlider;
+        const auto at = [&] (float x)
+        {
+            const juce::Point<float> p { x, 20.0f };
+            const auto now = juce::Time::getCurrentTime();
+            return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p,
+                                     juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                     juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                                     &s, &s, now, p, now, 1, false);
+        };
+
+        s.mouseDown (at (20.0f));
+        s.mouseDrag (at (200.0f));
+        s.mouseUp (at (200.0f));
+    };
+
+    dragAcross();
+    EXPECT_FLOAT_EQ (speed.convertFrom0to1 (speed.getValue()), 1.0f);
+    EXPECT_FLOAT_EQ (e.speedSlider.getValue(), speed.convertTo0to1 (4.0f));
+
+    // The synced value moves with the tempo.
+    host.processor.syncedSpeedText.publish ({ 10.0f, 1 });
+    e.timerCallback();
+    EXPECT_EQ (e.speedSlider.getValueText(), "10.0 Hz synced (max)");
+    EXPECT_FLOAT_EQ (e.speedSlider.getValue(), 1.0f);
+
+    // Sync on without a host tempo: Speed plays as set, stays editable, and says why.
+    host.processor.syncedSpeedText.publishNoTempo();
+    e.timerCallback();
+    EXPECT_EQ (e.speedSlider.getValueText(), "1.00 Hz (no host tempo)");
+    EXPECT_FALSE (e.speedSlider.isHeld());
+    EXPECT_EQ (e.speedSlider.getAlpha(), 1.0f);
+    dragAcross();
+    EXPECT_GT (speed.convertFrom0to1 (speed.getValue()), 9.0f);
+
     host.processor.syncedSpeedText.clear();
     e.timerCallback();
-    EXPECT_EQ (e.speedSlider.getValueText(), "1.00 Hz");
+    EXPECT_EQ (e.speedSlider.getValueText(), "10.0 Hz");
 }
 
 TEST_F (EditorLayout, timerCopiesTheTrailIntoTheCanvasOldestFirst)

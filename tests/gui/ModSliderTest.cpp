@@ -118,3 +118,41 @@ TEST_F (ModSliderTest, PresetLoadMovesTheBarAndText)
     EXPECT_NE (slider.getValueText(), before);
     EXPECT_EQ (slider.getValueText(), parameter (kParameter_PanDepth).getText (0.25f, 100));
 }
+
+// Mix and Output are drawn as the depths are, a bar from where the parameter is 0 (the left
+// end for Mix, 0 dB for Output), and reset to their defaults, not to that origin.
+TEST_F (ModSliderTest, OutputRowBarsStartAtZeroAndResetToTheDefault)
+{
+    const struct
+    {
+        const juce::String& id;
+        float plain;
+        std::vector<int> barColumns, trackColumns;
+        float defaultPlain;
+    } cases[] {
+        { kParameter_Mix, 50.0f, { 0, 1, 30, 59 }, { 61, 90, 119 }, 100.0f },
+        { kParameter_Mix, 0.0f, { 0, 1 }, { 3, 60, 119 }, 100.0f }, // the stub inside the left end
+        { kParameter_Output, 12.0f, { 78, 79, 100, 119 }, { 10, 60, 76 }, 0.0f },
+        { kParameter_Output, -24.0f, { 0, 40, 79 }, { 81, 100, 119 }, 0.0f },
+        { kParameter_Output, 0.0f, { 78, 79 }, { 10, 76, 81, 110 }, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id + " " + juce::String (c.plain));
+        Quillfern_ModSlider bar (processor.valueTreeState, c.id, Quillfern_ModSlider::Reset::toDefault);
+        bar.setSize (120, 40);
+        auto& p = parameter (c.id);
+        p.setValueNotifyingHost (p.convertTo0to1 (c.plain));
+        const auto image = renderImage (bar);
+
+        for (const auto x : c.barColumns)
+            EXPECT_TRUE (coloursNear (image.getPixelAt (x, kTrackRow), Colours::white)) << "bar at " << x;
+
+        for (const auto x : c.trackColumns)
+            EXPECT_TRUE (coloursNear (image.getPixelAt (x, kTrackRow), Colours::darkWhite, 4)) << "track at " << x;
+
+        click (bar, 10.0f, leftButton(), 2);
+        EXPECT_FLOAT_EQ (p.convertFrom0to1 (p.getValue()), c.defaultPlain);
+    }
+}

@@ -235,8 +235,8 @@ TEST_F (SliderEditingTest, ValueEditorAppliesOrCancelsAndCloses)
         EXPECT_EQ (editor.getText(), "1.00 Hz") << "starts from the shown text";
         EXPECT_EQ (editor.getHighlightedText(), "1.00 Hz") << "selected, so typing replaces it";
 
-        // Over the value text: the right half of the text line.
-        EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (105, 0, 105, 18));
+        // Over the value text: the right half of the text line, inside the slider's 3-pixel insets.
+        EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (105, 0, 102, 18));
 
         editor.setText (c.typed, false);
 
@@ -260,7 +260,7 @@ TEST_F (SliderEditingTest, ValueEditorAppliesOrCancelsAndCloses)
 
     // The depth slider's editor sits over its own value text.
     pitch.showValueEditor();
-    EXPECT_EQ (pitch.getValueEditor().getBounds(), juce::Rectangle<int> (60, 2, 60, 19));
+    EXPECT_EQ (pitch.getValueEditor().getBounds(), juce::Rectangle<int> (60, 2, 57, 19));
 }
 
 // Right-click no longer sets the value; it offers the menu, whose items act. Ctrl-click

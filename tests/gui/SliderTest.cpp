@@ -185,3 +185,79 @@ TEST_F (SliderTest, UnboundSliderIgnoresInput)
     EXPECT_EQ (normalised (kParameter_Speed), before);
     EXPECT_TRUE (unbound.getValueText().isEmpty());
 }
+
+// While held (Sync drives Speed) the slider shows the value in use, dimmed, and no edit of
+// any kind reaches the parameter or opens a gesture; released, it follows the parameter again.
+TEST_F (SliderTest, HeldSliderShowsTheValueInUseAndTakesNoEdits)
+{
+    setNormalised (kParameter_Speed, 0.9f);
+    const auto lensRow = 21;
+    const auto free = renderImage (slider).getPixelAt ((int) markCentre (0.9f), lensRow);
+
+    slider.holdAt (0.2f);
+    EXPECT_TRUE (slider.isHeld());
+    EXPECT_EQ (slider.getValue(), 0.2f);
+
+    const auto image = renderImage (slider);
+    const auto held = image.getPixelAt ((int) markCentre (0.2f), lensRow);
+    EXPECT_GT (held.getAlpha(), 0) << "the mark at the value in use";
+    EXPECT_LT (held.getAlpha(), free.getAlpha()) << "drawn dimmed";
+    EXPECT_EQ (image.getPixelAt ((int) markCentre (0.9f), lensRow).getAlpha(), 0) << "not at the parameter's value";
+
+    const std::function<void()> edits[] {
+        [&] { click (slider, 150.0f); },
+        [&] {
+            slider.mouseDown (mouseAt (slider, 30.0f));
+            slider.mouseDrag (mouseAt (slider, 190.0f));
+            slider.mouseUp (mouseAt (slider, 190.0f));
+        },
+        [&] { click (slider, 30.0f, leftButton(), 2); },
+        [&] { slider.mouseWheelMove (mouseAt (slider, 30.0f, {}), wheel (-0.5f, false)); },
+        [&] { slider.keyPressed (juce::KeyPress (juce::KeyPress::leftKey)); },
+        [&] { slider.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)); },
+        [&] { EXPECT_FALSE (slider.applyValueText ("5 Hz")); },
+        [&] { slider.createAccessibilityHandler()->getValueInterface()->setValue (0.5); },
+        [&] {
+            slider.showValueEditor();
+            EXPECT_FALSE (slider.isValueEditorShowing());
+        },
+    };
+
+    for (size_t i = 0; i < std::size (edits); ++i)
+    {
+        HostRecorder host (parameter (kParameter_Speed));
+        edits[i]();
+        EXPECT_EQ (host.changes, 0) << "edit " << i;
+        EXPECT_EQ (host.begins, 0) << "edit " << i;
+        EXPECT_FLOAT_EQ (normalised (kParameter_Speed), 0.9f) << "edit " << i;
+        EXPECT_EQ (slider.getValue(), 0.2f) << "edit " << i;
+    }
+
+    EXPECT_TRUE (slider.createAccessibilityHandler()->getValueInterface()->isReadOnly());
+
+    // A host change while held changes the text, not the mark.
+    setNormalised (kParameter_Speed, 0.7f);
+    EXPECT_EQ (slider.getValue(), 0.2f);
+
+    slider.release();
+    EXPECT_FALSE (slider.isHeld());
+    EXPECT_NEAR (slider.getValue(), 0.7f, 1.0e-5f);
+    click (slider, 150.0f);
+    EXPECT_NE (normalised (kParameter_Speed), 0.7f) << "edits reach the parameter again";
+}
+
+// A hold that begins during a drag freezes the value and still closes the drag's gesture.
+TEST_F (SliderTest, HoldDuringADragKeepsTheGestureBalanced)
+{
+    setNormalised (kParameter_Speed, 0.5f);
+    HostRecorder host (parameter (kParameter_Speed));
+    slider.mouseDown (mouseAt (slider, 30.0f));
+    const auto pressed = normalised (kParameter_Speed);
+    slider.holdAt (0.3f);
+    slider.mouseDrag (mouseAt (slider, 190.0f));
+    slider.mouseUp (mouseAt (slider, 190.0f));
+
+    EXPECT_FLOAT_EQ (normalised (kParameter_Speed), pressed);
+    expectChangesInsideGestures (host);
+    EXPECT_EQ (host.begins, 1);
+}

@@ -6,7 +6,7 @@
 
 using namespace quillfern;
 
-TEST (Theme, PaletteHoldsTheSeventeenColours)
+TEST (Theme, PaletteHoldsItsColours)
 {
     const struct
     {
@@ -18,7 +18,7 @@ TEST (Theme, PaletteHoldsTheSeventeenColours)
         { Colours::red, 0xffe65758 }, { Colours::darkRed, 0x26e65758 }, { Colours::orange, 0xfff4824b },
         { Colours::darkOrange, 0x26f4824b }, { Colours::yellow, 0xffd9e360 }, { Colours::darkYellow, 0x26d9e360 },
         { Colours::green, 0xff7fee48 }, { Colours::darkGreen, 0x267fee48 }, { Colours::blue, 0xff52b4eb },
-        { Colours::darkBlue, 0x2652b4eb }, { Colours::vividBlue, 0xff59c3ff },
+        { Colours::darkBlue, 0x2652b4eb }, { Colours::vividBlue, 0xff59c3ff }, { Colours::lightGrey, 0xffa0a0a0 },
     };
 
     for (const auto& entry : palette)

@@ -273,9 +273,9 @@ TEST_F (MotionHost, syncedSpeedIsOneTimeUnitPerNoteValueAndFollowsTheTempo)
     EXPECT_EQ (largestDifference (syncedThen, manualThen), 0.0f);
     EXPECT_EQ (findParameter (*synced, "Speed")->getCurrentValueAsText(), "1.25 Hz synced");
 
-    playHead.bpm = 0.0; // the host stops giving a tempo: Speed as set
+    playHead.bpm = 0.0; // the host stops giving a tempo: Speed as set, and its text says why
     playFrom (4.0);
     play (*synced, blockSize);
-    EXPECT_EQ (findParameter (*synced, "Speed")->getCurrentValueAsText(), "2.57 Hz") << "the Speed the test set";
+    EXPECT_EQ (findParameter (*synced, "Speed")->getCurrentValueAsText(), "2.57 Hz (no host tempo)") << "the Speed the test set";
 }
 } // namespace

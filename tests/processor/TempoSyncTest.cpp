@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "processor/ParameterIds.h"
+#include "processor/PluginProcessor.h"
 #include "processor/TempoSync.h"
+#include "processor/ValueTextParser.h"
+#include "support/TestPlayHead.h"
 
 namespace
 {
@@ -74,8 +78,59 @@ TEST (TempoSync, speedFollowsTempoOnlyWithSyncOnAndATempoAndItsTextSaysSo)
     EXPECT_EQ (tempoSync::effectiveSpeed (3.0f, true, tempoSync::defaultRate, transport, text), 10.0f);
     EXPECT_EQ (text.text (3.0f, 100), "10.0 Hz synced (max)");
 
-    transport.bpm = 0.0; // the host gives no tempo
+    EXPECT_EQ (text.drivenSpeed(), 10.0f);
+
+    transport.bpm = 0.0; // the host gives no tempo: Speed plays as set, and its text says why
     EXPECT_EQ (tempoSync::effectiveSpeed (3.0f, true, tempoSync::defaultRate, transport, text), 3.0f);
-    EXPECT_EQ (text.text (3.0f, 100), "3.00 Hz");
+    EXPECT_EQ (text.text (3.0f, 100), "3.00 Hz (no host tempo)");
+    EXPECT_EQ (text.text (0.5f, 100), "0.50 Hz (no host tempo)");
+    EXPECT_LT (text.drivenSpeed(), 0.0f);
+
+    EXPECT_EQ (tempoSync::effectiveSpeed (3.0f, false, tempoSync::defaultRate, transport, text), 3.0f);
+    EXPECT_EQ (text.text (3.0f, 100), "3.00 Hz") << "Sync off drops the note";
+}
+// Through the plug-in's own Speed parameter, as a host without tempo (the standalone) runs
+// it: Sync On says there is no tempo, the value stays editable by text, and a tempo syncs.
+TEST (TempoSync, speedParameterTextFollowsTheBlocksTempo)
+{
+    QuillfernTemplateAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    auto& speed = *processor.valueTreeState.getParameter (kParameter_Speed);
+    speed.setValueNotifyingHost (speed.convertTo0to1 (3.0f));
+    processor.valueTreeState.getParameter (kParameter_Sync)->setValueNotifyingHost (1.0f);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    const auto block = [&]
+    {
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+    };
+
+    block(); // no play head at all
+    EXPECT_EQ (speed.getCurrentValueAsText(), "3.00 Hz (no host tempo)");
+
+    const struct { const char* typed; float plain; } typedTexts[] {
+        { "3.00 Hz (no host tempo)", 3.0f }, { "4 Hz", 4.0f }, { "0.5", 0.5f },
+    };
+
+    for (const auto& t : typedTexts)
+    {
+        float plain = 0.0f;
+        EXPECT_TRUE (parseValueText (speed, t.typed, plain)) << t.typed;
+        EXPECT_FLOAT_EQ (plain, t.plain) << t.typed;
+    }
+
+    test::TestPlayHead playHead;
+    playHead.bpm = 120.0;
+    processor.setPlayHead (&playHead);
+    block();
+    EXPECT_EQ (speed.getCurrentValueAsText(), "2.00 Hz synced");
+    EXPECT_FLOAT_EQ (processor.syncedSpeedText.drivenSpeed(), 2.0f);
+
+    playHead.bpm = 0.0;
+    block();
+    EXPECT_EQ (speed.getCurrentValueAsText(), "3.00 Hz (no host tempo)");
+    processor.setPlayHead (nullptr);
 }
 } // namespace
