@@ -31,8 +31,12 @@ TEST_F (CompareBar, theButtonsSitBetweenTheNameAndTheArrowsOverNothingElse)
 
     for (auto* button : std::initializer_list<juce::Component*> { &compare.switchButton, &compare.copyButton })
         for (auto* other : e.getChildren())
+        {
             if (other != button && other != &e.tooltipWindow)
+            {
                 EXPECT_FALSE (button->getBounds().intersects (other->getBounds())) << button->getTitle() << " and " << other->getTitle();
+            }
+        }
 }
 
 // The letter names the settings in use; a press switches, also from the keyboard, and the

@@ -147,7 +147,7 @@ protected:
 
     // Every parameter the action changed saw exactly one gesture around all its changes, and
     // every other parameter none; nothing changed outside a gesture. Returns the changed IDs.
-    std::set<juce::String> expectOneGesturePerChangedParameter (const GestureRecorder& host, const std::vector<float>& before)
+    std::set<juce::String> expectOneGesturePerChangedParameter (const GestureRecorder& recorder, const std::vector<float>& before)
     {
         const auto after = values();
         std::set<juce::String> changed;
@@ -159,19 +159,19 @@ protected:
             if (after[i] != before[i])
             {
                 changed.insert (idOf (i));
-                EXPECT_EQ (host.begins[i], 1);
-                EXPECT_EQ (host.ends[i], 1);
+                EXPECT_EQ (recorder.begins[i], 1);
+                EXPECT_EQ (recorder.ends[i], 1);
             }
             else
             {
-                EXPECT_EQ (host.changes[i], 0);
-                EXPECT_EQ (host.begins[i], 0);
+                EXPECT_EQ (recorder.changes[i], 0);
+                EXPECT_EQ (recorder.begins[i], 0);
             }
         }
 
-        EXPECT_EQ (host.changesOutsideGesture, 0);
-        EXPECT_EQ (host.nestedBegins, 0);
-        EXPECT_EQ (host.endsWithoutBegin, 0);
+        EXPECT_EQ (recorder.changesOutsideGesture, 0);
+        EXPECT_EQ (recorder.nestedBegins, 0);
+        EXPECT_EQ (recorder.endsWithoutBegin, 0);
         return changed;
     }
 

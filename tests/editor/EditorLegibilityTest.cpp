@@ -108,8 +108,12 @@ TEST_F (EditorLegibility, selectorsInTheMotionRowCarryCaptionsInTheLabelStyle)
         EXPECT_GE (bounds.getBottom(), c.selector.getY() - 4);
 
         for (auto* child : e.getChildren())
+        {
             if (child != &c.caption && child != &e.tooltipWindow)
+            {
                 EXPECT_FALSE (child->getBounds().intersects (bounds)) << child->getTitle() << " " << child->getBounds().toString();
+            }
+        }
 
         // Its text is drawn, whole, inside its bounds.
         const auto image = render::renderLayer (c.caption, 1.0f, render::Layer::text);

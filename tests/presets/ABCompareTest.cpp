@@ -278,7 +278,9 @@ TEST_F (Compare, aStateWithoutTheCompareLoadsAsBefore)
 
         // A state that holds no parameter tree leaves the values as they were (B's, here).
         if (const auto document = documentOf (blob); document != nullptr && document->getChildByName ("Parameters") != nullptr)
+        {
             EXPECT_EQ (stateOf (comparing), stateOf (fresh));
+        }
 
         const auto values = plainValues (comparing);
         comparing.abCompare.switchSlot();
