@@ -182,25 +182,11 @@ void QuillfernTemplateAudioProcessor::parameterChanged (const juce::String&, flo
 // host gets.
 void QuillfernTemplateAudioProcessor::resendParameterValuesToHost() noexcept
 {
-    if (parameterValuesForHostPending.exchange (false))
-        sendParameterValuesToListeners();
-}
+    if (! parameterValuesForHostPending.exchange (false))
+        return;
 
-void QuillfernTemplateAudioProcessor::sendParameterValuesToListeners()
-{
     for (auto* parameter : getParameters())
         parameter->sendValueChangedMessageToListeners (parameter->getValue());
-}
-
-// A host that sets and reads values without running audio (a validator, a stopped host)
-// would otherwise never hear the values of a program it chose from a thread of its own:
-// told from the message thread, the wrapper hands them to the host at once. Not after a
-// later restore or program change, whose values the host has from elsewhere and which an
-// older announcement could overtake.
-void QuillfernTemplateAudioProcessor::handleAsyncUpdate()
-{
-    if (programChangeToTell.load() == programOrRestoreCount.load())
-        sendParameterValuesToListeners();
 }
 
 // A bypassed block is still the wrapper's moment to send the host what it kept.
@@ -506,13 +492,6 @@ void QuillfernTemplateAudioProcessor::setCurrentProgram (int index)
         return;
 
     parameterValuesForHostPending = true;
-    const auto count = ++programOrRestoreCount;
-
-    if (! juce::MessageManager::existsAndIsCurrentThread())
-    {
-        programChangeToTell = count;
-        triggerAsyncUpdate();
-    }
 
     startCheckpointsIfSong();
 }

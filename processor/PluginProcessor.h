@@ -23,8 +23,7 @@
 
 class QuillfernTemplateAudioProcessor : public juce::AudioProcessor,
                                         private juce::AudioProcessorValueTreeState::Listener,
-                                        private juce::ChangeListener,
-                                        private juce::AsyncUpdater
+                                        private juce::ChangeListener
 {
 public:
     QuillfernTemplateAudioProcessor();
@@ -69,8 +68,6 @@ private:
     std::array<quillfern::ParameterSmoother*, 6> smoothers() noexcept; // every smoother, once
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
-    void handleAsyncUpdate() override;
-    void sendParameterValuesToListeners();
     void startCheckpointsIfSong();
     void resendParameterValuesToHost() noexcept;
 
@@ -126,11 +123,6 @@ private:
     // Set by a program change and a state restore, cleared by the next audio block, which
     // hands every parameter's value to the host once more (resendParameterValuesToHost).
     std::atomic<bool> parameterValuesForHostPending { false };
-
-    // Counts program changes and restores; a program change made off the message thread
-    // is told to the host from there only if nothing came after it (handleAsyncUpdate).
-    std::atomic<std::uint32_t> programOrRestoreCount { 0 };
-    std::atomic<std::uint32_t> programChangeToTell { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillfernTemplateAudioProcessor)
 };

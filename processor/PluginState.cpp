@@ -59,8 +59,6 @@ void QuillfernTemplateAudioProcessor::setStateInformation (const void* data, int
     if (root == nullptr || root->getTagName() != quillfern::kManufacturer)
         return;
 
-    ++programOrRestoreCount; // before the values change: no older program announcement may follow
-
     if (const auto* parameters = root->getChildByName (valueTreeState.state.getType()))
     {
         valueTreeState.replaceState (juce::ValueTree::fromXml (*parameters));

@@ -309,43 +309,12 @@ TEST_F (Vst3HostWithoutInstalledPresets, whatTheHostSetsAfterAProgramChangeStays
         expectSameState (*hosted, reference);
         EXPECT_EQ (hosted->getCurrentProgram(), program);
 
-        // A program chosen after all that still loads (once the host has run the blocks
-        // that bring back what the plug-in told it, as a running host does).
-        quillfern::test::processSineBlocks (*hosted, 2);
+        // A program chosen after all that still loads.
         hosted->setCurrentProgram (0);
         quillfern::test::processSineBlocks (*hosted, 2);
         quillfern::test::pumpMessages (50);
         QuillfernTemplateAudioProcessor defaults;
         expectSameState (*hosted, defaults);
-    }
-}
-
-// A host that runs no audio (stopped, or a validator) still sees a program's values in its
-// own copy of the parameters soon after choosing it.
-TEST_F (Vst3HostWithoutInstalledPresets, theHostsCopyFollowsAProgramWithoutAudio)
-{
-    for (const int program : { 9, 5 })
-    {
-        SCOPED_TRACE (program);
-        instance->setCurrentProgram (program);
-        QuillfernTemplateAudioProcessor reference;
-        reference.setCurrentProgram (program);
-
-        const auto hostHasTheProgram = [&]
-        {
-            for (auto* expected : reference.getParameters())
-            {
-                const auto* seen = hostedParameter (*instance, expected->getName (100));
-
-                if (seen == nullptr || std::abs (seen->getValue() - expected->getValue()) > 1.0e-5f)
-                    return false;
-            }
-
-            return true;
-        };
-
-        EXPECT_TRUE (quillfern::test::pumpMessagesUntil (hostHasTheProgram, 2000));
-        expectSameState (*instance, reference);
     }
 }
 
