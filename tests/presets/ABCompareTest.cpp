@@ -26,17 +26,7 @@ void apply (QuillfernTemplateAudioProcessor& processor, const juce::MemoryBlock&
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
 }
 
-// A blob in the binary wrapper around a document.
-juce::MemoryBlock wrap (const juce::String& text)
-{
-    juce::MemoryBlock blob;
-    juce::MemoryOutputStream out (blob, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out << text;
-    out.writeByte (0);
-    return blob;
-}
+juce::MemoryBlock wrap (const juce::String& text) { return quillfern::test::wrapStateText (text); }
 
 // A state as saved before the compare existed, with whatever follows the parameter tree.
 juce::String stateText (const juce::String& afterParameters)

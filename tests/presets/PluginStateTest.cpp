@@ -16,17 +16,7 @@ juce::MemoryBlock stateOf (QuillfernTemplateAudioProcessor& processor)
     return blob;
 }
 
-// A blob in the binary wrapper around any text, with the length field it should have.
-juce::MemoryBlock wrap (const juce::String& text)
-{
-    juce::MemoryBlock blob;
-    juce::MemoryOutputStream out (blob, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out << text;
-    out.writeByte (0);
-    return blob;
-}
+juce::MemoryBlock wrap (const juce::String& text) { return quillfern::test::wrapStateText (text); }
 
 juce::String parametersXml (const juce::String& params)
 {

@@ -10,6 +10,18 @@
 
 namespace quillfern::test
 {
+// A state blob: the text in JUCE's binary XML wrapper, with the length field it should have.
+inline juce::MemoryBlock wrapStateText (const juce::String& text)
+{
+    juce::MemoryBlock blob;
+    juce::MemoryOutputStream out (blob, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out << text;
+    out.writeByte (0);
+    return blob;
+}
+
 // The parameter IDs in host order.
 inline juce::StringArray allParameterIds()
 {
