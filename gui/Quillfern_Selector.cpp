@@ -1,5 +1,6 @@
 #include "gui/Quillfern_Selector.h"
 
+#include "gui/Quillfern_FocusKeeper.h"
 #include "gui/Theme.h"
 
 namespace quillfern
@@ -35,6 +36,8 @@ Quillfern_Selector::Cells Quillfern_Selector::getCells() const
 
 void Quillfern_Selector::mouseDown (const juce::MouseEvent& e)
 {
+    Quillfern_FocusKeeper::pressed (*this);
+
     // Every press opens a gesture that its release closes, so a reset press is
     // seen by the host inside a begin/end pair as well.
     attachment.beginGesture();
@@ -90,7 +93,7 @@ void Quillfern_Selector::paint (juce::Graphics& g)
                     true);
     }
 
-    if (focusMarked)
+    if (hasKeyboardFocus (false))
         drawFocusMark (g, getLocalBounds(), findColour (controlColourId));
 }
 
@@ -145,16 +148,16 @@ bool Quillfern_Selector::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-void Quillfern_Selector::focusGained (FocusChangeType)
+void Quillfern_Selector::focusGained (FocusChangeType cause)
 {
-    focusMarked = true;
     repaint();
+    Quillfern_FocusKeeper::gained (*this, cause);
 }
 
 void Quillfern_Selector::focusLost (FocusChangeType)
 {
-    focusMarked = false;
     repaint();
+    Quillfern_FocusKeeper::lost (*this);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> Quillfern_Selector::createAccessibilityHandler()

@@ -1,5 +1,6 @@
 #include "gui/Quillfern_SliderBase.h"
 
+#include "gui/Quillfern_FocusKeeper.h"
 #include "gui/SliderMotion.h"
 #include "gui/Theme.h"
 #include "processor/ValueTextParser.h"
@@ -60,9 +61,14 @@ Quillfern_SliderBase::Quillfern_SliderBase (juce::AudioProcessorValueTreeState& 
     valueEditor.setIndents (2, 0);
     valueEditor.setBorder (juce::BorderSize<int> (1));
     valueEditor.setSelectAllWhenFocused (true);
-    valueEditor.onReturnKey = [this] { closeValueEditor (true); };
-    valueEditor.onEscapeKey = [this] { closeValueEditor (false); };
-    valueEditor.onFocusLost = [this] { closeValueEditor (true); };
+    valueEditor.onReturnKey = [this] { closeValueEditor (true, true); };
+    valueEditor.onEscapeKey = [this] { closeValueEditor (false, true); };
+    // The focus went elsewhere (a click on another control, another window): it stays there.
+    valueEditor.onFocusLost = [this]
+    {
+        Quillfern_FocusKeeper::lost (valueEditor);
+        closeValueEditor (true, false);
+    };
     addChildComponent (valueEditor);
 }
 
@@ -134,10 +140,10 @@ void Quillfern_SliderBase::showValueEditor()
     valueEditor.setVisible (true);
 
     if (isShowing())
-        valueEditor.grabKeyboardFocus();
+        Quillfern_FocusKeeper::give (valueEditor);
 }
 
-void Quillfern_SliderBase::closeValueEditor (bool commit)
+void Quillfern_SliderBase::closeValueEditor (bool commit, bool keepFocus)
 {
     // Hiding the focused editor loses its focus, which calls back here; only the first counts.
     if (! editing)
@@ -150,8 +156,8 @@ void Quillfern_SliderBase::closeValueEditor (bool commit)
 
     valueEditor.setVisible (false);
 
-    if (isShowing())
-        grabKeyboardFocus();
+    if (keepFocus && isShowing())
+        Quillfern_FocusKeeper::give (*this);
 }
 
 bool Quillfern_SliderBase::applyValueText (const juce::String& text)
@@ -214,21 +220,22 @@ bool Quillfern_SliderBase::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-void Quillfern_SliderBase::focusGained (FocusChangeType)
+void Quillfern_SliderBase::focusGained (FocusChangeType cause)
 {
-    focusMarked = true;
     repaint();
+    Quillfern_FocusKeeper::gained (*this, cause);
 }
 
 void Quillfern_SliderBase::focusLost (FocusChangeType)
 {
-    focusMarked = false;
     repaint();
+    Quillfern_FocusKeeper::lost (*this);
 }
 
 void Quillfern_SliderBase::paintOverChildren (juce::Graphics& g)
 {
-    if (focusMarked)
+    // Where the keys go, which is not always where the last focusGained went.
+    if (hasKeyboardFocus (false))
         drawFocusMark (g, getLocalBounds(), findColour (controlColourId));
 }
 
@@ -253,6 +260,8 @@ void Quillfern_SliderBase::parameterChanged (juce::RangedAudioParameter* paramet
 }
 void Quillfern_SliderBase::mouseDown (const juce::MouseEvent& e)
 {
+    Quillfern_FocusKeeper::pressed (*this);
+
     if (takeEditingPress (e))
         return;
 

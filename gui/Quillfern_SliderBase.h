@@ -102,13 +102,15 @@ protected:
     float value = 0.0f;
 
 private:
-    void closeValueEditor (bool commit);
+    /** keepFocus: the slider takes the focus back (Return, Escape); false when the focus
+        has already gone elsewhere.
+    */
+    void closeValueEditor (bool commit, bool keepFocus);
 
     juce::ListenerList<Listener> listeners;
     juce::TextEditor valueEditor;
     bool editing = false;
     bool pressTaken = false;
-    bool focusMarked = false; // between focusGained and focusLost
     float dragStartX = 0.0f;
     bool ignoreDrag = false; // a reset press: its drag leaves the value alone
 

@@ -1,5 +1,6 @@
 #include "gui/Quillfern_TextButton.h"
 
+#include "gui/Quillfern_FocusKeeper.h"
 #include "gui/Theme.h"
 
 namespace quillfern
@@ -22,7 +23,7 @@ void Quillfern_TextButton::paint (juce::Graphics& g)
     g.setFont (Fonts::title);
     g.drawText (displayText, 0, 0, getWidth(), getHeight(), juce::Justification::centred, true);
 
-    if (focusMarked)
+    if (hasKeyboardFocus (false))
         drawFocusMark (g, getLocalBounds(), findColour (quillfern::buttonColourId));
 }
 
@@ -60,13 +61,13 @@ void Quillfern_TextButton::buttonClicked (juce::Button*)
 
 void Quillfern_TextButton::focusGained (FocusChangeType cause)
 {
-    focusMarked = true;
     juce::TextButton::focusGained (cause);
+    Quillfern_FocusKeeper::gained (*this, cause);
 }
 
 void Quillfern_TextButton::focusLost (FocusChangeType cause)
 {
-    focusMarked = false;
     juce::TextButton::focusLost (cause);
+    Quillfern_FocusKeeper::lost (*this);
 }
 } // namespace quillfern
