@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "support/HostWindow.h"
 
 #include "gui/Quillfern_ModSlider.h"
 #include "gui/Quillfern_Slider.h"
@@ -374,12 +375,15 @@ TEST_F (SliderEditingTest, FocusedSliderIsOutlinedInItsOwnColour)
 
         EXPECT_EQ (renderImage (*slider).getPixelAt (edge.x, edge.y).getAlpha(), 0);
 
-        slider->focusGained (juce::Component::focusChangedByTabKey);
+        quillfern::test::HostWindow window (*slider);
+        window.peer().focusIn();
+        slider->grabKeyboardFocus();
+        ASSERT_TRUE (slider->hasKeyboardFocus (false));
         const auto marked = renderImage (*slider).getPixelAt (edge.x, edge.y);
         EXPECT_GT (marked.getAlpha(), 60);
         EXPECT_TRUE (coloursNear (marked.withAlpha ((juce::uint8) 255), Colours::yellow, 8)) << marked.toDisplayString (true);
 
-        slider->focusLost (juce::Component::focusChangedByTabKey);
+        slider->giveAwayKeyboardFocus();
         EXPECT_EQ (renderImage (*slider).getPixelAt (edge.x, edge.y).getAlpha(), 0);
     }
 }
