@@ -107,7 +107,17 @@ void Quillfern_SliderBase::showContextMenu()
             return;
 
         if (item == enterValueItem)
+        {
             safeThis->showValueEditor();
+
+            // The menu's window had the focus; as it closes, the window manager hands the focus
+            // to a window of its choice, which in a host can come after the field took it.
+            juce::Timer::callAfterDelay (kMenuFocusSettleMs, [safeThis]
+            {
+                if (safeThis != nullptr)
+                    safeThis->reclaimFocusForValueEditor();
+            });
+        }
         else if (item == resetItem)
             safeThis->resetFromUser();
     });
@@ -141,6 +151,19 @@ void Quillfern_SliderBase::showValueEditor()
 
     if (isShowing())
         Quillfern_FocusKeeper::give (valueEditor);
+}
+
+void Quillfern_SliderBase::reclaimFocusForValueEditor()
+{
+    if (! editing || ! valueEditor.isShowing())
+        return;
+
+    // The plug-in still counts the field as focused while its window has lost the focus, so the
+    // window itself asks for it back; the focus-in that follows returns it to the field.
+    if (auto* peer = getPeer(); peer != nullptr && ! peer->isFocused())
+        peer->grabFocus();
+
+    Quillfern_FocusKeeper::give (valueEditor);
 }
 
 void Quillfern_SliderBase::closeValueEditor (bool commit, bool keepFocus)
@@ -223,6 +246,14 @@ bool Quillfern_SliderBase::keyPressed (const juce::KeyPress& key)
 void Quillfern_SliderBase::focusGained (FocusChangeType cause)
 {
     repaint();
+
+    // The window handing the focus back to the slider while its field is open: the field has it.
+    if (cause == focusChangedDirectly && editing && valueEditor.isShowing())
+    {
+        Quillfern_FocusKeeper::give (valueEditor);
+        return;
+    }
+
     Quillfern_FocusKeeper::gained (*this, cause);
 }
 

@@ -32,6 +32,9 @@ public:
         resetItem
     };
 
+    // How long after "Enter value…" the field checks that it still has the keys.
+    static constexpr int kMenuFocusSettleMs = 150;
+
     Quillfern_SliderBase (juce::AudioProcessorValueTreeState& state, juce::String parameterID);
     ~Quillfern_SliderBase() override;
 
@@ -102,6 +105,9 @@ protected:
     float value = 0.0f;
 
 private:
+    /** After "Enter value…": takes the focus back to the open field if its window lost it. */
+    void reclaimFocusForValueEditor();
+
     /** keepFocus: the slider takes the focus back (Return, Escape); false when the focus
         has already gone elsewhere.
     */

@@ -39,6 +39,10 @@ public:
         }
     }
 
+    // The window system moves the focus to another window while the plug-in's window has not
+    // yet been told it had it: neither focus event reaches JUCE's handlers, as in its X11 peer.
+    void focusMovesUnnoticed() { systemFocus = false; }
+
     void click (juce::Point<float> at, juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier)
     {
         time += 1000; // far enough apart not to count as double clicks
