@@ -49,9 +49,9 @@ protected:
     // As in Ardour: the host has taken the focus back since the last click; the click's grab
     // moves the focus; the window hears of it afterwards. The click lands at four fifths of the
     // control's width, which sets no default value.
-    void clickInHost (juce::Component& control)
+    void clickInHost (juce::Component& control, juce::Point<float> relative = { 0.8f, 0.5f })
     {
-        const juce::Point<float> at (0.8f * (float) control.getWidth(), 0.5f * (float) control.getHeight());
+        const juce::Point<float> at (relative.x * (float) control.getWidth(), relative.y * (float) control.getHeight());
         peer().focusOut();
         quillfern::test::pumpMessages (10); // a text field hears of its focus loss by a message
         peer().click (peer().globalToLocal (control.localPointToGlobal (at)));
@@ -137,6 +137,37 @@ TEST_F (HostWindowFocus, KeysGoToTheClickedControlAndOnlyItShowsTheFocus)
                 EXPECT_EQ (value (kParameter_Speed), speedBefore) << "the key went to Speed";
         }
     }
+}
+
+// A click on what takes no keys (the path, a link, the title) leaves them where they were, as
+// in the standalone: after the host took the focus back, JUCE would otherwise hand it to the
+// first control in the window.
+TEST_F (HostWindowFocus, AClickBesideTheControlsLeavesTheKeysWhereTheyWere)
+{
+    auto& e = host.content();
+    clickInHost (e.pitchDepthSlider);
+
+    const struct
+    {
+        juce::Component& component;
+        juce::Point<float> at;
+        const char* what;
+    } clicks[] = {
+        { e.canvas, { 0.5f, 0.5f }, "the path" },
+        { e.filterConnector, { 0.5f, 0.5f }, "a link" },
+        { e.titleLabel, { 0.2f, 0.5f }, "the title" },
+        { e, { 0.02f, 0.5f }, "the background left of the path" },
+    };
+
+    for (const auto& click : clicks)
+    {
+        SCOPED_TRACE (click.what);
+        clickInHost (click.component, click.at);
+        EXPECT_EQ (controlsShowingTheFocus(), std::vector<juce::Component*> { &e.pitchDepthSlider });
+    }
+
+    press (juce::KeyPress::deleteKey);
+    EXPECT_EQ (value (kParameter_PitchDepth), defaultOf (kParameter_PitchDepth));
 }
 
 // The ▶ arrow took the focus by Tab; a click on Pitch then takes it away for good, so Return
