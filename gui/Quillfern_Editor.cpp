@@ -209,6 +209,14 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
     setLookAndFeel (&lookAndFeel);
     addChildComponent (tooltipWindow);
 
+    // A click on what takes no keys leaves the focus where it was. JUCE would hand it to the
+    // first control whenever nothing has it, as in a host's window after the host took it back.
+    setMouseClickGrabsKeyboardFocus (false);
+
+    for (auto* child : getChildren())
+        if (! child->getWantsKeyboardFocus())
+            child->setMouseClickGrabsKeyboardFocus (false);
+
     startTimer (33);
 }
 

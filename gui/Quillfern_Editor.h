@@ -5,6 +5,7 @@
 #include "gui/Quillfern_Canvas.h"
 #include "gui/Quillfern_Connector.h"
 #include "gui/Quillfern_EditorInfo.h"
+#include "gui/Quillfern_FocusKeeper.h"
 #include "gui/Quillfern_LookAndFeel.h"
 #include "gui/Quillfern_ModSlider.h"
 #include "gui/Quillfern_Selector.h"
@@ -20,6 +21,7 @@ namespace quillfern
 {
 /** The content of the plug-in window, laid out once at the base size; the shell scales it. */
 class Quillfern_Editor : public juce::Component,
+                         public Quillfern_FocusKeeper,
                          public juce::Button::Listener,
                          public juce::Timer
 {

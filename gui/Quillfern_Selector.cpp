@@ -1,5 +1,6 @@
 #include "gui/Quillfern_Selector.h"
 
+#include "gui/Quillfern_FocusKeeper.h"
 #include "gui/Theme.h"
 
 #include <cmath>
@@ -43,6 +44,8 @@ Quillfern_Selector::Cells Quillfern_Selector::getCells() const
 
 void Quillfern_Selector::mouseDown (const juce::MouseEvent& e)
 {
+    Quillfern_FocusKeeper::pressed (*this);
+
     // Every press opens a gesture that its release closes, so a reset press is
     // seen by the host inside a begin/end pair as well.
     attachment.beginGesture();
@@ -107,7 +110,7 @@ void Quillfern_Selector::paint (juce::Graphics& g)
         text.draw (g);
     }
 
-    if (focusMarked)
+    if (hasKeyboardFocus (false))
         drawFocusMark (g, getLocalBounds(), findColour (controlColourId));
 }
 
@@ -162,16 +165,16 @@ bool Quillfern_Selector::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-void Quillfern_Selector::focusGained (FocusChangeType)
+void Quillfern_Selector::focusGained (FocusChangeType cause)
 {
-    focusMarked = true;
     repaint();
+    Quillfern_FocusKeeper::gained (*this, cause);
 }
 
 void Quillfern_Selector::focusLost (FocusChangeType)
 {
-    focusMarked = false;
     repaint();
+    Quillfern_FocusKeeper::lost (*this);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> Quillfern_Selector::createAccessibilityHandler()

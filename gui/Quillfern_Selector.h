@@ -59,7 +59,6 @@ private:
     juce::ListenerList<Listener> listeners;
     Quillfern_ParameterAttachment attachment;
     int selectedIndex = 0;
-    bool focusMarked = false; // between focusGained and focusLost
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Quillfern_Selector)
 };

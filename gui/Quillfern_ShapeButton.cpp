@@ -1,5 +1,6 @@
 #include "gui/Quillfern_ShapeButton.h"
 
+#include "gui/Quillfern_FocusKeeper.h"
 #include "gui/Theme.h"
 
 namespace quillfern
@@ -83,7 +84,7 @@ void Quillfern_ShapeButton::paint (juce::Graphics& g)
     g.setColour (findColour (isMouseButtonDown() ? quillfern::buttonDownColourId : quillfern::buttonColourId));
     g.strokePath (path, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
-    if (focusMarked)
+    if (hasKeyboardFocus (false))
         drawFocusMark (g, getLocalBounds(), findColour (quillfern::buttonColourId));
 }
 
@@ -94,13 +95,13 @@ void Quillfern_ShapeButton::buttonClicked (juce::Button*)
 
 void Quillfern_ShapeButton::focusGained (FocusChangeType cause)
 {
-    focusMarked = true;
     juce::TextButton::focusGained (cause);
+    Quillfern_FocusKeeper::gained (*this, cause);
 }
 
 void Quillfern_ShapeButton::focusLost (FocusChangeType cause)
 {
-    focusMarked = false;
     juce::TextButton::focusLost (cause);
+    Quillfern_FocusKeeper::lost (*this);
 }
 } // namespace quillfern

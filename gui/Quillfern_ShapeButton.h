@@ -34,7 +34,6 @@ public:
     void focusLost (FocusChangeType cause) override;
 
 private:
-    bool focusMarked = false; // between focusGained and focusLost
     int shape = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Quillfern_ShapeButton)

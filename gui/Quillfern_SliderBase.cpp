@@ -1,5 +1,6 @@
 #include "gui/Quillfern_SliderBase.h"
 
+#include "gui/Quillfern_FocusKeeper.h"
 #include "gui/SliderMotion.h"
 #include "gui/Theme.h"
 #include "processor/ValueTextParser.h"
@@ -63,9 +64,14 @@ Quillfern_SliderBase::Quillfern_SliderBase (juce::AudioProcessorValueTreeState& 
     valueEditor.setIndents (2, 0);
     valueEditor.setBorder (juce::BorderSize<int> (1, 2, 1, 3)); // the text clear of the outline at every scale
     valueEditor.setSelectAllWhenFocused (true);
-    valueEditor.onReturnKey = [this] { closeValueEditor (true); };
-    valueEditor.onEscapeKey = [this] { closeValueEditor (false); };
-    valueEditor.onFocusLost = [this] { closeValueEditor (true); };
+    valueEditor.onReturnKey = [this] { closeValueEditor (true, true); };
+    valueEditor.onEscapeKey = [this] { closeValueEditor (false, true); };
+    // The focus went elsewhere (a click on another control, another window): it stays there.
+    valueEditor.onFocusLost = [this]
+    {
+        Quillfern_FocusKeeper::lost (valueEditor);
+        closeValueEditor (true, false);
+    };
     addChildComponent (valueEditor);
 }
 
@@ -104,7 +110,17 @@ void Quillfern_SliderBase::showContextMenu()
             return;
 
         if (item == enterValueItem)
+        {
             safeThis->showValueEditor();
+
+            // The menu's window had the focus; as it closes, the window manager hands the focus
+            // to a window of its choice, which in a host can come after the field took it.
+            juce::Timer::callAfterDelay (kMenuFocusSettleMs, [safeThis]
+            {
+                if (safeThis != nullptr)
+                    safeThis->reclaimFocusForValueEditor();
+            });
+        }
         else if (item == resetItem)
             safeThis->resetFromUser();
     });
@@ -167,10 +183,23 @@ void Quillfern_SliderBase::showValueEditor()
     valueEditor.setVisible (true);
 
     if (isShowing())
-        valueEditor.grabKeyboardFocus();
+        Quillfern_FocusKeeper::give (valueEditor);
 }
 
-void Quillfern_SliderBase::closeValueEditor (bool commit)
+void Quillfern_SliderBase::reclaimFocusForValueEditor()
+{
+    if (! editing || ! valueEditor.isShowing())
+        return;
+
+    // The plug-in still counts the field as focused while its window has lost the focus, so the
+    // window itself asks for it back; the focus-in that follows returns it to the field.
+    if (auto* peer = getPeer(); peer != nullptr && ! peer->isFocused())
+        peer->grabFocus();
+
+    Quillfern_FocusKeeper::give (valueEditor);
+}
+
+void Quillfern_SliderBase::closeValueEditor (bool commit, bool keepFocus)
 {
     // Hiding the focused editor loses its focus, which calls back here; only the first counts.
     if (! editing)
@@ -183,8 +212,8 @@ void Quillfern_SliderBase::closeValueEditor (bool commit)
 
     valueEditor.setVisible (false);
 
-    if (isShowing())
-        grabKeyboardFocus();
+    if (keepFocus && isShowing())
+        Quillfern_FocusKeeper::give (*this);
 }
 
 bool Quillfern_SliderBase::applyValueText (const juce::String& text)
@@ -253,21 +282,30 @@ bool Quillfern_SliderBase::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-void Quillfern_SliderBase::focusGained (FocusChangeType)
+void Quillfern_SliderBase::focusGained (FocusChangeType cause)
 {
-    focusMarked = true;
     repaint();
+
+    // The window handing the focus back to the slider while its field is open: the field has it.
+    if (cause == focusChangedDirectly && editing && valueEditor.isShowing())
+    {
+        Quillfern_FocusKeeper::give (valueEditor);
+        return;
+    }
+
+    Quillfern_FocusKeeper::gained (*this, cause);
 }
 
 void Quillfern_SliderBase::focusLost (FocusChangeType)
 {
-    focusMarked = false;
     repaint();
+    Quillfern_FocusKeeper::lost (*this);
 }
 
 void Quillfern_SliderBase::paintOverChildren (juce::Graphics& g)
 {
-    if (focusMarked)
+    // Where the keys go, which is not always where the last focusGained went.
+    if (hasKeyboardFocus (false))
         drawFocusMark (g, getLocalBounds(), findColour (controlColourId));
 }
 
@@ -294,6 +332,8 @@ void Quillfern_SliderBase::parameterChanged (juce::RangedAudioParameter* paramet
 }
 void Quillfern_SliderBase::mouseDown (const juce::MouseEvent& e)
 {
+    Quillfern_FocusKeeper::pressed (*this);
+
     if (takeEditingPress (e))
         return;
 

@@ -32,6 +32,9 @@ public:
         resetItem
     };
 
+    // How long after "Enter value…" the field checks that it still has the keys.
+    static constexpr int kMenuFocusSettleMs = 150;
+
     Quillfern_SliderBase (juce::AudioProcessorValueTreeState& state, juce::String parameterID);
     ~Quillfern_SliderBase() override;
 
@@ -113,13 +116,18 @@ protected:
     float value = 0.0f;
 
 private:
-    void closeValueEditor (bool commit);
+    /** After "Enter value…": takes the focus back to the open field if its window lost it. */
+    void reclaimFocusForValueEditor();
+
+    /** keepFocus: the slider takes the focus back (Return, Escape); false when the focus
+        has already gone elsewhere.
+    */
+    void closeValueEditor (bool commit, bool keepFocus);
 
     juce::ListenerList<Listener> listeners;
     juce::TextEditor valueEditor;
     bool editing = false;
     bool pressTaken = false;
-    bool focusMarked = false; // between focusGained and focusLost
     float dragStartX = 0.0f;
     bool ignoreDrag = false; // a reset press: its drag leaves the value alone
     bool held = false;

@@ -1,5 +1,6 @@
 #include "gui/Quillfern_TextButton.h"
 
+#include "gui/Quillfern_FocusKeeper.h"
 #include "gui/Theme.h"
 
 namespace quillfern
@@ -23,7 +24,7 @@ void Quillfern_TextButton::paint (juce::Graphics& g)
     // Already fitted: JUCE's own shortening would cut the kept ending too.
     g.drawText (getFittedText(), 0, 0, getWidth(), getHeight(), juce::Justification::centred, false);
 
-    if (focusMarked)
+    if (hasKeyboardFocus (false))
         drawFocusMark (g, getLocalBounds(), findColour (quillfern::buttonColourId));
 }
 
@@ -90,13 +91,13 @@ void Quillfern_TextButton::buttonClicked (juce::Button*)
 
 void Quillfern_TextButton::focusGained (FocusChangeType cause)
 {
-    focusMarked = true;
     juce::TextButton::focusGained (cause);
+    Quillfern_FocusKeeper::gained (*this, cause);
 }
 
 void Quillfern_TextButton::focusLost (FocusChangeType cause)
 {
-    focusMarked = false;
     juce::TextButton::focusLost (cause);
+    Quillfern_FocusKeeper::lost (*this);
 }
 } // namespace quillfern

@@ -29,7 +29,6 @@ public:
     juce::String keptEnding;
 
 private:
-    bool focusMarked = false; // between focusGained and focusLost
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Quillfern_TextButton)
 };
 } // namespace quillfern

@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "support/HostWindow.h"
 
 #include "gui/Quillfern_ShapeButton.h"
 #include "gui/Quillfern_TextButton.h"
@@ -136,13 +137,15 @@ TEST (ButtonFocus, FocusedButtonsAreOutlinedAndClicksDoNotTakeTheFocus)
         const juce::Point<int> corner { 1, button->getHeight() / 2 };
         EXPECT_EQ (renderImage (*button).getPixelAt (corner.x, corner.y).getAlpha(), 0);
 
-        juce::Component& component = *button; // the focus callbacks are public as a component's
-        component.focusGained (juce::Component::focusChangedByTabKey);
+        quillfern::test::HostWindow window (*button);
+        window.peer().focusIn();
+        button->grabKeyboardFocus();
+        ASSERT_TRUE (button->hasKeyboardFocus (false));
         const auto marked = renderImage (*button).getPixelAt (0, corner.y);
         EXPECT_GT (marked.getAlpha(), 60);
         EXPECT_TRUE (coloursNear (marked.withAlpha ((juce::uint8) 255), Colours::grey, 8)) << marked.toDisplayString (true);
 
-        component.focusLost (juce::Component::focusChangedByTabKey);
+        button->giveAwayKeyboardFocus();
         EXPECT_EQ (renderImage (*button).getPixelAt (0, corner.y).getAlpha(), 0);
     }
 }

@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "support/HostWindow.h"
 
 #include "gui/Quillfern_Selector.h"
 #include "gui/Theme.h"
@@ -181,11 +182,14 @@ TEST_F (SelectorTest, FocusedSelectorIsOutlined)
     const juce::Point<int> gapAtTheTop { (int) kGapX, 0 };
     EXPECT_EQ (renderImage (selector).getPixelAt (gapAtTheTop.x, gapAtTheTop.y).getAlpha(), 0);
 
-    selector.focusGained (juce::Component::focusChangedByTabKey);
+    quillfern::test::HostWindow window (selector);
+    window.peer().focusIn();
+    selector.grabKeyboardFocus();
+    ASSERT_TRUE (selector.hasKeyboardFocus (false));
     const auto marked = renderImage (selector).getPixelAt (gapAtTheTop.x, gapAtTheTop.y);
     EXPECT_GT (marked.getAlpha(), 60);
     EXPECT_TRUE (coloursNear (marked.withAlpha ((juce::uint8) 255), Colours::yellow, 8)) << marked.toDisplayString (true);
 
-    selector.focusLost (juce::Component::focusChangedByTabKey);
+    selector.giveAwayKeyboardFocus();
     EXPECT_EQ (renderImage (selector).getPixelAt (gapAtTheTop.x, gapAtTheTop.y).getAlpha(), 0);
 }

@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "support/HostWindow.h"
 
 #include "gui/Quillfern_ModSlider.h"
 #include "gui/Quillfern_Slider.h"
@@ -365,6 +366,37 @@ TEST_F (SliderEditingTest, AccessibilityHandlerNamesTheSliderAndReadsItsValueTex
     EXPECT_EQ (pitch.createAccessibilityHandler()->getTitle(), "Pitch depth");
 }
 
+// "Enter value…" closes the menu's window, whose focus the window manager then hands to a window
+// of its choosing, in a host sometimes just after the field took it: the slider's window asks
+// for the focus back, and the keys reach the field.
+TEST_F (SliderEditingTest, TheValueFieldTakesTheFocusBackAfterTheMenuCloses)
+{
+    HostWindow window (speed);
+    auto& peer = window.peer();
+    peer.focusIn();
+    speed.grabKeyboardFocus();
+    parameter (kParameter_Speed).setValueNotifyingHost (parameter (kParameter_Speed).convertTo0to1 (1.0f));
+
+    peer.focusOut(); // the menu's window takes the focus
+    speed.pick = Quillfern_SliderBase::enterValueItem;
+    speed.mouseDown (mouseAt (speed, 50.0f, rightButton()));
+    ASSERT_TRUE (speed.isValueEditorShowing());
+    peer.focusMovesUnnoticed();
+
+    EXPECT_TRUE (quillfern::test::pumpMessagesUntil ([&] { return peer.isFocused(); }, 1000)) << "the window never asked for the focus back";
+    peer.focusIn();
+
+    auto& field = speed.getValueEditor();
+    EXPECT_TRUE (field.hasKeyboardFocus (false));
+    EXPECT_EQ (field.getHighlightedText(), "1.00 Hz");
+    peer.handleKeyPress (juce::KeyPress ('4', {}, '4'));
+    peer.handleKeyPress (key (juce::KeyPress::returnKey));
+    quillfern::test::pumpMessages (5);
+    EXPECT_FALSE (speed.isValueEditorShowing());
+    EXPECT_NEAR (plain (kParameter_Speed), 4.0f, 1.0e-3f);
+    EXPECT_TRUE (speed.hasKeyboardFocus (false));
+}
+
 TEST_F (SliderEditingTest, FocusedSliderIsOutlinedInItsOwnColour)
 {
     for (auto* slider : { static_cast<Quillfern_SliderBase*> (&speed), static_cast<Quillfern_SliderBase*> (&pitch) })
@@ -374,12 +406,15 @@ TEST_F (SliderEditingTest, FocusedSliderIsOutlinedInItsOwnColour)
 
         EXPECT_EQ (renderImage (*slider).getPixelAt (edge.x, edge.y).getAlpha(), 0);
 
-        slider->focusGained (juce::Component::focusChangedByTabKey);
+        quillfern::test::HostWindow window (*slider);
+        window.peer().focusIn();
+        slider->grabKeyboardFocus();
+        ASSERT_TRUE (slider->hasKeyboardFocus (false));
         const auto marked = renderImage (*slider).getPixelAt (edge.x, edge.y);
         EXPECT_GT (marked.getAlpha(), 60);
         EXPECT_TRUE (coloursNear (marked.withAlpha ((juce::uint8) 255), Colours::yellow, 8)) << marked.toDisplayString (true);
 
-        slider->focusLost (juce::Component::focusChangedByTabKey);
+        slider->giveAwayKeyboardFocus();
         EXPECT_EQ (renderImage (*slider).getPixelAt (edge.x, edge.y).getAlpha(), 0);
     }
 }

@@ -317,6 +317,21 @@ TEST_F (EditorWindow, keysMoveTheClickedSliderAndTabMovesOn)
 
     EXPECT_NEAR (speed->getValue(), speed->getDefaultValue(), 1.0e-4f) << "Tab moved the focus on";
 
+    // A click on another control moves the keys there, also after the window lost the focus
+    // to its host in between: Delete resets Pitch depth (set off its default by the click), not
+    // the control that had the focus first.
+    auto* pitchDepth = parameterNamed ("Pitch Depth");
+    ASSERT_NE (pitchDepth, nullptr);
+    XSetInputFocus (screen.display, (Window) window->getPeer()->getNativeHandle(), RevertToParent, CurrentTime);
+    XFlush (screen.display);
+    quillfern::test::pumpMessages (100);
+    screen.click (editor->getScreenPosition() + juce::Point<int> (450 + 96, 154 + 20));
+    EXPECT_TRUE (quillfern::test::pumpMessagesUntil ([&] { return std::abs (pitchDepth->getValue() - pitchDepth->getDefaultValue()) > 0.1f; }, 2000));
+    quillfern::test::pumpMessages (100);
+    screen.press (XK_Delete);
+    EXPECT_TRUE (near (pitchDepth, pitchDepth->getDefaultValue())) << pitchDepth->getValue();
+    EXPECT_NEAR (intensity->getValue(), 0.0f, 1.0e-4f) << "the key went to Intensity";
+
     quillfern::test::pumpMessages (50);
     window->setContentNonOwned (nullptr, false);
     window.reset();
