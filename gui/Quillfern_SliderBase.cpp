@@ -139,7 +139,7 @@ void Quillfern_SliderBase::holdAt (float normalised)
         return;
 
     if (editing)
-        closeValueEditor (false);
+        closeValueEditor (false, valueEditor.hasKeyboardFocus (false)); // the keys stay with the slider
 
     held = true;
     value = shown;

@@ -134,7 +134,9 @@ TEST_F (HostWindowFocus, KeysGoToTheClickedControlAndOnlyItShowsTheFocus)
             EXPECT_NEAR (value (step.changed), step.expected, 1.0e-4f);
 
             if (&step.control != &e.speedSlider)
+            {
                 EXPECT_EQ (value (kParameter_Speed), speedBefore) << "the key went to Speed";
+            }
         }
     }
 }
