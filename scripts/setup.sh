@@ -7,7 +7,7 @@ ORVEL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ORVEL_BUILD_DIR="${ORVEL_BUILD_DIR:-$ORVEL_ROOT/build}"
 
 ORVEL_PACKAGES=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config patch
     juce-modules-source
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-inter fonts-dejavu-core fonts-droid-fallback
