@@ -318,6 +318,36 @@ TEST_F (Vst3HostWithoutInstalledPresets, whatTheHostSetsAfterAProgramChangeStays
     }
 }
 
+// A host that runs no audio (stopped, or a validator) sees a program's values in its own
+// copy of the parameters as soon as it has chosen the program.
+TEST_F (Vst3HostWithoutInstalledPresets, theHostsCopyFollowsAProgramWithoutAudio)
+{
+    for (const int program : { 9, 5, 0 })
+    {
+        SCOPED_TRACE (program);
+        instance->setCurrentProgram (program);
+        QuillfernTemplateAudioProcessor reference;
+        reference.setCurrentProgram (program);
+
+        const auto hostHasTheProgram = [&]
+        {
+            for (auto* expected : reference.getParameters())
+            {
+                const auto* seen = hostedParameter (*instance, expected->getName (100));
+
+                if (seen == nullptr || std::abs (seen->getValue() - expected->getValue()) > 1.0e-5f)
+                    return false;
+            }
+
+            return true;
+        };
+
+        EXPECT_TRUE (quillfern::test::pumpMessagesUntil (hostHasTheProgram, 1000));
+        EXPECT_EQ (instance->getCurrentProgram(), program);
+        expectSameState (*instance, reference);
+    }
+}
+
 TEST_F (Vst3Host, offersExactlyTheThreeChannelLayouts)
 {
     using Set = juce::AudioChannelSet;
