@@ -335,9 +335,27 @@ TEST_F (ArdourSession, SavesExportsAndReopensWithThePlugin)
 {
     ASSERT_NO_FATAL_FAILURE (scanThePlugin());
 
-    // Create, save and export.
-    const auto created = runLua ("create_session.lua");
-    const auto report = parseReport (created.output);
+    // Create, save and export. Ardour 7.3's export also crashes now and then inside its own
+    // teardown of the export graph (ExportGraphBuilder::reset, freeing an export format),
+    // before run_export returns, with or without a plug-in: such a run is made again, at
+    // most twice; any other failure counts at once.
+    ProcessResult created;
+    std::map<juce::String, juce::String> report;
+
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        sessionFolder.deleteRecursively();
+        exportFolder.deleteRecursively();
+        exportFolder.createDirectory();
+        created = runLua ("create_session.lua");
+        report = parseReport (created.output);
+
+        if (report.count ("export") == 1 || created.signal == 0)
+            break;
+
+        std::cout << "create_session.lua " << created.describe() << " before its export ended; running it again" << std::endl;
+    }
+
     ASSERT_EQ (report.count ("export"), 1u) << "create_session.lua " << created.describe() << "\n" << created.output;
     EXPECT_EQ (report.at ("save"), "true") << created.output;
     ASSERT_EQ (report.at ("export"), "true") << created.output;
