@@ -1,5 +1,7 @@
 #include "InputChecks.h"
 
+#include <cmath>
+
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
 #endif
