@@ -21,6 +21,7 @@ ORVEL_PACKAGES=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
     wine wine64 dpkg-dev
     ardour # the session test drives its headless Lua runner, ardour7-lua
+    sox # the renderer test reads its float WAV with a strict reader
 )
 
 orvel_install_packages()

@@ -9,35 +9,6 @@ namespace
 {
 using namespace quillfern::test;
 
-// A mono 16-bit RF64 file whose header claims dataBytes of audio, though it holds 64 bytes;
-// JUCE's reader takes the claim, and zeros for what is missing.
-void writeWavClaimingLength (const juce::File& file, juce::int64 dataBytes)
-{
-    juce::MemoryOutputStream wav;
-    const auto chunk = [&wav] (const char* id) { wav.write (id, 4); };
-    chunk ("RF64");
-    wav.writeInt (-1);
-    chunk ("WAVE");
-    chunk ("ds64");
-    wav.writeInt (28);
-    wav.writeInt64 (4 + 36 + 24 + 8 + 64); // the RIFF size: what follows it, as stored
-    wav.writeInt64 (dataBytes);
-    wav.writeInt64 (dataBytes / 2);
-    wav.writeInt (0);
-    chunk ("fmt ");
-    wav.writeInt (16);
-    wav.writeShort (1); // integer PCM
-    wav.writeShort (1);
-    wav.writeInt (44100);
-    wav.writeInt (88200);
-    wav.writeShort (2);
-    wav.writeShort (16);
-    chunk ("data");
-    wav.writeInt (-1);
-    wav.writeRepeatedByte (0, 64);
-    file.replaceWithData (wav.getData(), wav.getDataSize());
-}
-
 juce::StringArray namesAddedSince (const juce::StringArray& before, juce::StringArray after)
 {
     for (const auto& name : before)
@@ -84,6 +55,10 @@ TEST_F (RenderErrors, eachFailureGivesOneLineAndNoOutputFile)
         { "--tail inf in.wav out.wav",                    "--tail needs a number of seconds from 0 to 3600" },
         { "--tail nan in.wav out.wav",                    "--tail needs a number of seconds from 0 to 3600" },
         { "--bits 32 in.wav out.flac",                    "FLAC output cannot have 32 bits" },
+        { "--bits 0 in.wav out.wav",                      "--bits needs 16, 24 or 32" },
+        { "--bits 8 in.wav out.wav",                      "--bits needs 16, 24 or 32" },
+        { "--set Seed=1.5 in.wav out.wav",                "not a whole number: Seed=1.5" },
+        { "--set Seed=998.9 in.wav out.wav",              "not a whole number: Seed=998.9" },
         { "in.wav out.mp3",                               "the output must be a .wav or .flac file" },
         { "in.wav",                                       "expected an input and an output file" },
         { "--loud in.wav out.wav",                        "unknown option --loud" },
@@ -244,26 +219,71 @@ TEST_F (RenderErrors, anOutputThatIsTheInputIsRefusedAndTheInputKept)
 }
 
 // A sample count is checked before anything is rendered: beyond what the format counts the
-// file would be corrupt, and the render would run for days.
+// file would be corrupt, and the render would run for days. A file can state any sample rate.
 TEST_F (RenderErrors, anOutputLongerThanItsFormatHoldsIsRefused)
 {
-    writeWavClaimingLength (file ("long.wav"), (juce::int64) 1 << 40);
-    writeWavClaimingLength (file ("endless.wav"), (juce::int64) 1 << 62);
+    writeAudio (file ("fast.wav"), makeSignal (2, 100), 2.0e9);
     const auto before = fileNames();
 
-    const struct { const char* input; const char* output; const char* message; } cases[] {
-        { "long.wav",    "out.flac", "the output would be too long for FLAC" },
-        { "endless.wav", "out.wav",  "the output would be too long for WAV" },
+    const auto run = runRender ({ "--tail", "3600", file ("fast.wav").getFullPathName(), file ("out.flac").getFullPathName() });
+
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_EQ (run.output.trimEnd(), "orvel-render: the output would be too long for FLAC: " + file ("out.flac").getFullPathName());
+    EXPECT_EQ (fileNames(), before);
+}
+
+// Replacing a folder would delete an empty one; a pipe would be replaced by a file.
+TEST_F (RenderErrors, anOutputThatIsNoFileIsRefusedAndKept)
+{
+    ASSERT_TRUE (file ("empty.wav").createDirectory());
+    ASSERT_TRUE (file ("full.wav").createDirectory());
+    ASSERT_TRUE (file ("full.wav").getChildFile ("take.wav").replaceWithText ("kept"));
+    ASSERT_EQ (mkfifo (file ("pipe.wav").getFullPathName().toRawUTF8(), 0644), 0);
+    const auto before = fileNames();
+
+    const struct { const char* name; const char* message; } cases[] {
+        { "empty.wav", "the output is a folder, not a file" },
+        { "full.wav",  "the output is a folder, not a file" },
+        { "pipe.wav",  "the output is a pipe, not a file" },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.input);
-        const auto run = runRender ({ file (c.input).getFullPathName(), file (c.output).getFullPathName() });
+        SCOPED_TRACE (c.name);
+        const auto run = runRenderWithin (20000, { file ("in.wav").getFullPathName(), file (c.name).getFullPathName() });
 
         EXPECT_EQ (run.exitCode, 1);
-        EXPECT_TRUE (run.output.trimEnd().startsWith ("orvel-render: " + juce::String (c.message))) << run.output;
+        EXPECT_EQ (run.output.trimEnd(), "orvel-render: " + juce::String (c.message) + ": " + file (c.name).getFullPathName());
         EXPECT_EQ (fileNames(), before);
+    }
+
+    EXPECT_TRUE (file ("empty.wav").isDirectory());
+    EXPECT_EQ (file ("full.wav").getChildFile ("take.wav").loadFileAsString(), "kept");
+    struct stat status {};
+    ASSERT_EQ (stat (file ("pipe.wav").getFullPathName().toRawUTF8(), &status), 0);
+    EXPECT_TRUE (S_ISFIFO (status.st_mode));
+}
+
+// A name the file system takes must do as an output, up to 255 bytes, also in characters of
+// several bytes each: the hidden temporary beside it is shortened to fit.
+TEST_F (RenderErrors, theLongestOutputNamesWork)
+{
+    const auto before = fileNames();
+    const juce::String umlaut (juce::CharPointer_UTF8 ("\xc3\xbc"));
+
+    for (const auto& name : { juce::String::repeatedString ("a", 236) + ".wav",
+                              juce::String::repeatedString ("b", 250) + ".wav",
+                              juce::String::repeatedString (umlaut, 125) + ".flac" })
+    {
+        SCOPED_TRACE (juce::String ((int) name.getNumBytesAsUTF8()) + " bytes");
+        ASSERT_LE ((int) name.getNumBytesAsUTF8(), 255);
+        const auto target = file (name);
+        const auto run = runRender ({ file ("in.wav").getFullPathName(), target.getFullPathName() });
+
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (readAudio (target).getNumSamples(), 2000);
+        EXPECT_EQ (namesAddedSince (before, fileNames()), juce::StringArray { name });
+        target.deleteFile();
     }
 }
 

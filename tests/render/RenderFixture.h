@@ -55,6 +55,37 @@ inline RenderRun runRender (const juce::StringArray& arguments, rlim_t fileSizeL
     return run;
 }
 
+// As runRender, for a render that might never end: after the time limit the child is killed
+// and the exit code stays -1. The output must fit the pipe (some kilobytes), as it is read
+// only once the child has ended.
+inline RenderRun runRenderWithin (int milliseconds, const juce::StringArray& arguments, rlim_t fileSizeLimit = RLIM_INFINITY)
+{
+    juce::ChildProcess process;
+    RenderRun run;
+
+    if (! startRender (process, arguments, fileSizeLimit))
+        return run;
+
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    auto running = true;
+
+    // isRunning() once more after the end would overwrite the exit code with 0.
+    while ((running = process.isRunning()) && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (5);
+
+    if (running)
+    {
+        process.kill();
+        process.waitForProcessToFinish (10000);
+        run.output = "(killed after " + juce::String (milliseconds) + " ms)";
+        return run;
+    }
+
+    run.output = process.readAllProcessOutput();
+    run.exitCode = (int) process.getExitCode();
+    return run;
+}
+
 // WAV files hold 32-bit floats and FLAC files 24-bit integers: orvel-render's defaults.
 inline void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
 {

@@ -1,6 +1,7 @@
 #include "RenderFixture.h"
 
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -118,8 +119,28 @@ TEST_F (RenderOptions, presetByNameSearchesFactoryThenUser)
 
     const auto missing = runRender ({ "--preset", "Nowhere", file ("in.wav").getFullPathName(), file ("x.wav").getFullPathName() });
     EXPECT_EQ (missing.exitCode, 1);
-    EXPECT_TRUE (missing.output.startsWith ("orvel-render: preset file not found")) << missing.output;
+    EXPECT_EQ (missing.output.trimEnd(), "orvel-render: preset not found: Nowhere (searched the current folder, "
+                                             + factory.getFullPathName() + ", " + user.getFullPathName() + " and the built-in factory bank)");
     EXPECT_FALSE (file ("x.wav").exists());
+}
+
+// With no preset files installed (the plug-in alone, on Windows) a factory preset's name
+// still finds it, as the plug-in lists the bank it carries; an installed file comes first.
+TEST_F (RenderOptions, presetByNameFallsBackToTheBuiltInBank)
+{
+    const auto shipped = juce::File (ORVEL_FACTORY_PRESETS).getChildFile ("Jet Flanger.qf");
+    ASSERT_TRUE (shipped.existsAsFile());
+    const auto fromFile = renderWith ({ "--preset", shipped.getFullPathName() }, "file.wav");
+    ASSERT_FALSE (sameAudio (fromFile, renderWith ({}, "defaults.wav")));
+
+    for (const auto* name : { "Jet Flanger", "Jet Flanger.qf", "jet flanger" })
+        EXPECT_TRUE (sameAudio (renderWith ({ "--preset", name }), fromFile)) << name;
+
+    const auto factory = home.getChildFile (".local/share/Quillfern/Orvel v3/Presets/Factory");
+    ASSERT_TRUE (factory.createDirectory());
+    factory.getChildFile ("Jet Flanger.qf").replaceWithText (presetText ("<PARAM id=\"PitchDepth\" value=\"80.0\"/>"));
+    file ("deep.qf").replaceWithText (presetText ("<PARAM id=\"PitchDepth\" value=\"80.0\"/>"));
+    EXPECT_TRUE (sameAudio (renderWith ({ "--preset", "Jet Flanger" }), renderWith ({ "--preset", file ("deep.qf").getFullPathName() }, "deep.wav")));
 }
 
 TEST_F (RenderOptions, versionAndParameterListWithUnits)
@@ -177,6 +198,114 @@ ClipCount countBeyondFullScale (const juce::AudioBuffer<float>& audio)
         }
 
     return count;
+}
+
+// Runs a program, e.g. sox; false when it could not be started.
+bool runTool (const juce::StringArray& command, juce::String& output)
+{
+    juce::ChildProcess process;
+
+    if (! process.start (command))
+        return false;
+
+    output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (30000);
+    return process.getExitCode() == 0;
+}
+
+// A float WAV has the 18-byte "fmt " chunk and the "fact" chunk its format asks for (JUCE's
+// writer leaves both out, and sox warns), with the audio where JUCE put it, bit for bit.
+TEST_F (RenderOptions, floatWavCarriesTheHeaderItsFormatAsks)
+{
+    writeAudio (file ("mono.wav"), makeSignal (1, 3000), 48000.0);
+
+    for (const auto* input : { "in.wav", "mono.wav" })
+    {
+        SCOPED_TRACE (input);
+        const auto output = file ("out.wav");
+        ASSERT_EQ (runRender ({ "--tail", "0.01", file (input).getFullPathName(), output.getFullPathName() }).exitCode, 0);
+
+        double sampleRate = 0.0;
+        const auto audio = readAudio (output, &sampleRate);
+        const auto channels = audio.getNumChannels();
+        const auto frames = audio.getNumSamples();
+        ASSERT_EQ (frames, 3000 + (int) std::lround (0.01 * sampleRate));
+
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (output.loadFileAsData (bytes));
+        juce::MemoryInputStream in (bytes, false);
+        const auto readId = [&in] { char id[5] {}; in.read (id, 4); return juce::String (id); };
+
+        ASSERT_EQ (readId(), "RIFF");
+        EXPECT_EQ (in.readInt(), (int) bytes.getSize() - 8);
+        ASSERT_EQ (readId(), "WAVE");
+        std::map<juce::String, juce::MemoryBlock> chunks;
+        juce::StringArray order;
+
+        while (! in.isExhausted())
+        {
+            const auto id = readId();
+            const auto size = in.readInt();
+            ASSERT_LE ((juce::int64) size, in.getNumBytesRemaining()) << id;
+            order.add (id);
+
+            if (id == "data")
+            {
+                EXPECT_EQ (in.getPosition(), 104) << "the audio moved";
+                EXPECT_EQ (size, frames * channels * 4);
+            }
+
+            in.readIntoMemoryBlock (chunks[id], size);
+        }
+
+        EXPECT_EQ (order, (juce::StringArray { "JUNK", "fmt ", "fact", "data" }));
+        const auto& fmt = chunks["fmt "];
+        ASSERT_EQ (fmt.getSize(), (size_t) 18);
+        juce::MemoryInputStream format (fmt, false);
+        EXPECT_EQ (format.readShort(), 3);        // IEEE float
+        EXPECT_EQ (format.readShort(), channels);
+        EXPECT_EQ (format.readInt(), (int) sampleRate);
+        EXPECT_EQ (format.readInt(), (int) sampleRate * channels * 4);
+        EXPECT_EQ (format.readShort(), channels * 4);
+        EXPECT_EQ (format.readShort(), 32);
+        EXPECT_EQ (format.readShort(), 0);        // no extension
+        ASSERT_EQ (chunks["fact"].getSize(), (size_t) 4);
+        EXPECT_EQ (juce::ByteOrder::littleEndianInt (chunks["fact"].getData()), (juce::uint32) frames);
+
+        // The stored samples are those JUCE reads, and those a strict reader reads, without a word.
+        const auto& data = chunks["data"];
+        auto sameBits = true;
+
+        for (int i = 0; i < frames && sameBits; ++i)
+            for (int c = 0; c < channels; ++c)
+                sameBits = sameBits && std::memcmp (static_cast<const char*> (data.getData()) + (i * channels + c) * 4, audio.getReadPointer (c, i), 4) == 0;
+
+        EXPECT_TRUE (sameBits);
+
+        juce::String soxOutput;
+        ASSERT_TRUE (runTool ({ "soxi", output.getFullPathName() }, soxOutput)) << "soxi (from sox, which scripts/setup.sh installs) failed: " << soxOutput;
+        EXPECT_FALSE (soxOutput.containsIgnoreCase ("warn")) << soxOutput;
+        EXPECT_TRUE (soxOutput.contains ("32-bit Floating Point PCM")) << soxOutput;
+
+        const auto raw = file ("out.f32");
+        ASSERT_TRUE (runTool ({ "sox", "-V1", output.getFullPathName(), "-t", "f32", raw.getFullPathName() }, soxOutput)) << soxOutput;
+        EXPECT_EQ (soxOutput, "");
+        // sox holds samples as 32-bit integers: the same samples to within a float's step.
+        juce::MemoryBlock rawBytes;
+        ASSERT_TRUE (raw.loadFileAsData (rawBytes));
+        ASSERT_EQ (rawBytes.getSize(), data.getSize());
+        auto largestDifference = 0.0f;
+
+        for (size_t i = 0; i < data.getSize() / 4; ++i)
+        {
+            float ours = 0.0f, sox = 0.0f;
+            std::memcpy (&ours, static_cast<const char*> (data.getData()) + 4 * i, 4);
+            std::memcpy (&sox, static_cast<const char*> (rawBytes.getData()) + 4 * i, 4);
+            largestDifference = std::max (largestDifference, std::abs (ours - sox));
+        }
+
+        EXPECT_LT (largestDifference, 1.0e-7f) << "sox reads other samples";
+    }
 }
 
 // An integer output that clips says so on standard error, with the count and the peak the

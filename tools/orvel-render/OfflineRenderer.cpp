@@ -1,10 +1,14 @@
 #include "OfflineRenderer.h"
 
 #include "CheckedFileOutputStream.h"
+#include "FlacIntegrity.h"
+#include "FloatWavHeader.h"
 #include "FullScaleIntegers.h"
+#include "InputChecks.h"
 #include "ParameterSettings.h"
 #include "PresetFile.h"
 #include "RenderPlayHead.h"
+#include "ShortReadWatch.h"
 #include "processor/PluginProcessor.h"
 
 #include <array>
@@ -35,12 +39,20 @@ namespace
     }
 
     // Hidden and without the target's extension, so that no audio or preset list shows what
-    // a killed render leaves; beside the target, so that the final move is a rename.
+    // a killed render leaves; beside the target, so that the final move is a rename. The
+    // target's name is shortened as far as the name must stay within 255 bytes.
     juce::File makeTemporaryFileFor (const juce::File& target)
     {
+        constexpr int maxNameBytes = 255;
+        constexpr int addedBytes = 1 + 1 + 16 + 4; // ".", ".", the random part, ".tmp"
+        auto stem = target.getFileName();
+
+        while ((int) stem.getNumBytesAsUTF8() > maxNameBytes - addedBytes)
+            stem = stem.dropLastCharacters (1);
+
         for (;;)
         {
-            const auto name = "." + target.getFileName() + "." + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".tmp";
+            const auto name = "." + stem + "." + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()).paddedLeft ('0', 16) + ".tmp";
             const auto candidate = target.getSiblingFile (name);
 
             if (! candidate.exists())
@@ -82,7 +94,7 @@ OfflineRenderer::OfflineRenderer (RenderOptions renderOptions)
     formats.registerBasicFormats();
 }
 
-std::unique_ptr<juce::AudioFormatReader> OfflineRenderer::createReader (const juce::File& file)
+std::unique_ptr<juce::AudioFormatReader> OfflineRenderer::createReader (const juce::File& file, ShortReadWatch*& watch)
 {
     // As the format manager picks a reader for a file, though through a buffer: the readers
     // ask for a few kilobytes at a time, each a system call on a plain file stream.
@@ -95,10 +107,14 @@ std::unique_ptr<juce::AudioFormatReader> OfflineRenderer::createReader (const ju
 
         if (auto in = file.createInputStream())
         {
-            auto* buffered = new juce::BufferedInputStream (in.release(), 1 << 18, true);
+            auto* watched = new ShortReadWatch (std::make_unique<juce::BufferedInputStream> (in.release(), 1 << 18, true));
 
-            if (auto* reader = format->createReaderFor (buffered, true))
+            if (auto* reader = format->createReaderFor (watched, true))
+            {
+                watched->reset(); // the header may end where the file does
+                watch = watched;
                 return std::unique_ptr<juce::AudioFormatReader> (reader);
+            }
         }
     }
 
@@ -127,9 +143,19 @@ std::unique_ptr<juce::AudioFormatWriter> OfflineRenderer::createWriter (juce::Ou
 juce::String OfflineRenderer::render (const ProgressCallback& progress)
 {
     const auto& input = options.inputFile;
+    const auto inputKind = describeIfNotRegularFile (input);
 
-    if (! input.existsAsFile())
+    if (inputKind == "nothing")
         return "input file not found: " + input.getFullPathName();
+
+    if (inputKind.isNotEmpty())
+        return "the input is " + inputKind + ", not a file: " + input.getFullPathName();
+
+    const auto outputKind = describeIfNotRegularFile (options.outputFile);
+
+    // Replacing it would delete an empty folder, or a pipe or device a program relies on.
+    if (outputKind.isNotEmpty() && outputKind != "nothing")
+        return "the output is " + outputKind + ", not a file: " + options.outputFile.getFullPathName();
 
     if (isSameFile (input, options.outputFile))
         return "the output is the input file: " + options.outputFile.getFullPathName();
@@ -137,7 +163,8 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
     if (options.presetFile != juce::File() && isSameFile (options.presetFile, options.outputFile))
         return "the output is the preset file: " + options.outputFile.getFullPathName();
 
-    std::unique_ptr<juce::AudioFormatReader> reader (createReader (input));
+    ShortReadWatch* inputWatch = nullptr;
+    std::unique_ptr<juce::AudioFormatReader> reader (createReader (input, inputWatch));
 
     if (reader == nullptr)
         return "cannot read the audio format of " + input.getFullPathName();
@@ -152,11 +179,25 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
     if (! (sampleRate > 0.0))
         return "the input has no sample rate: " + input.getFullPathName();
 
+    // The header's claims come before any rendering: a file that ends early would otherwise
+    // render as silence, a huge claim until the disk is full.
+    for (const auto& problem : { checkSampleFormat (*reader), checkClaimedLength (*reader, input.getSize()) })
+        if (problem.isNotEmpty())
+            return "the input is damaged (" + problem + "): " + input.getFullPathName();
+
+    if (reader->getFormatName() == "FLAC file")
+    {
+        const auto problem = checkFlacIntegrity (input, reader->lengthInSamples);
+
+        if (problem.isNotEmpty())
+            return "the input is damaged (" + problem + "): " + input.getFullPathName();
+    }
+
     QuillfernTemplateAudioProcessor processor;
 
     if (options.presetFile != juce::File())
     {
-        const auto error = applyPresetFile (processor.valueTreeState, options.presetFile);
+        const auto error = applyPreset (processor.valueTreeState, options.presetArgument, options.presetFile);
 
         if (error.isNotEmpty())
             return error;
@@ -260,6 +301,9 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
         if (numFromInput > 0 && ! reader->read (&chunk, 0, numFromInput, chunkStart, true, true))
             return "reading failed in " + input.getFullPathName();
 
+        if (inputWatch->endWasReached() && isUncompressed (*reader))
+            return "the input is damaged (it ends before the length its header gives): " + input.getFullPathName();
+
         for (int offset = 0; offset < chunkSamples; offset += blockSize)
         {
             const auto numSamples = std::min (blockSize, chunkSamples - offset);
@@ -304,10 +348,24 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
     processor.setPlayHead (nullptr);
     processor.releaseResources();
     writer.reset(); // finishes the header
+
+    // JUCE's header for float mono and stereo lacks what the format asks of it; the
+    // audio stays where it is.
+    if (! isFlac && ! integerOutput && fitsPlainFloatWav (numChannels, totalLength))
+    {
+        const auto header = makeFloatWavHeader (numChannels, sampleRate, totalLength);
+
+        if (! stream.setPosition (0) || ! stream.write (header.getData(), header.getSize()))
+            return writingFailed (stream.close());
+    }
+
     const auto closeError = stream.close();
 
     if (closeError.isNotEmpty())
         return writingFailed (closeError);
+
+    if (options.outputFile.isDirectory())
+        return "the output is a folder, not a file: " + options.outputFile.getFullPathName();
 
     if (! temporary.overwriteTargetFileWithTemporary())
         return "cannot replace the output file: " + options.outputFile.getFullPathName();

@@ -2,6 +2,7 @@
 
 #include "ClippingCount.h"
 #include "RenderOptions.h"
+#include "ShortReadWatch.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -27,7 +28,8 @@ public:
     juce::String describeClipping() const { return clipping.describe (options.bitsPerSample); }
 
 private:
-    std::unique_ptr<juce::AudioFormatReader> createReader (const juce::File& file);
+    // watch: the reader's stream, which notes a file that ends before its header says.
+    std::unique_ptr<juce::AudioFormatReader> createReader (const juce::File& file, ShortReadWatch*& watch);
     std::unique_ptr<juce::AudioFormatWriter> createWriter (juce::OutputStream& stream, double sampleRate, int numChannels);
 
     RenderOptions options;

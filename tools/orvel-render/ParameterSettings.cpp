@@ -50,6 +50,17 @@ namespace
         if (value < range.start || value > range.end)
             return "value out of range " + juce::String (range.start) + " to " + juce::String (range.end) + ": " + where;
 
+        // The parameter would round a value between its steps without a word.
+        if (range.interval > 0.0f)
+        {
+            const auto steps = (value - range.start) / range.interval;
+
+            if (steps != std::round (steps))
+                return (range.interval == 1.0f ? juce::String ("not a whole number")
+                                               : "not a step of " + juce::String (range.interval) + " from " + juce::String (range.start))
+                     + ": " + where;
+        }
+
         parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
         return {};
     }

@@ -40,13 +40,15 @@ juce::String getRenderUsage()
            "into OUTPUT (.wav or .flac, same channels and sample rate).\n"
            "\n"
            "  --preset FILE|NAME  start from the parameters of a preset file (.qf), or of the\n"
-           "                      preset of that name in the Factory, then the User folder\n"
+           "                      preset of that name in the Factory, then the User folder,\n"
+           "                      then in the factory bank built into the plug-in\n"
            "  --set ID=VALUE      set a parameter by ID, after the preset: a value as its text\n"
            "                      shows it, with or without the unit (50, 50%, -6 dB, 2.5 Hz);\n"
-           "                      a choice takes its index or its name (PanSource=Z, Rate=1/8)\n"
+           "                      a choice takes its index or its name (PanSource=Z, Rate=1/8),\n"
+           "                      Seed a whole number\n"
            "  --tail SECONDS      render this long after the input ends, 0 to " + juce::String (maxTailSeconds) + " (default 0)\n"
            "  --start SECONDS     song position of the input's first sample (default 0)\n"
-"  --pre-roll SECONDS first run this much silence with the transport stopped at the\n"
+           "  --pre-roll SECONDS  first run this much silence with the transport stopped at the\n"
            "                      start, as a host's pre-roll, and leave it out of the output,\n"
            "                      0 to " + juce::String (maxPreRollSeconds) + " (default 0)\n"
            "  --tempo BPM         the song's tempo, for Sync (default: none)\n"
@@ -93,6 +95,7 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
             if (! takeValue (value))
                 return "--preset needs a file or a preset name";
 
+            options.presetArgument = value;
             options.presetFile = findPresetFile (value);
         }
         else if (argument == "--set")
@@ -136,7 +139,8 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
         }
         else if (argument == "--bits")
         {
-            if (! takeValue (value) || ! parseInteger (value, options.bitsPerSample))
+            if (! takeValue (value) || ! parseInteger (value, options.bitsPerSample)
+                || (options.bitsPerSample != 16 && options.bitsPerSample != 24 && options.bitsPerSample != 32))
                 return "--bits needs 16, 24 or 32";
         }
         else if (argument.startsWith ("-") && argument.length() > 1)
