@@ -2,9 +2,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace quillfern
 {
+namespace
+{
+    // Hosts may report any position, up to the ends of the range; the sum then stays at the
+    // end (where no song plays anyway) instead of overflowing.
+    std::int64_t addClamped (std::int64_t position, std::int64_t samples) noexcept
+    {
+        constexpr auto highest = std::numeric_limits<std::int64_t>::max();
+        constexpr auto lowest = std::numeric_limits<std::int64_t>::min();
+
+        if (samples > 0 && position > highest - samples)
+            return highest;
+
+        if (samples < 0 && position < lowest - samples)
+            return lowest;
+
+        return position + samples;
+    }
+} // namespace
+
 void MotionClock::prepare (int seed, double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
@@ -23,7 +43,7 @@ int MotionClock::beginPiece (LorenzAttractor& lorenz, MotionMode mode, int seed,
                              int numSamples, const SeedStartPoints& startPoints, SongCheckpointTable& checkpoints) noexcept
 {
     const auto& t = hostTransport;
-    const auto position = t.position + offsetInBlock;
+    const auto position = addClamped (t.position, offsetInBlock);
     const auto startsPlaying = t.playing && ! wasPlaying && offsetInBlock == 0;
     const auto seedChanged = seed != lastSeed;
     const auto start = startPoints[seed];
@@ -53,7 +73,7 @@ int MotionClock::beginPiece (LorenzAttractor& lorenz, MotionMode mode, int seed,
     if (position < 0)
     {
         restart();
-        held = (int) std::min<std::int64_t> (-position, numSamples);
+        held = position < -(std::int64_t) numSamples ? numSamples : (int) -position;
     }
     else if (! followingSong || seedChanged || position != expectedPosition)
     {
@@ -61,7 +81,7 @@ int MotionClock::beginPiece (LorenzAttractor& lorenz, MotionMode mode, int seed,
     }
 
     followingSong = true;
-    expectedPosition = position + numSamples;
+    expectedPosition = addClamped (position, numSamples);
     return held;
 }
 

@@ -42,7 +42,8 @@ void SongCheckpointTable::prepare (const LorenzAttractor& prepared, double sampl
 {
     prototype = prepared;
     numEntries = (int) ((std::int64_t) (coveredSeconds * sampleRate) / spacing) + 1;
-    entries = std::make_unique<Entry[]> ((size_t) numEntries);
+    states.store (nullptr);
+    entries.reset();
     requested.store (0);
     completed.store (0);
     requestedSeed = -1; // the next request gets a new generation
@@ -62,10 +63,9 @@ void SongCheckpointTable::request (float speed, int seed) noexcept
     requested.store (pack (speed, seed, generation));
 }
 
-bool SongCheckpointTable::read (int index, std::uint32_t wantedGeneration, StartPoint& state) const noexcept
+bool SongCheckpointTable::read (const Entry& entry, std::uint32_t wantedGeneration, StartPoint& state) noexcept
 {
     // A sequence lock per state: the tag read before and after the values must both be ours.
-    const auto& entry = entries[(size_t) index];
     const auto before = entry.generation.load (std::memory_order_acquire);
     const StartPoint candidate { entry.x.load (std::memory_order_relaxed),
                                  entry.y.load (std::memory_order_relaxed),
@@ -85,20 +85,21 @@ bool SongCheckpointTable::find (std::int64_t position, bool realtime, StartPoint
     if (numEntries == 0 || requestedSeed < 0 || position < 0)
         return false;
 
+    const auto* written = states.load (std::memory_order_acquire);
     auto index = (int) std::min<std::int64_t> (position / spacing, numEntries - 1);
 
     if (realtime)
     {
-        if (position / spacing >= numEntries || ! read (index, generation, state))
+        if (written == nullptr || position / spacing >= numEntries || ! read (written[index], generation, state))
             return false;
 
         statePosition = index * spacing;
         return true;
     }
 
-    for (; index > 0; --index)
+    for (; index > 0 && written != nullptr; --index)
     {
-        if (read (index, generation, state))
+        if (read (written[index], generation, state))
         {
             statePosition = index * spacing;
             return true;
@@ -121,6 +122,12 @@ bool SongCheckpointTable::compute (std::uint64_t word, const std::function<bool(
     const auto speed = floatOf ((std::uint32_t) (word >> 32));
     const auto seed = (int) ((word >> 22) & 1023);
     const auto tag = (std::uint32_t) (word & generationMask);
+
+    if (entries == nullptr)
+    {
+        entries = std::make_unique<Entry[]> ((size_t) numEntries);
+        states.store (entries.get(), std::memory_order_release);
+    }
 
     // The same generate() as the audio thread, so every state is bit for bit what
     // playing through would have reached.

@@ -15,7 +15,9 @@ namespace quillfern
     `spacing` steps.
 
     A worker thread (SongCheckpoints, beside the processor) computes the states; the audio
-    thread only asks for them.
+    thread only asks for them. The worker also allocates the states when it computes the
+    first of them (127 KB at 48 kHz), so an instance that never plays Song never holds them;
+    until then every state counts as not ready.
 
     The audio thread publishes what it wants (Speed, seed) in one atomic word tagged with a
     generation; the worker writes the states in song order, each tagged with the generation
@@ -32,7 +34,8 @@ public:
     explicit SongCheckpointTable (const SeedStartPoints& startPoints);
 
     /** While neither the worker nor a block runs: takes the generator's constants and step
-        for the sample rate and sizes the table for the covered length of song.
+        for the sample rate and sizes the table for the covered length of song. Releases
+        the states; the next compute allocates them at the new size.
     */
     void prepare (const LorenzAttractor& prepared, double sampleRate);
 
@@ -56,7 +59,7 @@ public:
 
     /** Worker: computes every state of a request in song order and marks it complete;
         returns false, leaving it incomplete, as soon as shouldStop says so or the request
-        changes.
+        changes. Allocates the states first if the table has none.
     */
     bool compute (std::uint64_t word, const std::function<bool()>& shouldStop);
 
@@ -67,13 +70,14 @@ private:
         std::atomic<float> x { 0.0f }, y { 0.0f }, z { 0.0f };
     };
 
-    bool read (int index, std::uint32_t generation, StartPoint& state) const noexcept;
+    static bool read (const Entry& entry, std::uint32_t generation, StartPoint& state) noexcept;
 
     static std::uint64_t pack (float speed, int seed, std::uint32_t generation) noexcept;
 
     const SeedStartPoints& startPoints;
     LorenzAttractor prototype;
-    std::unique_ptr<Entry[]> entries;
+    std::unique_ptr<Entry[]> entries; // the worker's; the audio thread reads them through states
+    std::atomic<const Entry*> states { nullptr };
     int numEntries = 0;
 
     std::atomic<std::uint64_t> requested { 0 };

@@ -7,10 +7,17 @@ namespace quillfern
 {
 namespace
 {
+// The file holds a few short keys. The framework compares every key it reads with each
+// one read before it, which takes seconds for the tens of thousands of keys a megabyte
+// holds, and a tenth of a second for 64 keys of 16 KB.
+constexpr int kMaxSettingsKeys = 64;
+constexpr int kMaxSettingsKeyLength = 256;
+
 // JUCE opens and parses a settings file with no limits of its own: a FIFO in its place
 // blocks the opening, a device never ends and some texts hang or overflow its parser.
 // Such a file is refused before the framework ever opens it, like any other file that
-// is not a settings file.
+// is not a settings file. The file is written as XML only; the framework's binary
+// formats (which it tries first, unchecked) are refused as well.
 bool isSafeToOpen (const juce::File& file)
 {
     juce::MemoryBlock data;
@@ -22,17 +29,18 @@ bool isSafeToOpen (const juce::File& file)
     if (problem != SmallFileProblem::none)
         return false;
 
-    // The framework tries its binary format first; that reader does not recurse.
-    if (data.getSize() >= 4)
-    {
-        const auto magic = (int) juce::ByteOrder::littleEndianInt (data.getData());
+    const auto xml = parseUntrustedXml (data);
 
-        if (magic == (int) juce::ByteOrder::makeInt ('P', 'R', 'O', 'P')
-            || magic == (int) juce::ByteOrder::makeInt ('C', 'P', 'R', 'P'))
-            return true;
-    }
+    if (xml == nullptr)
+        return false;
 
-    return isXmlSafeToParse (data);
+    auto numKeys = 0;
+
+    for (const auto* child = xml->getFirstChildElement(); child != nullptr; child = child->getNextElement())
+        if (++numKeys > kMaxSettingsKeys || child->getStringAttribute ("name").length() > kMaxSettingsKeyLength)
+            return false;
+
+    return true;
 }
 } // namespace
 

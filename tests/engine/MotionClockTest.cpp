@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <thread>
 #include <tuple>
@@ -59,6 +60,12 @@ Transport playingAt (std::int64_t position)
     t.position = position;
     return t;
 }
+
+struct FakePlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+    juce::Optional<PositionInfo> info;
+};
 
 // The generator, its clock and checkpoints as the processor holds them.
 struct Rig
@@ -240,6 +247,67 @@ TEST (SongMotion, aPreRollHoldsTheStartPointUntilTheSongBegins)
     EXPECT_EQ (rig.lorenz.x, 1.0f);
 }
 
+// Positions at the ends of the range, as a host's play head may report them: the two pieces
+// of a block and the block after it never overflow (an overflow made the song's end look like
+// a pre-roll, and the range's start hold nothing). Far past the checkpoints a real-time
+// block restarts, and before the song the generator waits at its start point.
+TEST (SongMotion, positionsAtTheEndsOfTheRangeRunWithoutOverflow)
+{
+    constexpr auto highest = std::numeric_limits<std::int64_t>::max();
+    constexpr auto lowest = std::numeric_limits<std::int64_t>::min();
+
+    const auto atSamples = [] (std::int64_t samples) { juce::AudioPlayHead::PositionInfo i; i.setTimeInSamples (samples); return i; };
+    const auto atSeconds = [] (double seconds) { juce::AudioPlayHead::PositionInfo i; i.setTimeInSeconds (seconds); return i; };
+    const auto atQuarters = [] (double ppq, double bpm) { juce::AudioPlayHead::PositionInfo i; i.setPpqPosition (ppq); i.setBpm (bpm); return i; };
+
+    const std::pair<const char*, juce::AudioPlayHead::PositionInfo> cases[] {
+        { "highest sample", atSamples (highest) },
+        { "a block before the highest", atSamples (highest - blockSize + 1) },
+        { "lowest sample", atSamples (lowest) },
+        { "just above the lowest", atSamples (lowest + 1) },
+        { "minus the highest", atSamples (-highest) },
+        { "huge seconds", atSeconds (1.0e300) },
+        { "huge negative seconds", atSeconds (-1.0e300) },
+        { "seconds just inside the range", atSeconds (-1.8e14) },
+        { "seconds just outside the range", atSeconds (2.0e14) },
+        { "huge quarter notes", atQuarters (1.0e300, 120.0) },
+        { "huge negative quarter notes at a crawl", atQuarters (-1.0e18, 1.0e-3) },
+        { "quarter notes at the highest", atQuarters ((double) highest, 60.0) },
+    };
+
+    for (const auto& [name, info] : cases)
+    {
+        SCOPED_TRACE (name);
+        auto withPlay = info;
+        withPlay.setIsPlaying (true);
+        FakePlayHead head;
+        head.info = withPlay;
+        const auto transport = readTransport (&head, sampleRate);
+
+        Rig rig (false);
+        rig.lorenz.setPosition (5.0f, 5.0f, 5.0f);
+        rig.clock.setTransport (transport);
+
+        for (int piece = 0; piece < 3; ++piece)
+        {
+            if (piece == 2)
+                rig.clock.setTransport (transport); // the next block, at the same position
+
+            const auto held = rig.clock.beginPiece (rig.lorenz, MotionMode::Song, 0, 1.0f, true, blockSize, rig.points, rig.checkpoints);
+            const auto beforeSong = transport.hasPosition && transport.position < 0;
+            EXPECT_EQ (held, beforeSong ? blockSize : 0) << "piece " << piece;
+
+            if (piece == 0 || beforeSong)
+            {
+                EXPECT_EQ (rig.lorenz.x, 1.0f) << "piece " << piece;
+                EXPECT_EQ (rig.lorenz.z, 25.0f) << "piece " << piece;
+            }
+
+            rig.lorenz.setPosition (5.0f, 5.0f, 5.0f); // as if the piece ran
+        }
+    }
+}
+
 // Restart and Free, and Song where the host gives no position.
 TEST (MotionModes, whatAPlayStartDoesToTheGenerator)
 {
@@ -286,12 +354,6 @@ TEST (MotionModes, theSecondPieceOfAHostBlockContinuesTheFirst)
     rig.clock.beginPiece (rig.lorenz, MotionMode::Song, 0, 1.0f, true, 256, rig.points, rig.checkpoints);
     EXPECT_EQ (rig.lorenz.x, after.x) << "the piece starts where the last ended: no locate";
 }
-
-struct FakePlayHead : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override { return info; }
-    juce::Optional<PositionInfo> info;
-};
 
 TEST (Transport, readsWhatTheHostGivesAndMarksWhatItDoesNot)
 {

@@ -5,14 +5,56 @@
 
 #include <sys/stat.h>
 
-#include <sys/stat.h>
-
+#include <chrono>
 #include <functional>
 
 using quillfern::PreferenceManager;
 
 namespace
 {
+// The framework's binary settings format: a count, then each key and value as a
+// null-terminated string; gzipped after the magic for the compressed kind.
+juce::MemoryBlock binarySettings (bool compressed, int numKeys)
+{
+    juce::MemoryOutputStream values;
+    values.writeInt (numKeys);
+
+    for (int i = 0; i < numKeys; ++i)
+    {
+        values.writeString (i == 0 ? juce::String ("EditorScale") : "k" + juce::String (i));
+        values.writeString ("2.0");
+    }
+
+    juce::MemoryOutputStream file;
+    file.writeInt ((int) (compressed ? juce::ByteOrder::makeInt ('C', 'P', 'R', 'P')
+                                     : juce::ByteOrder::makeInt ('P', 'R', 'O', 'P')));
+
+    if (compressed)
+    {
+        juce::GZIPCompressorOutputStream gzip (file);
+        gzip.write (values.getData(), values.getDataSize());
+    }
+    else
+    {
+        file.write (values.getData(), values.getDataSize());
+    }
+
+    return file.getMemoryBlock();
+}
+
+juce::MemoryBlock xmlSettings (int numKeys, int nameLength)
+{
+    juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n");
+    text << "<VALUE name=\"EditorScale\" val=\"2.0\"/>\n";
+    const auto prefix = juce::String::repeatedString ("k", nameLength);
+
+    for (int i = 1; i < numKeys; ++i)
+        text << "<VALUE name=\"" << prefix << i << "\" val=\"2.0\"/>\n";
+
+    text << "</PROPERTIES>\n";
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
 // Every test gets its own home folder, so the user's real settings are never touched.
 class PreferenceStore : public testing::Test
 {
@@ -83,6 +125,57 @@ TEST_F (PreferenceStore, anUnreadableFileGivesDefaultsAndIsNeverOverwritten)
 
         EXPECT_EQ (settingsFile().loadFileAsString(), text) << text.substring (0, 60);
     }
+}
+
+// The file is written as XML; the framework's binary formats would go to its reader
+// unchecked (100,000 keys took 49 s, a compressed megabyte never ended), and so many keys
+// as XML cost seconds in the framework's look-ups too. All are set aside as unreadable,
+// at once.
+TEST_F (PreferenceStore, aBinaryOrOversizedSettingsFileGivesDefaultsAtOnceAndIsLeftAlone)
+{
+    juce::MemoryBlock oversized;
+    oversized.setSize ((size_t) (1 << 20) + 1, true);
+    oversized.copyFrom ("<PROPERTIES><VALUE name=\"EditorScale\" val=\"2.0\"/></PROPERTIES>", 0, 67);
+    std::memset (static_cast<char*> (oversized.getData()) + 67, ' ', oversized.getSize() - 67);
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] {
+        { "binary", binarySettings (false, 1) },
+        { "compressed binary", binarySettings (true, 1) },
+        { "binary, 1 MiB of keys", binarySettings (false, 80000) },
+        { "compressed binary, 2 million keys", binarySettings (true, 2000000) },
+        { "XML, 4000 keys", xmlSettings (4000, 1) },
+        { "XML, 65 keys", xmlSettings (65, 1) },
+        { "XML, 64 keys with 16 KB names", xmlSettings (64, 16000) },
+        { "XML over 1 MiB", oversized },
+    };
+
+    for (const auto& [name, data] : cases)
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+        ASSERT_TRUE (settingsFile().replaceWithData (data.getData(), data.getSize()));
+
+        {
+            const auto began = std::chrono::steady_clock::now();
+            PreferenceManager store;
+            EXPECT_EQ (store.getPreference ("EditorScale", 1.0), 1.0);
+            EXPECT_LT (std::chrono::steady_clock::now() - began, std::chrono::milliseconds (500));
+            EXPECT_EQ (store.setPreference ("EditorScale", 1.5), "");
+            EXPECT_EQ (store.getPreference ("EditorScale", 1.0), 1.0);
+        }
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (settingsFile().loadFileAsData (after));
+        EXPECT_TRUE (after == data) << "the file must stay as it was";
+    }
+
+    // As many keys as a settings file may hold, each as long as it may be, read promptly.
+    const auto largest = xmlSettings (64, 250);
+    ASSERT_TRUE (settingsFile().replaceWithData (largest.getData(), largest.getSize()));
+    const auto began = std::chrono::steady_clock::now();
+    PreferenceManager store;
+    EXPECT_EQ (store.getPreference ("EditorScale", 1.0), 2.0);
+    EXPECT_LT (std::chrono::steady_clock::now() - began, std::chrono::milliseconds (100));
 }
 
 // A settings file without write permission was made so on purpose; saving through a

@@ -1,5 +1,5 @@
 // Replaces the global allocation functions of this executable and counts every call made
-// on the audio thread while processBlock runs.
+// on the audio thread while processBlock runs, and the bytes the whole program holds.
 #include <gtest/gtest.h>
 
 #include "support/EngineTestHelpers.h"
@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <malloc.h>
 #include <new>
 #include <thread>
 #include <vector>
@@ -25,6 +26,7 @@ namespace
 {
 thread_local bool countingOnThisThread = false;
 std::atomic<long> allocationCount { 0 };
+std::atomic<long long> heldBytes { 0 };
 
 void noteAllocation() noexcept
 {
@@ -32,11 +34,27 @@ void noteAllocation() noexcept
         allocationCount.fetch_add (1, std::memory_order_relaxed);
 }
 
+void* held (void* p) noexcept
+{
+    if (p != nullptr)
+        heldBytes.fetch_add ((long long) malloc_usable_size (p), std::memory_order_relaxed);
+
+    return p;
+}
+
+void release (void* p) noexcept
+{
+    if (p != nullptr)
+        heldBytes.fetch_sub ((long long) malloc_usable_size (p), std::memory_order_relaxed);
+
+    __libc_free (p);
+}
+
 void* allocateOrThrow (std::size_t size)
 {
     noteAllocation();
 
-    if (auto* p = __libc_malloc (size == 0 ? 1 : size))
+    if (auto* p = held (__libc_malloc (size == 0 ? 1 : size)))
         return p;
 
     throw std::bad_alloc();
@@ -46,7 +64,7 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
     noteAllocation();
 
-    if (auto* p = __libc_memalign ((std::size_t) alignment, size == 0 ? 1 : size))
+    if (auto* p = held (__libc_memalign ((std::size_t) alignment, size == 0 ? 1 : size)))
         return p;
 
     throw std::bad_alloc();
@@ -55,35 +73,46 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
 
 extern "C"
 {
-void* malloc (std::size_t size) { noteAllocation(); return __libc_malloc (size); }
-void* calloc (std::size_t count, std::size_t size) { noteAllocation(); return __libc_calloc (count, size); }
-void* realloc (void* p, std::size_t size) { noteAllocation(); return __libc_realloc (p, size); }
-void* memalign (std::size_t alignment, std::size_t size) { noteAllocation(); return __libc_memalign (alignment, size); }
-void* aligned_alloc (std::size_t alignment, std::size_t size) { noteAllocation(); return __libc_memalign (alignment, size); }
-void free (void* p) { __libc_free (p); }
+void* malloc (std::size_t size) { noteAllocation(); return held (__libc_malloc (size)); }
+void* calloc (std::size_t count, std::size_t size) { noteAllocation(); return held (__libc_calloc (count, size)); }
+void* memalign (std::size_t alignment, std::size_t size) { noteAllocation(); return held (__libc_memalign (alignment, size)); }
+void* aligned_alloc (std::size_t alignment, std::size_t size) { noteAllocation(); return held (__libc_memalign (alignment, size)); }
+void free (void* p) { release (p); }
+
+void* realloc (void* p, std::size_t size)
+{
+    noteAllocation();
+    const auto before = p != nullptr ? (long long) malloc_usable_size (p) : 0;
+    auto* result = __libc_realloc (p, size);
+
+    if (result != nullptr || size == 0)
+        heldBytes.fetch_sub (before, std::memory_order_relaxed);
+
+    return held (result);
+}
 
 int posix_memalign (void** result, std::size_t alignment, std::size_t size)
 {
     noteAllocation();
-    *result = __libc_memalign (alignment, size);
+    *result = held (__libc_memalign (alignment, size));
     return *result != nullptr ? 0 : 12; // ENOMEM
 }
 }
 
 void* operator new (std::size_t size) { return allocateOrThrow (size); }
 void* operator new[] (std::size_t size) { return allocateOrThrow (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { noteAllocation(); return __libc_malloc (size == 0 ? 1 : size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { noteAllocation(); return __libc_malloc (size == 0 ? 1 : size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { noteAllocation(); return held (__libc_malloc (size == 0 ? 1 : size)); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { noteAllocation(); return held (__libc_malloc (size == 0 ? 1 : size)); }
 void* operator new (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
 void* operator new[] (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
-void operator delete (void* p) noexcept { __libc_free (p); }
-void operator delete[] (void* p) noexcept { __libc_free (p); }
-void operator delete (void* p, std::size_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { __libc_free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
+void operator delete (void* p) noexcept { release (p); }
+void operator delete[] (void* p) noexcept { release (p); }
+void operator delete (void* p, std::size_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t) noexcept { release (p); }
+void operator delete (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
 
 namespace
 {
@@ -114,6 +143,16 @@ TEST (RealtimeSafety, theCounterSeesEveryKindOfAllocation)
     EXPECT_GE (countedAllocations ([] { std::vector<int> v (3); v.push_back (1); }), 1);
     EXPECT_GE (countedAllocations ([] { juce::String s ("built on the heap: "); s << 12345 << " and more text"; }), 1);
     EXPECT_EQ (countedAllocations ([] {}), 0);
+
+    // The bytes held come and go with what is allocated and freed, however it is done.
+    const auto before = heldBytes.load();
+    {
+        std::vector<char> block (100000);
+        void* volatile grown = std::realloc (std::malloc (10), 50000);
+        EXPECT_GE (heldBytes.load() - before, 150000);
+        std::free (grown);
+    }
+    EXPECT_LT (std::abs (heldBytes.load() - before), 1000);
 }
 
 TEST (RealtimeSafety, processBlockNeverAllocates)
@@ -280,4 +319,143 @@ TEST (RealtimeSafety, transportJumpsSeedsAndTempoNeverAllocate)
 
     EXPECT_EQ (allocations, 0);
     processor->setPlayHead (nullptr);
+}
+
+namespace
+{
+using namespace quillfern;
+
+// The generator's signals from a state on, as the trail records them.
+struct Trajectory
+{
+    std::vector<float> x, y, z;
+
+    // Whether the processor's latest trail point is one of these samples.
+    bool holdsTheLatestPointOf (const QuillfernTemplateAudioProcessor& processor) const
+    {
+        std::vector<float> tx ((size_t) kTrailLength), ty ((size_t) kTrailLength), tz ((size_t) kTrailLength);
+        processor.trail.copyTo (tx.data(), ty.data(), tz.data());
+
+        for (size_t i = 0; i < x.size(); ++i)
+            if (tx.back() == (x[i] + 1.0f) * 0.5f && ty.back() == (y[i] + 1.0f) * 0.5f && tz.back() == (z[i] + 1.0f) * 0.5f)
+                return true;
+
+        return false;
+    }
+};
+
+// numSamples of the song from position on, played through from its start.
+Trajectory songFrom (double rate, float speed, juce::int64 position, int numSamples)
+{
+    LorenzAttractor lorenz;
+    lorenz.prepare (rate);
+    Trajectory t { std::vector<float> ((size_t) numSamples), std::vector<float> ((size_t) numSamples),
+                   std::vector<float> ((size_t) numSamples) };
+
+    for (juce::int64 done = 0; done < position; done += numSamples)
+        lorenz.generate (speed, t.x.data(), t.y.data(), t.z.data(), (int) std::min<juce::int64> (numSamples, position - done));
+
+    lorenz.generate (speed, t.x.data(), t.y.data(), t.z.data(), numSamples);
+    return t;
+}
+} // namespace
+
+// A host that automates Motion to Song on its audio thread, before the instance ever played
+// Song: the checkpoints do not exist and must not be made there. Jumps restart at the start
+// point until the table is built off the audio thread (here by the next prepareToPlay).
+TEST (RealtimeSafety, songSwitchedOnTheAudioThreadRestartsUntilItsCheckpointsAreBuilt)
+{
+    constexpr int maximumBlock = 512;
+    constexpr double rate = 48000.0;
+    auto processor = makePrepared (rate, maximumBlock); // Motion Free
+    JumpingPlayHead playHead;
+    processor->setPlayHead (&playHead);
+    const auto speed = plainValue (*processor, kParameter_Speed);
+    const auto target = (juce::int64) (3 * rate) + 123;
+    const auto fromStart = songFrom (rate, speed, 0, maximumBlock);
+    const auto atTarget = songFrom (rate, speed, target, maximumBlock);
+
+    auto noise = makeNoise (2, maximumBlock, 7);
+    juce::AudioBuffer<float> buffer (2, maximumBlock);
+    juce::MidiBuffer midi;
+    long allocations = 0;
+
+    const auto blockOnTheAudioThread = [&] (juce::int64 position, bool switchToSong)
+    {
+        std::thread audio ([&]
+        {
+            if (switchToSong)
+                setPlain (*processor, kParameter_Motion, 2.0f);
+
+            playHead.position = position;
+
+            for (int c = 0; c < 2; ++c)
+                buffer.copyFrom (c, 0, noise, c, 0, maximumBlock);
+
+            const auto before = allocationCount.load();
+            {
+                CountingScope scope;
+                processor->processBlock (buffer, midi);
+            }
+            allocations += allocationCount.load() - before;
+        });
+        audio.join();
+    };
+
+    blockOnTheAudioThread (target, true);
+    EXPECT_TRUE (fromStart.holdsTheLatestPointOf (*processor));
+    std::this_thread::sleep_for (std::chrono::milliseconds (200)); // a worker would have made the first states by now
+    blockOnTheAudioThread (-4 * maximumBlock, false);
+    blockOnTheAudioThread (target, false);
+    EXPECT_TRUE (fromStart.holdsTheLatestPointOf (*processor)) << "without checkpoints a jump restarts";
+    EXPECT_FALSE (atTarget.holdsTheLatestPointOf (*processor));
+
+    processor->prepareToPlay (rate, maximumBlock); // the message thread: the worker starts
+    auto exact = false;
+
+    for (int attempt = 0; attempt < 500 && ! exact; ++attempt)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        blockOnTheAudioThread (-4 * maximumBlock, false);
+        blockOnTheAudioThread (target, false);
+        exact = atTarget.holdsTheLatestPointOf (*processor);
+    }
+
+    EXPECT_TRUE (exact) << "once the checkpoints are built a jump lands on the song's state";
+    EXPECT_EQ (allocations, 0);
+    processor->setPlayHead (nullptr);
+}
+
+// The song checkpoints take 127 KB at 48 kHz; an instance that never plays Song holds none.
+TEST (InstanceHeap, withoutSongAnInstanceHoldsAtMost200KBAndSongAddsItsCheckpointsOffTheAudioThread)
+{
+    constexpr int maximumBlock = 512;
+    constexpr double rate = 48000.0;
+    const auto first = makePrepared (rate, maximumBlock); // what the framework makes once
+    const auto before = heldBytes.load();
+    auto processor = makePrepared (rate, maximumBlock);
+    auto noise = makeNoise (2, maximumBlock, 7);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 10; ++block)
+    {
+        auto buffer = noise;
+        processor->processBlock (buffer, midi);
+    }
+
+    const auto withoutSong = heldBytes.load() - before;
+    EXPECT_LE (withoutSong, 200 * 1024);
+
+    setPlain (*processor, kParameter_Motion, 2.0f); // on the message thread: the worker starts
+    auto withSong = withoutSong;
+
+    for (int attempt = 0; attempt < 500 && withSong < withoutSong + 100 * 1024; ++attempt)
+    {
+        auto buffer = noise;
+        processor->processBlock (buffer, midi);
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        withSong = heldBytes.load() - before;
+    }
+
+    EXPECT_GE (withSong, withoutSong + 100 * 1024) << "Song's checkpoints arrive once it is used";
 }
