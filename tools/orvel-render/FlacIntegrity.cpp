@@ -87,7 +87,7 @@ juce::String checkFlacIntegrity (const juce::File& file, juce::int64 lengthTheRe
     if (stream.failedToOpen())
         return "cannot open it again";
 
-    Decoding decoding { stream };
+    Decoding decoding { stream, 0, 0, {} };
     auto* decoder = FLAC__stream_decoder_new();
 
     if (decoder == nullptr)
