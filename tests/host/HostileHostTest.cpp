@@ -14,10 +14,7 @@
 
 namespace
 {
-juce::File builtBundle()
-{
-    return juce::File (ORVEL_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-}
+juce::File builtBundle() { return quillfern::test::vst3BundleOf (juce::File (ORVEL_VST3_BINARY)); }
 
 class HostileHost : public testing::Test
 {

@@ -16,11 +16,7 @@
 
 namespace
 {
-// The binary sits at <bundle>/Contents/<architecture>/<name>.
-juce::File builtBundle()
-{
-    return juce::File (ORVEL_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-}
+juce::File builtBundle() { return quillfern::test::vst3BundleOf (juce::File (ORVEL_VST3_BINARY)); }
 
 class Vst3Host : public testing::Test
 {

@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "presets/FactoryBank.h"
+#include "support/PluginScan.h"
+#include "support/XErrorsNotFatal.h"
 #include "support/MessageLoop.h"
 
 #include <X11/Xlib.h>
@@ -21,16 +23,8 @@
 // gesture (IComponentHandler beginEdit ... endEdit) per parameter it changes.
 namespace
 {
-const bool xErrorsAreNotFatal = []
-{
-    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
-    return true;
-}();
 
-juce::File builtBundle()
-{
-    return juce::File (ORVEL_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-}
+juce::File builtBundle() { return quillfern::test::vst3BundleOf (juce::File (ORVEL_VST3_BINARY)); }
 
 // The pointer and the keyboard, as a user works them; the editor runs on this thread's
 // message loop, so every step lets it take in the events before the next.

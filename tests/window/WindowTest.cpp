@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "support/PluginScan.h"
+#include "support/XErrorsNotFatal.h"
 #include "support/MessageLoop.h"
 
 #include <X11/Xlib.h>
@@ -15,19 +17,8 @@
 
 namespace
 {
-// Like a DAW, this process keeps X errors from ending it: JUCE installs no handler outside
-// a standalone app, and without a window manager its windows ask for atoms that do not exist.
-const bool xErrorsAreNotFatal = []
-{
-    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
-    return true;
-}();
 
-// The shared library sits at <bundle>/Contents/x86_64-linux/<name>.so.
-juce::File builtBundle()
-{
-    return juce::File (ORVEL_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-}
+juce::File builtBundle() { return quillfern::test::vst3BundleOf (juce::File (ORVEL_VST3_BINARY)); }
 
 // A connection of the test's own to the display, for what a user does: look and click.
 struct Screen

@@ -10,11 +10,7 @@
 // platform's host test makes: other rates, state, the editor's window.
 namespace
 {
-// The DLL sits at <bundle>/Contents/x86_64-win/<name>.vst3.
-juce::File builtBundle()
-{
-    return juce::File (ORVEL_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-}
+juce::File builtBundle() { return quillfern::test::vst3BundleOf (juce::File (ORVEL_VST3_BINARY)); }
 
 std::unique_ptr<juce::AudioPluginInstance> loadBundle (juce::VST3PluginFormat& format, double sampleRate, int blockSize)
 {
