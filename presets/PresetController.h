@@ -17,7 +17,8 @@ namespace quillfern
 class PresetController : public juce::Button::Listener,
                          public juce::ChangeListener,
                          public juce::MouseListener,
-                         private juce::ValueTree::Listener
+                         private juce::AudioProcessorParameter::Listener,
+                         private juce::AsyncUpdater
 {
 public:
     PresetController (juce::Component& parentComponent, PresetManager& manager, int layoutWidth);
@@ -76,8 +77,9 @@ protected:
 private:
     // The current preset's name, with " *" after it while the settings differ from it.
     void showCurrentPresetName();
-    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
-    void valueTreeRedirected (juce::ValueTree& tree) override;
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int, bool) override {}
+    void handleAsyncUpdate() override;
     void stepPreset (int direction);
     void loadDefaultInsteadOfMissing();
     void writePreset (const juce::File& file);
