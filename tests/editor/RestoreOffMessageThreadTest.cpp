@@ -19,8 +19,8 @@ juce::MemoryBlock stateWith (const juce::String& presetPath, float speed)
 }
 } // namespace
 
-// Hosts may restore a state on a thread of their own while the editor is open, built and
-// drawn on the message thread. Under ThreadSanitizer this reports no race; in any build
+// Hosts may restore a state or choose a program on a thread of their own while the editor
+// is open, built and drawn on the message thread. Under ThreadSanitizer this reports no race; in any build
 // the editor reads whole paths only and shows the last restore once it has caught up.
 TEST (RestoreOffMessageThread, theEditorFollowsRestoresFromAnotherThreadWhileItIsBuiltAndDrawn)
 {
@@ -42,6 +42,10 @@ TEST (RestoreOffMessageThread, theEditorFollowsRestoresFromAnotherThreadWhileItI
     {
         for (int i = 0; ! stop.load() || i % 2 != 0; ++i)
         {
+            // Now and then a program chosen from the same thread, as VST3 and LV2 hosts do.
+            if (i % 3 == 0)
+                host.processor.setCurrentProgram ((i / 3) % host.processor.getNumPrograms());
+
             const auto& state = states[i % 2];
             host.processor.setStateInformation (state.getData(), (int) state.getSize());
 
@@ -52,6 +56,7 @@ TEST (RestoreOffMessageThread, theEditorFollowsRestoresFromAnotherThreadWhileItI
         }
     });
 
+    const auto factoryPaths = quillfern::kProductPresetPath + "/Factory/";
     int unexpectedPaths = 0;
     const auto deadline = juce::Time::getMillisecondCounter() + 1500;
 
@@ -65,7 +70,7 @@ TEST (RestoreOffMessageThread, theEditorFollowsRestoresFromAnotherThreadWhileItI
         {
             const auto path = host.processor.presetManager.getPresetPath();
 
-            if (path != same.getFullPathName() && path != differing.getFullPathName() && path != quillfern::kDefaultPresetPath)
+            if (path != same.getFullPathName() && path != differing.getFullPathName() && ! path.startsWith (factoryPaths))
                 ++unexpectedPaths;
 
             host.processor.presetManager.isModified();
