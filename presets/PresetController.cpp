@@ -48,6 +48,8 @@ PresetController::PresetController (juce::Component& parentComponent, PresetMana
     // this registers, and a parameter's listeners are guarded by the parameter's own lock.
     for (auto* parameter : presetManager.valueTreeState.processor.getParameters())
         parameter->addListener (this);
+
+    startTimerHz (30);
     presetNameButton.addMouseListener (this, false);
 
     loadCallback = [this] (const juce::FileChooser& chooser) { loadChosenFile (chooser.getResult()); };
@@ -62,7 +64,7 @@ PresetController::~PresetController()
     for (auto* parameter : presetManager.valueTreeState.processor.getParameters())
         parameter->removeListener (this);
 
-    cancelPendingUpdate();
+    stopTimer();
     presetNameButton.removeMouseListener (this);
     // Closes a dialog or a question box that is still open before its callbacks go, so
     // they never run.
@@ -84,19 +86,21 @@ void PresetController::showCurrentPresetName()
     presetNameButton.repaint();
 }
 
-// A host's restore or program change (and its automation) sets parameters on threads of
-// its own; the bar is drawn on the message thread only.
+// A host's restore or program change sets parameters on threads of its own, its automation
+// on the audio thread: there only a flag is set (no lock, no message posted), and the bar is
+// drawn on the message thread.
 void PresetController::parameterValueChanged (int, float)
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
         showCurrentPresetName();
     else
-        triggerAsyncUpdate();
+        nameOutOfDate = true;
 }
 
-void PresetController::handleAsyncUpdate()
+void PresetController::timerCallback()
 {
-    showCurrentPresetName();
+    if (nameOutOfDate.exchange (false))
+        showCurrentPresetName();
 }
 
 void PresetController::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -6,6 +6,7 @@
 #include "gui/Quillfern_TextButton.h"
 #include "presets/PresetManager.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -18,7 +19,7 @@ class PresetController : public juce::Button::Listener,
                          public juce::ChangeListener,
                          public juce::MouseListener,
                          private juce::AudioProcessorParameter::Listener,
-                         private juce::AsyncUpdater
+                         private juce::Timer
 {
 public:
     PresetController (juce::Component& parentComponent, PresetManager& manager, int layoutWidth);
@@ -79,7 +80,7 @@ private:
     void showCurrentPresetName();
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
-    void handleAsyncUpdate() override;
+    void timerCallback() override;
     void stepPreset (int direction);
     void loadDefaultInsteadOfMissing();
     void writePreset (const juce::File& file);
@@ -94,6 +95,9 @@ private:
     std::function<void (const juce::FileChooser&)> saveCallback;
     std::unique_ptr<juce::FileChooser> fileChooser;
     std::unique_ptr<juce::AlertWindow> questionBox;
+
+    // Set where a parameter changed off the message thread; the timer then redraws the name.
+    std::atomic<bool> nameOutOfDate { false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetController)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetController)

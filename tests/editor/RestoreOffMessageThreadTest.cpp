@@ -93,3 +93,17 @@ TEST (RestoreOffMessageThread, theEditorFollowsRestoresFromAnotherThreadWhileItI
     EXPECT_TRUE (quillfern::test::pumpMessagesUntil ([&] { return host.content().presetController.presetNameButton.displayText == expectedName; }, 2000))
         << host.content().presetController.presetNameButton.displayText;
 }
+
+// Automation arrives on the audio thread, where the bar only notes that it is out of date.
+TEST (RestoreOffMessageThread, theMarkFollowsAParameterSetOnAnotherThread)
+{
+    quillfern::test::EditorHost host;
+    host.open();
+    auto& name = host.content().presetController.presetNameButton.displayText;
+    ASSERT_TRUE (quillfern::test::pumpMessagesUntil ([&] { return name == "Default"; }, 1000)) << name;
+
+    std::thread audioThread ([&] { host.processor.valueTreeState.getParameter ("Speed")->setValueNotifyingHost (0.9f); });
+    audioThread.join();
+
+    EXPECT_TRUE (quillfern::test::pumpMessagesUntil ([&] { return name == "Default *"; }, 1000)) << name;
+}
