@@ -46,7 +46,7 @@ inline void checkParameters (QuillfernTemplateAudioProcessor& processor)
 // float by a few units in the last place.
 inline void checkSameState (QuillfernTemplateAudioProcessor& a, QuillfernTemplateAudioProcessor& b)
 {
-    check (a.presetManager.presetPath == b.presetManager.presetPath);
+    check (a.presetManager.getPresetPath() == b.presetManager.getPresetPath());
 
     for (auto* parameter : a.getParameters())
     {
@@ -70,6 +70,6 @@ inline void setStartingValues (QuillfernTemplateAudioProcessor& processor)
     for (auto* parameter : processor.getParameters())
         parameter->setValueNotifyingHost (0.3f);
 
-    processor.presetManager.presetPath = "/start/Start.qf";
+    processor.presetManager.setPresetPath ("/start/Start.qf");
 }
 } // namespace orvel::fuzz

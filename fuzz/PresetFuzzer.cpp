@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     processor.presetManager.loadPreset (file);
     checkParameters (processor);
 
-    const auto loaded = processor.presetManager.presetPath == file.getFullPathName();
+    const auto loaded = processor.presetManager.getPresetPath() == file.getFullPathName();
     check (! (loaded && alerted));
 
     if (! loaded)

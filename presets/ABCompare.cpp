@@ -61,7 +61,7 @@ juce::String ABCompare::getSlotName (Slot slot)
 ABCompare::Settings ABCompare::captureActiveSettings() const
 {
     Settings settings;
-    settings.presetPath = presetManager.presetPath;
+    settings.presetPath = presetManager.getPresetPath();
 
     for (const auto* parameter : valueTreeState.processor.getParameters())
         settings.values.push_back (parameter->getValue());
@@ -86,9 +86,9 @@ void ABCompare::switchSlot()
     // Outside the lock: setting a parameter calls into the host, which may ask for the state.
     applyValues (target.values);
 
-    if (target.presetPath.isNotEmpty() && target.presetPath != presetManager.presetPath)
+    if (target.presetPath.isNotEmpty() && target.presetPath != presetManager.getPresetPath())
     {
-        presetManager.presetPath = target.presetPath;
+        presetManager.setPresetPath (target.presetPath);
         presetManager.rememberValuesOfCurrentPreset();
         presetManager.sendChangeMessage();
     }

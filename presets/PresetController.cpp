@@ -43,8 +43,13 @@ PresetController::PresetController (juce::Component& parentComponent, PresetMana
     showCurrentPresetName();
 
     presetManager.addChangeListener (this);
-    // The parameter tree follows the parameters on the message thread, so the mark does too.
-    presetManager.valueTreeState.state.addListener (this);
+
+    // The parameters, not their tree: a host may replace the tree from another thread while
+    // this registers, and a parameter's listeners are guarded by the parameter's own lock.
+    for (auto* parameter : presetManager.valueTreeState.processor.getParameters())
+        parameter->addListener (this);
+
+    startTimerHz (30);
     presetNameButton.addMouseListener (this, false);
 
     loadCallback = [this] (const juce::FileChooser& chooser) { loadChosenFile (chooser.getResult()); };
@@ -54,7 +59,12 @@ PresetController::PresetController (juce::Component& parentComponent, PresetMana
 PresetController::~PresetController()
 {
     presetManager.removeChangeListener (this);
-    presetManager.valueTreeState.state.removeListener (this);
+
+    // Waits for a call on another thread that is under way.
+    for (auto* parameter : presetManager.valueTreeState.processor.getParameters())
+        parameter->removeListener (this);
+
+    stopTimer();
     presetNameButton.removeMouseListener (this);
     // Closes a dialog or a question box that is still open before its callbacks go, so
     // they never run.
@@ -64,7 +74,7 @@ PresetController::~PresetController()
 
 void PresetController::showCurrentPresetName()
 {
-    auto text = juce::File (presetManager.presetPath).getFileNameWithoutExtension();
+    auto text = juce::File (presetManager.getPresetPath()).getFileNameWithoutExtension();
 
     if (presetManager.isModified())
         text << kModifiedMark;
@@ -76,14 +86,21 @@ void PresetController::showCurrentPresetName()
     presetNameButton.repaint();
 }
 
-void PresetController::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
+// A host's restore or program change sets parameters on threads of its own, its automation
+// on the audio thread: there only a flag is set (no lock, no message posted), and the bar is
+// drawn on the message thread.
+void PresetController::parameterValueChanged (int, float)
 {
-    showCurrentPresetName();
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        showCurrentPresetName();
+    else
+        nameOutOfDate = true;
 }
 
-void PresetController::valueTreeRedirected (juce::ValueTree&)
+void PresetController::timerCallback()
 {
-    showCurrentPresetName();
+    if (nameOutOfDate.exchange (false))
+        showCurrentPresetName();
 }
 
 void PresetController::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -94,7 +111,7 @@ void PresetController::changeListenerCallback (juce::ChangeBroadcaster*)
 void PresetController::mouseDown (const juce::MouseEvent& event)
 {
     if (event.mods.isCommandDown())
-        revealPresetFile (juce::File (presetManager.presetPath));
+        revealPresetFile (juce::File (presetManager.getPresetPath()));
     else if (event.mods.isAltDown())
         openLoadPresetDialog (false);
     else
@@ -103,7 +120,7 @@ void PresetController::mouseDown (const juce::MouseEvent& event)
 
 void PresetController::openLoadPresetDialog (bool fromCurrentPreset)
 {
-    const auto start = fromCurrentPreset ? juce::File (presetManager.presetPath) : juce::File (kProductPresetPath);
+    const auto start = fromCurrentPreset ? juce::File (presetManager.getPresetPath()) : juce::File (kProductPresetPath);
     launchFileChooser ("Load Preset", start,
                        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                        loadCallback);
@@ -113,9 +130,9 @@ juce::File PresetController::getSaveStartingFile() const
 {
    #if JUCE_WINDOWS
     // Normalised first: the built-in default path is written with '/'.
-    return juce::File (juce::File (presetManager.presetPath).getFullPathName().replace ("\\Factory\\", "\\User\\"));
+    return juce::File (juce::File (presetManager.getPresetPath()).getFullPathName().replace ("\\Factory\\", "\\User\\"));
    #else
-    return juce::File (presetManager.presetPath.replace ("/Factory/", "/User/"));
+    return juce::File (presetManager.getPresetPath().replace ("/Factory/", "/User/"));
    #endif
 }
 
@@ -138,7 +155,7 @@ void PresetController::stepPreset (int direction)
     auto list = presetManager.getPresetList();
     list.sort();
 
-    const auto index = list.indexOf (juce::File (presetManager.presetPath));
+    const auto index = list.indexOf (juce::File (presetManager.getPresetPath()));
 
     if (index < 0)
     {
@@ -183,7 +200,7 @@ void PresetController::loadDefaultInsteadOfMissing()
     if (fallback.exists())
         presetManager.showAlertForPreset (fallback.getFileNameWithoutExtension(), problem, &parent);
     else
-        showWarning ("The preset \"" + juce::File (presetManager.presetPath).getFileNameWithoutExtension()
+        showWarning ("The preset \"" + juce::File (presetManager.getPresetPath()).getFileNameWithoutExtension()
                      + "\" is no longer in its folder, and the default preset \"" + fallback.getFullPathName()
                      + "\" is missing too.");
 }
@@ -264,7 +281,7 @@ void PresetController::writePreset (const juce::File& file)
         return;
     }
 
-    presetManager.presetPath = file.getFullPathName();
+    presetManager.setPresetPath (file.getFullPathName());
     presetManager.rememberCurrentValues();
     presetManager.sendChangeMessage();
 }

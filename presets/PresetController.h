@@ -6,6 +6,7 @@
 #include "gui/Quillfern_TextButton.h"
 #include "presets/PresetManager.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -17,7 +18,8 @@ namespace quillfern
 class PresetController : public juce::Button::Listener,
                          public juce::ChangeListener,
                          public juce::MouseListener,
-                         private juce::ValueTree::Listener
+                         private juce::AudioProcessorParameter::Listener,
+                         private juce::Timer
 {
 public:
     PresetController (juce::Component& parentComponent, PresetManager& manager, int layoutWidth);
@@ -76,8 +78,9 @@ protected:
 private:
     // The current preset's name, with " *" after it while the settings differ from it.
     void showCurrentPresetName();
-    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
-    void valueTreeRedirected (juce::ValueTree& tree) override;
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int, bool) override {}
+    void timerCallback() override;
     void stepPreset (int direction);
     void loadDefaultInsteadOfMissing();
     void writePreset (const juce::File& file);
@@ -92,6 +95,9 @@ private:
     std::function<void (const juce::FileChooser&)> saveCallback;
     std::unique_ptr<juce::FileChooser> fileChooser;
     std::unique_ptr<juce::AlertWindow> questionBox;
+
+    // Set where a parameter changed off the message thread; the timer then redraws the name.
+    std::atomic<bool> nameOutOfDate { false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetController)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetController)

@@ -19,8 +19,8 @@ const juce::String kDefaultPresetPath { kProductPresetPath + "/Factory/Default.q
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state)
     : valueTreeState (state),
-      presetPath (kDefaultPresetPath),
-      presentAlert ([] (const juce::MessageBoxOptions& options) { juce::AlertWindow::showAsync (options, nullptr); })
+      presentAlert ([] (const juce::MessageBoxOptions& options) { juce::AlertWindow::showAsync (options, nullptr); }),
+      presetPath (kDefaultPresetPath)
 {
 }
 
@@ -28,7 +28,7 @@ juce::Array<juce::File> PresetManager::getPresetList()
 {
     // Hidden files are listed too: no ignoreHiddenFiles flag. Only regular files (and
     // links to them): stepping onto a FIFO would block in opening it.
-    auto files = juce::File (presetPath).getParentDirectory().findChildFiles (juce::File::findFiles, false, kPresetExtension);
+    auto files = juce::File (getPresetPath()).getParentDirectory().findChildFiles (juce::File::findFiles, false, kPresetExtension);
     files.removeIf ([] (const juce::File& file) { return ! isRegularFile (file); });
     return files;
 }
@@ -55,7 +55,7 @@ juce::String PresetManager::applyPreset (const PresetContents& contents, const j
     else
         valueTreeState.replaceState (newState);
 
-    presetPath = path;
+    setPresetPath (path);
     rememberCurrentValues();
     sendChangeMessage();
     return {};
@@ -78,12 +78,31 @@ bool PresetManager::loadFactoryPreset (int index, LoadOrigin origin)
 
 int PresetManager::getCurrentFactoryIndex() const
 {
-    return factoryBank.indexOfInstalledFile (juce::File (presetPath));
+    return factoryBank.indexOfInstalledFile (juce::File (getPresetPath()));
+}
+
+juce::String PresetManager::getPresetPath() const
+{
+    const juce::ScopedLock scope (lock);
+    return presetPath;
+}
+
+void PresetManager::setPresetPath (const juce::String& path)
+{
+    const juce::ScopedLock scope (lock);
+    presetPath = path;
+}
+
+void PresetManager::setPresetValues (std::vector<float> values)
+{
+    const juce::ScopedLock scope (lock);
+    presetValues = std::move (values);
 }
 
 bool PresetManager::isModified() const
 {
     const auto& parameters = valueTreeState.processor.getParameters();
+    const juce::ScopedLock scope (lock);
 
     // A value read back from a preset passes through the parameter's range once more:
     // a difference this small is the same setting.
@@ -103,10 +122,12 @@ bool PresetManager::isModified() const
 
 void PresetManager::rememberCurrentValues()
 {
-    presetValues.clear();
+    std::vector<float> values;
 
     for (const auto* parameter : valueTreeState.processor.getParameters())
-        presetValues.push_back (parameter->getValue());
+        values.push_back (parameter->getValue());
+
+    setPresetValues (std::move (values));
 }
 
 bool PresetManager::rememberValuesOf (const PresetContents& contents)
@@ -116,7 +137,7 @@ bool PresetManager::rememberValuesOf (const PresetContents& contents)
     if (parameters == nullptr)
         return false;
 
-    presetValues.clear();
+    std::vector<float> values;
 
     for (auto* parameter : valueTreeState.processor.getParameters())
     {
@@ -127,15 +148,16 @@ bool PresetManager::rememberValuesOf (const PresetContents& contents)
                 if (element->hasAttribute ("value"))
                     value = ranged->convertTo0to1 ((float) element->getDoubleAttribute ("value"));
 
-        presetValues.push_back (value);
+        values.push_back (value);
     }
 
+    setPresetValues (std::move (values));
     return true;
 }
 
 void PresetManager::rememberValuesOfCurrentPreset()
 {
-    const juce::File file (presetPath);
+    const juce::File file (getPresetPath());
 
     const auto type = valueTreeState.state.getType();
 

@@ -15,6 +15,10 @@ extern const juce::String kProductPresetPath;
 extern const juce::String kDefaultPresetPath;
 
 // Knows where the product's presets live, which one is current, and reads preset files.
+//
+// Hosts restore a state or select a program from threads of their own while the editor
+// reads the current preset on the message thread: the current preset (its path and
+// values) is kept under a lock and handed out as copies. Never called on the audio thread.
 class PresetManager : public juce::ChangeBroadcaster
 {
 public:
@@ -52,6 +56,13 @@ public:
     // The current preset as an index into the factory bank, or -1 for any other preset.
     int getCurrentFactoryIndex() const;
 
+    // The current preset's path, a copy taken under the lock.
+    juce::String getPresetPath() const;
+
+    // Makes `path` the current preset's path; its values stay as they are (callers remember
+    // them next, or send the change message once they have).
+    void setPresetPath (const juce::String& path);
+
     // Whether the parameters differ from the current preset's values. Compares the
     // parameters one by one: cheap enough for every change on the message thread.
     bool isModified() const;
@@ -69,7 +80,6 @@ public:
                              juce::Component* associatedComponent = nullptr);
 
     juce::AudioProcessorValueTreeState& valueTreeState;
-    juce::String presetPath;
     const FactoryBank factoryBank;
 
     // Shows the warning box; an asynchronous AlertWindow unless replaced (tests do).
@@ -78,6 +88,11 @@ public:
 private:
     juce::String applyPreset (const PresetContents& contents, const juce::String& path, LoadOrigin origin);
     bool rememberValuesOf (const PresetContents& contents);
+    void setPresetValues (std::vector<float> values);
+
+    // Guards the two members below.
+    juce::CriticalSection lock;
+    juce::String presetPath;
 
     // The current preset's value of each parameter, normalised, in the processor's order;
     // empty (every default) until a preset is loaded, saved or restored.

@@ -43,7 +43,7 @@ void QuillfernTemplateAudioProcessor::getStateInformation (juce::MemoryBlock& de
     if (auto parameters = valueTreeState.copyState().createXml())
         root.addChildElement (parameters.release());
 
-    root.setAttribute ("presetPath", presetManager.presetPath);
+    root.setAttribute ("presetPath", presetManager.getPresetPath());
 
     // Only once the compare holds something of its own: a state without it reads as before.
     if (auto compare = abCompare.createXml())
@@ -71,7 +71,7 @@ void QuillfernTemplateAudioProcessor::setStateInformation (const void* data, int
     const auto restoredPresetPath = root->getStringAttribute ("presetPath");
 
     if (restoredPresetPath.isNotEmpty())
-        presetManager.presetPath = restoredPresetPath;
+        presetManager.setPresetPath (restoredPresetPath);
 
     // The restored values may differ from the preset's: the preset bar marks them so.
     presetManager.rememberValuesOfCurrentPreset();

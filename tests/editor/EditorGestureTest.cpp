@@ -262,14 +262,14 @@ TEST_F (EditorGestures, APresetLoadFromTheBarOpensAGestureForEveryParameterItCha
     for (const auto& l : loads)
     {
         SCOPED_TRACE (l.what);
-        const auto pathBefore = host.processor.presetManager.presetPath;
+        const auto pathBefore = host.processor.presetManager.getPresetPath();
         const auto before = values();
         GestureRecorder recorder (host.processor);
 
         l.act();
         test::pumpMessages (20);
 
-        EXPECT_NE (host.processor.presetManager.presetPath, pathBefore);
+        EXPECT_NE (host.processor.presetManager.getPresetPath(), pathBefore);
         EXPECT_GT (expectOneGesturePerChangedParameter (recorder, before).size(), 2u);
 
         // The events run begin, change, end in that order: all begins, all changes, all ends.

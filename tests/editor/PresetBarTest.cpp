@@ -115,7 +115,7 @@ protected:
 
     juce::String shownName() const { return bar.presetNameButton.displayText; }
 
-    juce::String currentPath() const { return processor.presetManager.presetPath; }
+    juce::String currentPath() const { return processor.presetManager.getPresetPath(); }
 
     // What the library says about a file it refuses (changing nothing), so an alert can be
     // checked for it whatever the wording.
@@ -153,7 +153,7 @@ TEST_F (PresetBar, stepsThroughTheSortedFolderAndWrapsRound)
     {
         step (c.next ? static_cast<juce::Button&> (bar.nextButton) : bar.previousButton);
         SCOPED_TRACE (c.expectedName);
-        EXPECT_EQ (juce::File (processor.presetManager.presetPath), factory().getChildFile (juce::String (c.expectedName) + ".qf"));
+        EXPECT_EQ (juce::File (processor.presetManager.getPresetPath()), factory().getChildFile (juce::String (c.expectedName) + ".qf"));
         EXPECT_EQ (shownName(), c.expectedName);
         EXPECT_NEAR (speed(), c.expectedSpeed, 1.0e-3f);
     }
@@ -290,7 +290,7 @@ TEST_F (PresetBar, aLonePresetReloadsItself)
     {
         processor.valueTreeState.getParameter ("Speed")->setValueNotifyingHost (0.9f);
         step (*button);
-        EXPECT_EQ (juce::File (processor.presetManager.presetPath), only);
+        EXPECT_EQ (juce::File (processor.presetManager.getPresetPath()), only);
         EXPECT_NEAR (speed(), 0.4f, 1.0e-3f) << "the preset was applied again";
     }
 }
@@ -319,7 +319,7 @@ TEST_F (PresetBar, aMissingCurrentPresetFallsBackToTheDefaultOrSaysWhyItCannot)
     {
         SCOPED_TRACE (c.what);
         alerts.clear();
-        processor.presetManager.presetPath = renamed.getFullPathName();
+        processor.presetManager.setPresetPath (renamed.getFullPathName());
         fallback.deleteFile();
 
         if (c.defaultText != nullptr && *c.defaultText == 0)
@@ -473,7 +473,7 @@ TEST_F (PresetBar, savingProposesTheUserFolderAndWritesExactlyTheChosenFile)
     bar.saveChosenFile (mine);
     quillfern::test::pumpMessages (20);
 
-    EXPECT_EQ (processor.presetManager.presetPath, mine.getFullPathName());
+    EXPECT_EQ (processor.presetManager.getPresetPath(), mine.getFullPathName());
     EXPECT_EQ (shownName(), "Mine");
 
     const auto xml = juce::XmlDocument::parse (mine);
@@ -810,7 +810,7 @@ TEST_F (PresetBar, aSaveWritesThroughAHiddenTemporaryInTheSameFolder)
     write (target, 0.2f);
     ASSERT_EQ (chmod (target.getFullPathName().toRawUTF8(), 0600), 0);
     const auto oldBytes = bytesOf (target);
-    processor.presetManager.presetPath = target.getFullPathName();
+    processor.presetManager.setPresetPath (target.getFullPathName());
 
     processor.valueTreeState.getParameter ("Speed")->setValueNotifyingHost (0.7f);
     const auto document = createPresetDocument (processor.valueTreeState);

@@ -163,7 +163,7 @@ TEST_F (RevealFolder, theBarSaysSoWhenThereIsNoOpener)
     QuillfernTemplateAudioProcessor processor;
     std::vector<juce::String> alerts;
     processor.presetManager.presentAlert = [&] (const juce::MessageBoxOptions& options) { alerts.push_back (options.getMessage()); };
-    processor.presetManager.presetPath = folder.getChildFile ("Default.qf").getFullPathName();
+    processor.presetManager.setPresetPath (folder.getChildFile ("Default.qf").getFullPathName());
 
     juce::Component parent;
     quillfern::PresetController bar { parent, processor.presetManager, 610 };

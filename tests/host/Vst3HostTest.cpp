@@ -135,7 +135,7 @@ void expectSameState (juce::AudioPluginInstance& hosted, QuillfernTemplateAudioP
 
     QuillfernTemplateAudioProcessor seen;
     seen.setStateInformation (blob.getData(), (int) blob.getSize());
-    EXPECT_EQ (juce::File (seen.presetManager.presetPath), juce::File (reference.presetManager.presetPath));
+    EXPECT_EQ (juce::File (seen.presetManager.getPresetPath()), juce::File (reference.presetManager.getPresetPath()));
 
     for (auto* expected : reference.getParameters())
         EXPECT_NEAR (seen.getParameters()[expected->getParameterIndex()]->getValue(), expected->getValue(), 1.0e-5f)

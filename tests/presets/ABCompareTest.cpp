@@ -184,12 +184,12 @@ TEST_F (Compare, eachSlotKeepsItsPresetAndAPresetLoadChangesTheActiveSlotOnly)
     EXPECT_TRUE (presets.isModified());
 
     compare.switchSlot();
-    EXPECT_EQ (presets.presetPath, slow.getFullPathName());
+    EXPECT_EQ (presets.getPresetPath(), slow.getFullPathName());
     EXPECT_FLOAT_EQ (plainValue (processor, kParameter_Speed), 0.5f);
     EXPECT_FALSE (presets.isModified());
 
     compare.switchSlot();
-    EXPECT_EQ (presets.presetPath, fast.getFullPathName());
+    EXPECT_EQ (presets.getPresetPath(), fast.getFullPathName());
     EXPECT_FLOAT_EQ (plainValue (processor, kParameter_Speed), 8.0f);
     EXPECT_FLOAT_EQ (plainValue (processor, kParameter_Mix), 50.0f);
     EXPECT_TRUE (presets.isModified());
@@ -197,19 +197,19 @@ TEST_F (Compare, eachSlotKeepsItsPresetAndAPresetLoadChangesTheActiveSlotOnly)
     // The factory bank through the host's program change is a preset load as well.
     processor.setCurrentProgram (0);
     compare.switchSlot();
-    EXPECT_EQ (presets.presetPath, slow.getFullPathName());
+    EXPECT_EQ (presets.getPresetPath(), slow.getFullPathName());
     EXPECT_FLOAT_EQ (plainValue (processor, kParameter_Speed), 0.5f);
 }
 
 TEST_F (Compare, theStateKeepsBothSlotsAndTheActiveOne)
 {
     quillfern::test::setDistinctValues (processor);
-    processor.presetManager.presetPath = "/presets/User/First.qf";
+    processor.presetManager.setPresetPath ("/presets/User/First.qf");
     const auto settingsA = plainValues (processor);
     compare.switchSlot();
     setPlainValue (processor, kParameter_Speed, 0.125f);
     setPlainValue (processor, kParameter_FlangerSource, 0.0f);
-    processor.presetManager.presetPath = "/presets/User/Second.qf";
+    processor.presetManager.setPresetPath ("/presets/User/Second.qf");
     const auto settingsB = plainValues (processor);
 
     const auto blob = stateOf (processor);
@@ -220,12 +220,12 @@ TEST_F (Compare, theStateKeepsBothSlotsAndTheActiveOne)
     // The parameters are the tree's, which holds the active slot.
     EXPECT_EQ (restored.abCompare.getActiveSlot(), Slot::b);
     quillfern::test::expectValuesNear (plainValues (restored), settingsB);
-    EXPECT_EQ (restored.presetManager.presetPath, "/presets/User/Second.qf");
+    EXPECT_EQ (restored.presetManager.getPresetPath(), "/presets/User/Second.qf");
     EXPECT_EQ (stateOf (restored), blob);
 
     restored.abCompare.switchSlot();
     quillfern::test::expectValuesNear (plainValues (restored), settingsA);
-    EXPECT_EQ (restored.presetManager.presetPath, "/presets/User/First.qf");
+    EXPECT_EQ (restored.presetManager.getPresetPath(), "/presets/User/First.qf");
 
     // Saved after the switch back, the state holds A active and B as it was.
     QuillfernTemplateAudioProcessor again;
@@ -348,12 +348,12 @@ TEST_F (Compare, compareDataFromAStateIsCheckedAndNeverMovesTheParameters)
             EXPECT_NEAR (processor.valueTreeState.getParameter (kParameter_Speed)->getValue(), c.otherSpeed, 1.0e-6f);
             // What the slot leaves out is at its default.
             EXPECT_FLOAT_EQ (plainValue (processor, kParameter_PanSource), 0.0f);
-            EXPECT_EQ (processor.presetManager.presetPath, "/presets/B.qf");
+            EXPECT_EQ (processor.presetManager.getPresetPath(), "/presets/B.qf");
         }
         else
         {
             EXPECT_EQ (plainValues (processor), valuesBefore);
-            EXPECT_EQ (processor.presetManager.presetPath, "/presets/User/Old.qf");
+            EXPECT_EQ (processor.presetManager.getPresetPath(), "/presets/User/Old.qf");
         }
 
         setPlainValue (processor, kParameter_Intensity, 10.0f);

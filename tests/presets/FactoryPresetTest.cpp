@@ -29,7 +29,7 @@ TEST (FactoryBank, holdsTheDefaultsAndAtLeastEightOtherPresetsThatEachNameEveryP
         processor.presetManager.loadPreset (file);
 
         EXPECT_FALSE (alerted) << file.getFileName();
-        EXPECT_EQ (processor.presetManager.presetPath, file.getFullPathName());
+        EXPECT_EQ (processor.presetManager.getPresetPath(), file.getFullPathName());
 
         // Every parameter is stated in the file, within its range.
         const auto xml = juce::parseXML (file);

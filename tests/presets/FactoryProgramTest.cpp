@@ -97,7 +97,7 @@ TEST (FactoryPrograms, selectingAProgramLoadsThatPresetInstalledOrNot)
             processor.setCurrentProgram (index);
 
             EXPECT_EQ (processor.getCurrentProgram(), index);
-            EXPECT_EQ (juce::File (processor.presetManager.presetPath), installedFactoryFolder().getChildFile (name + ".qf"));
+            EXPECT_EQ (juce::File (processor.presetManager.getPresetPath()), installedFactoryFolder().getChildFile (name + ".qf"));
             EXPECT_FALSE (processor.presetManager.isModified());
             quillfern::test::expectValuesNear (quillfern::test::plainValues (processor),
                                            installed && name == editedName ? editedValues : valuesOf (sourcePreset (name)));
@@ -113,13 +113,13 @@ TEST (FactoryPrograms, anIndexOutsideTheBankChangesNothing)
     processor.setCurrentProgram (2);
     quillfern::test::setPlainValue (processor, kParameter_Speed, 4.0f);
     const auto before = quillfern::test::plainValues (processor);
-    const auto path = processor.presetManager.presetPath;
+    const auto path = processor.presetManager.getPresetPath();
 
     for (const int index : { -1, processor.getNumPrograms(), 1000 })
     {
         processor.setCurrentProgram (index);
         EXPECT_EQ (quillfern::test::plainValues (processor), before) << index;
-        EXPECT_EQ (processor.presetManager.presetPath, path) << index;
+        EXPECT_EQ (processor.presetManager.getPresetPath(), path) << index;
         EXPECT_EQ (processor.getCurrentProgram(), 2) << index;
     }
 }
@@ -130,7 +130,7 @@ TEST (FactoryPrograms, aRestoredSessionKeepsItsValuesAndReportsItsProgram)
 {
     QuillfernTemplateAudioProcessor saved;
     saved.setCurrentProgram (5);
-    const auto programPath = saved.presetManager.presetPath;
+    const auto programPath = saved.presetManager.getPresetPath();
     quillfern::test::setPlainValue (saved, kParameter_PanDepth, -33.0f);
     const auto values = quillfern::test::plainValues (saved);
 
@@ -140,7 +140,7 @@ TEST (FactoryPrograms, aRestoredSessionKeepsItsValuesAndReportsItsProgram)
     QuillfernTemplateAudioProcessor restored;
     restored.setStateInformation (session.getData(), (int) session.getSize());
 
-    EXPECT_EQ (restored.presetManager.presetPath, programPath);
+    EXPECT_EQ (restored.presetManager.getPresetPath(), programPath);
     EXPECT_EQ (restored.getCurrentProgram(), 5);
     EXPECT_TRUE (restored.presetManager.isModified()) << "the edit still differs from the program";
     quillfern::test::expectValuesNear (quillfern::test::plainValues (restored), values);
@@ -156,7 +156,7 @@ TEST (FactoryPrograms, aRestoredSessionKeepsItsValuesAndReportsItsProgram)
     QuillfernTemplateAudioProcessor onUserPreset;
     onUserPreset.setStateInformation (session.getData(), (int) session.getSize());
     EXPECT_EQ (onUserPreset.getCurrentProgram(), 0);
-    EXPECT_EQ (onUserPreset.presetManager.presetPath, userPreset.getFullPathName());
+    EXPECT_EQ (onUserPreset.presetManager.getPresetPath(), userPreset.getFullPathName());
     EXPECT_FALSE (onUserPreset.presetManager.isModified());
     EXPECT_NEAR (quillfern::test::plainValue (onUserPreset, kParameter_Speed), 6.0f, 1.0e-4f);
 }

@@ -40,7 +40,7 @@ protected:
 TEST_F (PluginState, aSavedStateRestoresEveryValueAndThePresetPathInAFreshInstance)
 {
     quillfern::test::setDistinctValues (processor);
-    processor.presetManager.presetPath = "/presets/User/Glass Choir.qf";
+    processor.presetManager.setPresetPath ("/presets/User/Glass Choir.qf");
 
     // Saved straight after the edits, before the parameter tree's timer has run.
     const auto blob = stateOf (processor);
@@ -50,7 +50,7 @@ TEST_F (PluginState, aSavedStateRestoresEveryValueAndThePresetPathInAFreshInstan
     restored.setStateInformation (blob.getData(), (int) blob.getSize());
 
     quillfern::test::expectValuesNear (plainValues (restored), quillfern::test::distinctValues());
-    EXPECT_EQ (restored.presetManager.presetPath, "/presets/User/Glass Choir.qf");
+    EXPECT_EQ (restored.presetManager.getPresetPath(), "/presets/User/Glass Choir.qf");
     EXPECT_TRUE (quillfern::test::pumpMessagesUntil ([&] { return restoredChanges.count > 0; }));
     quillfern::test::pumpMessages();
     EXPECT_EQ (restoredChanges.count, 1);
@@ -89,7 +89,7 @@ TEST_F (PluginState, blobLayoutIsTheBinaryXmlWrapper)
 TEST_F (PluginState, unreadableOrForeignBlobsChangeNothing)
 {
     quillfern::test::setDistinctValues (processor);
-    processor.presetManager.presetPath = "/presets/User/Kept.qf";
+    processor.presetManager.setPresetPath ("/presets/User/Kept.qf");
     const auto before = stateOf (processor);
 
     const auto valid = wrap (stateText ("/elsewhere.qf", parametersXml ("<PARAM id=\"Speed\" value=\"9\"/>")));
@@ -150,7 +150,7 @@ TEST_F (PluginState, malformedUtf8IsRefusedSoThatTheNextSaveRestores)
         QuillfernTemplateAudioProcessor instance;
         instance.presetManager.presentAlert = [] (const juce::MessageBoxOptions&) {};
         quillfern::test::setDistinctValues (instance);
-        instance.presetManager.presetPath = "/presets/User/Kept.qf";
+        instance.presetManager.setPresetPath ("/presets/User/Kept.qf");
         const auto before = stateOf (instance);
 
         const auto text = stateText ("/presets/User/Name.qf", parametersXml ("<PARAM id=\"Speed\" value=\"9\"/>"));
@@ -184,18 +184,18 @@ TEST_F (PluginState, malformedUtf8IsRefusedSoThatTheNextSaveRestores)
 TEST_F (PluginState, partialDocumentsRestoreWhatTheyHold)
 {
     quillfern::test::setDistinctValues (processor);
-    processor.presetManager.presetPath = "/presets/User/Kept.qf";
+    processor.presetManager.setPresetPath ("/presets/User/Kept.qf");
     const auto valuesBefore = plainValues (processor);
 
     // No "Parameters": only the preset path comes back.
     apply (wrap ("<Quillfern presetPath=\"/presets/Factory/Other.qf\"/>"));
     EXPECT_EQ (plainValues (processor), valuesBefore);
-    EXPECT_EQ (processor.presetManager.presetPath, "/presets/Factory/Other.qf");
+    EXPECT_EQ (processor.presetManager.getPresetPath(), "/presets/Factory/Other.qf");
     EXPECT_TRUE (quillfern::test::pumpMessagesUntil ([&] { return changes.count == 1; }));
 
     // An empty path keeps the current one and sends nothing; a missing PanDepth returns to its default.
     apply (wrap (stateText ("", parametersXml ("<PARAM id=\"Speed\" value=\"0.5\"/><PARAM id=\"PanSource\" value=\"2\"/>"))));
-    EXPECT_EQ (processor.presetManager.presetPath, "/presets/Factory/Other.qf");
+    EXPECT_EQ (processor.presetManager.getPresetPath(), "/presets/Factory/Other.qf");
     EXPECT_FLOAT_EQ (quillfern::test::plainValue (processor, kParameter_Speed), 0.5f);
     EXPECT_FLOAT_EQ (quillfern::test::plainValue (processor, kParameter_PanSource), 2.0f);
     EXPECT_FLOAT_EQ (quillfern::test::plainValue (processor, kParameter_PanDepth), 100.0f);
@@ -207,13 +207,13 @@ TEST_F (PluginState, partialDocumentsRestoreWhatTheyHold)
     auto longLength = wrap (stateText ("/presets/User/Long.qf", parametersXml ("<PARAM id=\"Speed\" value=\"7\"/>")));
     static_cast<juce::uint32*> (longLength.getData())[1] = 1u << 30;
     apply (longLength);
-    EXPECT_EQ (processor.presetManager.presetPath, "/presets/User/Long.qf");
+    EXPECT_EQ (processor.presetManager.getPresetPath(), "/presets/User/Long.qf");
     EXPECT_FLOAT_EQ (quillfern::test::plainValue (processor, kParameter_Speed), 7.0f);
 
     // An enormous path is kept as it is.
     const auto hugePath = "/" + juce::String::repeatedString ("x", 1 << 20) + ".qf";
     apply (wrap (stateText (hugePath, {})));
-    EXPECT_EQ (processor.presetManager.presetPath, hugePath);
+    EXPECT_EQ (processor.presetManager.getPresetPath(), hugePath);
 }
 
 TEST_F (PluginState, parameterValuesFromABlobStayWithinTheirRanges)

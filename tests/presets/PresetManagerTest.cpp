@@ -49,8 +49,8 @@ protected:
 
 TEST_F (PresetLibrary, aFreshInstanceNamesTheDefaultPresetWithoutLoadingIt)
 {
-    EXPECT_EQ (presets.presetPath, kDefaultPresetPath);
-    EXPECT_EQ (juce::File (presets.presetPath).getFileNameWithoutExtension(), "Default");
+    EXPECT_EQ (presets.getPresetPath(), kDefaultPresetPath);
+    EXPECT_EQ (juce::File (presets.getPresetPath()).getFileNameWithoutExtension(), "Default");
 #if JUCE_LINUX
     EXPECT_EQ (kProductPresetPath, "~/.local/share/Quillfern/Orvel v3/Presets");
     EXPECT_EQ (kDefaultPresetPath, "~/.local/share/Quillfern/Orvel v3/Presets/Factory/Default.qf");
@@ -61,7 +61,7 @@ TEST_F (PresetLibrary, aFreshInstanceNamesTheDefaultPresetWithoutLoadingIt)
 TEST_F (PresetLibrary, filesThatAreNotPresetsChangeNothingAndSayWhy)
 {
     quillfern::test::setDistinctValues (processor);
-    presets.presetPath = "/kept/Current.qf";
+    presets.setPresetPath ("/kept/Current.qf");
     const auto before = plainValues (processor);
 
     const auto folder = temporary.folder;
@@ -124,7 +124,7 @@ TEST_F (PresetLibrary, filesThatAreNotPresetsChangeNothingAndSayWhy)
         quillfern::test::withPermissionBitsEnforced ([&] { presets.loadPreset (file); });
 
         quillfern::test::expectValuesNear (plainValues (processor), before);
-        EXPECT_EQ (presets.presetPath, "/kept/Current.qf") << c.name;
+        EXPECT_EQ (presets.getPresetPath(), "/kept/Current.qf") << c.name;
         // Every file that does not load is named to the user, with the reason.
         ASSERT_EQ (alerts.size(), 1u) << c.name;
         EXPECT_EQ (alerts.front().getMessage(),
@@ -167,7 +167,7 @@ TEST_F (PresetLibrary, aPresetNamingSomeParametersSetsTheRestToTheirDefaults)
         EXPECT_FLOAT_EQ (quillfern::test::plainValue (processor, kParameter_Intensity), 100.0f) << version;
         EXPECT_FLOAT_EQ (quillfern::test::plainValue (processor, kParameter_FlangerSource), 2.0f) << version;
         EXPECT_FLOAT_EQ (quillfern::test::plainValue (processor, kParameter_PitchDepth), 0.0f) << version;
-        EXPECT_EQ (presets.presetPath, file.getFullPathName());
+        EXPECT_EQ (presets.getPresetPath(), file.getFullPathName());
         quillfern::test::setDistinctValues (processor);
     }
 
@@ -187,8 +187,8 @@ TEST_F (PresetLibrary, severalLoadsBeforeTheMessageLoopRunsBringOneNotification)
     EXPECT_TRUE (quillfern::test::pumpMessagesUntil ([&] { return changes.count > 0; }));
     quillfern::test::pumpMessages();
     EXPECT_EQ (changes.count, 1);
-    EXPECT_EQ (presets.presetPath, a.getFullPathName());
-    EXPECT_TRUE (juce::File::isAbsolutePath (presets.presetPath));
+    EXPECT_EQ (presets.getPresetPath(), a.getFullPathName());
+    EXPECT_TRUE (juce::File::isAbsolutePath (presets.getPresetPath()));
 }
 
 TEST_F (PresetLibrary, loadingThroughTheHomeFolderGivesTheAbsolutePath)
@@ -200,8 +200,8 @@ TEST_F (PresetLibrary, loadingThroughTheHomeFolderGivesTheAbsolutePath)
     presets.loadPreset (juce::File (kDefaultPresetPath));
 
     EXPECT_FLOAT_EQ (quillfern::test::plainValue (processor, kParameter_Speed), 5.0f);
-    EXPECT_FALSE (presets.presetPath.contains ("~"));
-    EXPECT_EQ (presets.presetPath, temporary.folder.getChildFile (".local/share/Quillfern/Orvel v3/Presets/Factory/Default.qf").getFullPathName());
+    EXPECT_FALSE (presets.getPresetPath().contains ("~"));
+    EXPECT_EQ (presets.getPresetPath(), temporary.folder.getChildFile (".local/share/Quillfern/Orvel v3/Presets/Factory/Default.qf").getFullPathName());
 }
 
 TEST_F (PresetLibrary, theListHoldsOnlyPresetFilesDirectlyInTheCurrentFolder)
@@ -221,7 +221,7 @@ TEST_F (PresetLibrary, theListHoldsOnlyPresetFilesDirectlyInTheCurrentFolder)
     ASSERT_EQ (mkfifo (temporary.folder.getChildFile ("Presets/Factory/Pipe.qf").getFullPathName().toRawUTF8(), 0644), 0);
     ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (temporary.folder.getChildFile ("Presets/Factory/Zero.qf"), false));
 
-    presets.presetPath = current.getFullPathName();
+    presets.setPresetPath (current.getFullPathName());
     juce::StringArray names;
 
     for (const auto& file : presets.getPresetList())
@@ -232,7 +232,7 @@ TEST_F (PresetLibrary, theListHoldsOnlyPresetFilesDirectlyInTheCurrentFolder)
     expected.sort (false);
     EXPECT_EQ (names, expected);
 
-    presets.presetPath = temporary.folder.getChildFile ("Missing/Default.qf").getFullPathName();
+    presets.setPresetPath (temporary.folder.getChildFile ("Missing/Default.qf").getFullPathName());
     EXPECT_TRUE (presets.getPresetList().isEmpty());
 }
 
@@ -264,7 +264,7 @@ TEST_F (PresetLibrary, aSavedPresetHasTheFileFormatAndLoadsBackToTheSameValues)
     fresh.presetManager.presentAlert = [] (const juce::MessageBoxOptions&) { FAIL() << "unexpected alert"; };
     fresh.presetManager.loadPreset (file);
     quillfern::test::expectValuesNear (plainValues (fresh), quillfern::test::distinctValues());
-    EXPECT_EQ (fresh.presetManager.presetPath, file.getFullPathName());
+    EXPECT_EQ (fresh.presetManager.getPresetPath(), file.getFullPathName());
 
     // Writing fails into a folder that cannot exist; nothing is left behind.
     EXPECT_FALSE (writePresetFile (*document, writeFile ("Blocker", "x").getChildFile ("Inside.qf")));

@@ -79,7 +79,7 @@ TEST (PresetDialog, savingOverAPresetAsksInABoxThatGoesWithTheBar)
         EXPECT_TRUE (quillfern::test::pumpMessagesUntil ([] { return openAlertWindow() == nullptr; })) << "the box closed";
         quillfern::test::pumpMessages (50);
         EXPECT_EQ (mine.loadFileAsString() != "old bytes", c.replaced);
-        EXPECT_EQ (juce::File (processor.presetManager.presetPath) == mine, c.replaced);
+        EXPECT_EQ (juce::File (processor.presetManager.getPresetPath()) == mine, c.replaced);
     }
 }
 
@@ -113,7 +113,7 @@ TEST (PresetDialog, aSaveIntoTheFactoryFolderIsRefusedInABox)
         EXPECT_EQ (userPreset.existsAsFile(), juce::String (press) != "Cancel");
     }
 
-    EXPECT_EQ (juce::File (processor.presetManager.presetPath), userPreset);
+    EXPECT_EQ (juce::File (processor.presetManager.getPresetPath()), userPreset);
 }
 
 template <typename ComponentType>
@@ -202,13 +202,13 @@ TEST (PresetDialog, japaneseNamesShowInTheDialogsAndBoxes)
           } },
         { "the box asking to replace it", [&]() -> juce::Component*
           {
-              bar->saveChosenFile (juce::File (processor.presetManager.presetPath));
+              bar->saveChosenFile (juce::File (processor.presetManager.getPresetPath()));
               quillfern::test::pumpMessagesUntil ([] { return openAlertWindow() != nullptr; });
               return openAlertWindow();
           } },
         { "the warning box for a preset that does not load", [&]() -> juce::Component*
           {
-              bar->loadChosenFile (juce::File (processor.presetManager.presetPath)); // its text is no preset
+              bar->loadChosenFile (juce::File (processor.presetManager.getPresetPath())); // its text is no preset
               quillfern::test::pumpMessagesUntil ([] { return openAlertWindow() != nullptr; });
               return openAlertWindow();
           } },
@@ -227,7 +227,7 @@ TEST (PresetDialog, japaneseNamesShowInTheDialogsAndBoxes)
             ASSERT_TRUE (file.getParentDirectory().createDirectory());
             ASSERT_TRUE (file.replaceWithText ("same size"));
             ASSERT_TRUE (file.setLastModificationTime (modified));
-            processor.presetManager.presetPath = file.getFullPathName();
+            processor.presetManager.setPresetPath (file.getFullPathName());
 
             auto* component = view.open();
             ASSERT_NE (component, nullptr) << "opened";
@@ -267,7 +267,7 @@ TEST (PresetDialog, oneDialogAtATimeAndNoneOutlivesTheBar)
     bar.reset();
     quillfern::test::pumpMessages (100);
     EXPECT_EQ (openFileDialogs(), 0);
-    EXPECT_EQ (juce::File (processor.presetManager.presetPath), juce::File (quillfern::kDefaultPresetPath))
+    EXPECT_EQ (juce::File (processor.presetManager.getPresetPath()), juce::File (quillfern::kDefaultPresetPath))
         << "the dismissed dialog's callback never ran";
 }
 } // namespace

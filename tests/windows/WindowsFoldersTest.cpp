@@ -44,7 +44,7 @@ TEST (WindowsFolders, factoryBankInTheCommonFilesFolderLoadsAndSavesIntoUser)
     ASSERT_FALSE (installed.isEmpty()) << ORVEL_FACTORY_PRESETS;
 
     QuillfernTemplateAudioProcessor processor;
-    const juce::File defaultPreset (processor.presetManager.presetPath);
+    const juce::File defaultPreset (processor.presetManager.getPresetPath());
     const auto presetRoot = juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory)
                                 .getChildFile ("Common Files/Quillfern/Orvel v3/Presets");
     EXPECT_EQ (defaultPreset, presetRoot.getChildFile ("Factory/Default.qf")) << defaultPreset.getFullPathName();
@@ -71,7 +71,7 @@ TEST (WindowsFolders, factoryBankInTheCommonFilesFolderLoadsAndSavesIntoUser)
 
     // The save dialog opens in User both for the built-in default path and for a
     // preset loaded from the folder, whose path Windows spells with backslashes.
-    processor.presetManager.presetPath = kDefaultPresetPath;
+    processor.presetManager.setPresetPath (kDefaultPresetPath);
     auto proposed = controller.getSaveStartingFile();
     EXPECT_EQ (proposed, presetRoot.getChildFile ("User/Default.qf")) << proposed.getFullPathName();
 
@@ -86,7 +86,7 @@ TEST (WindowsFolders, factoryBankInTheCommonFilesFolderLoadsAndSavesIntoUser)
     speed->setValueNotifyingHost (0.75f);
     controller.saveChosenFile (saved);
     ASSERT_TRUE (saved.existsAsFile());
-    EXPECT_EQ (juce::File (processor.presetManager.presetPath), saved);
+    EXPECT_EQ (juce::File (processor.presetManager.getPresetPath()), saved);
 
     speed->setValueNotifyingHost (0.1f);
     EXPECT_EQ (processor.presetManager.tryLoadPreset (saved), juce::String());
