@@ -182,14 +182,14 @@ void QuillfernTemplateAudioProcessor::parameterChanged (const juce::String&, flo
 // host gets.
 void QuillfernTemplateAudioProcessor::resendParameterValuesToHost() noexcept
 {
-    if (! parameterValuesForHostPending.exchange (false))
+    // A plain load first: most blocks have no news, and need no locked exchange.
+    if (! parameterValuesForHostPending.load (std::memory_order_relaxed) || ! parameterValuesForHostPending.exchange (false))
         return;
 
     for (auto* parameter : getParameters())
         parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
-// A bypassed block is still the wrapper's moment to send the host what it kept.
 // The current preset changed (loaded, saved or restored; delivered on the message thread):
 // hosts that show the program in a menu of their own follow it. The VST3 wrapper tells the
 // host only when the program differs from the one it last reported.
@@ -198,6 +198,7 @@ void QuillfernTemplateAudioProcessor::changeListenerCallback (juce::ChangeBroadc
     updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
+// A bypassed block is still the wrapper's moment to send the host what it kept.
 void QuillfernTemplateAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     resendParameterValuesToHost();

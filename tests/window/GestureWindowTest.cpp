@@ -23,7 +23,6 @@
 // gesture (IComponentHandler beginEdit ... endEdit) per parameter it changes.
 namespace
 {
-
 juce::File builtBundle() { return quillfern::test::vst3BundleOf (juce::File (ORVEL_VST3_BINARY)); }
 
 // The pointer and the keyboard, as a user works them; the editor runs on this thread's

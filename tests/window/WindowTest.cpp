@@ -17,7 +17,6 @@
 
 namespace
 {
-
 juce::File builtBundle() { return quillfern::test::vst3BundleOf (juce::File (ORVEL_VST3_BINARY)); }
 
 // A connection of the test's own to the display, for what a user does: look and click.
