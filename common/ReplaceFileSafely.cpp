@@ -1,4 +1,4 @@
-#include "presets/ReplaceFileSafely.h"
+#include "common/ReplaceFileSafely.h"
 
 #if ! JUCE_WINDOWS
  #include <cerrno>

@@ -1,7 +1,12 @@
 #include "preferences/PreferenceManager.h"
 
+#include "common/ReplaceFileSafely.h"
 #include "common/SmallRegularFile.h"
 #include "common/UntrustedXml.h"
+
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
 
 namespace quillfern
 {
@@ -41,6 +46,23 @@ bool isSafeToOpen (const juce::File& file)
             return false;
 
     return true;
+}
+
+// Someone took the write permission away on purpose (to pin the size, say). A save through
+// a temporary and a rename would replace the file regardless, and for root the permission
+// bits alone stop nothing: honour the bits themselves.
+bool isWriteProtected (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return false;
+
+   #if JUCE_WINDOWS
+    return ! file.hasWriteAccess();
+   #else
+    struct stat info;
+    return ! file.hasWriteAccess()
+        || (::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0);
+   #endif
 }
 } // namespace
 
@@ -91,35 +113,6 @@ juce::PropertiesFile* PreferenceManager::getValidUserSettings()
                                                             : properties.getUserSettings();
     return settings != nullptr && settings->isValidFile() ? settings : nullptr;
 }
-} // namespace quillfern
-
-#include "presets/ReplaceFileSafely.h"
-
-#if ! JUCE_WINDOWS
- #include <sys/stat.h>
-#endif
-
-namespace quillfern
-{
-namespace
-{
-// Someone took the write permission away on purpose (to pin the size, say). A save through
-// a temporary and a rename would replace the file regardless, and for root the permission
-// bits alone stop nothing: honour the bits themselves.
-bool isWriteProtected (const juce::File& file)
-{
-    if (! file.existsAsFile())
-        return false;
-
-   #if JUCE_WINDOWS
-    return ! file.hasWriteAccess();
-   #else
-    struct stat info;
-    return ! file.hasWriteAccess()
-        || (::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0);
-   #endif
-}
-} // namespace
 
 juce::File PreferenceManager::getSettingsFile() const
 {

@@ -1,6 +1,6 @@
 #include "presets/PresetDocument.h"
 
-#include "presets/ReplaceFileSafely.h"
+#include "common/ReplaceFileSafely.h"
 #include "processor/ProductConstants.h"
 
 namespace quillfern
