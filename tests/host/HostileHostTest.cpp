@@ -14,23 +14,13 @@
 
 namespace
 {
-juce::File builtBundle() { return quillfern::test::vst3BundleOf (juce::File (ORVEL_VST3_BINARY)); }
-
 class HostileHost : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        const auto pluginFile = quillfern::test::scanForPluginFile (format, builtBundle());
-        ASSERT_TRUE (pluginFile.isNotEmpty()) << "no plug-in found beside " << builtBundle().getFullPathName();
-
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, pluginFile);
-        ASSERT_EQ (found.size(), 1);
-
-        juce::String error;
-        instance = format.createInstanceFromDescription (*found[0], 44100.0, 512, error);
-        ASSERT_NE (instance, nullptr) << error;
+        instance = quillfern::test::loadVst3 (format, quillfern::test::builtVst3Bundle(), 44100.0, 512);
+        ASSERT_NE (instance, nullptr);
     }
 
     void TearDown() override

@@ -16,27 +16,13 @@
 
 namespace
 {
-juce::File builtBundle() { return quillfern::test::vst3BundleOf (juce::File (ORVEL_VST3_BINARY)); }
-
 class Vst3Host : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        const auto bundle = builtBundle();
-        ASSERT_TRUE (bundle.isDirectory()) << "VST3 bundle missing: " << bundle.getFullPathName();
-
-        const auto pluginFile = quillfern::test::scanForPluginFile (format, bundle);
-        ASSERT_TRUE (pluginFile.isNotEmpty()) << "no plug-in found in " << bundle.getParentDirectory().getFullPathName();
-
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, pluginFile);
-        ASSERT_EQ (found.size(), 1) << "the bundle must publish exactly one plug-in";
-        description = *found[0];
-
-        juce::String error;
-        instance = format.createInstanceFromDescription (description, 44100.0, 512, error);
-        ASSERT_NE (instance, nullptr) << error;
+        instance = quillfern::test::loadVst3 (format, quillfern::test::builtVst3Bundle(), 44100.0, 512, &description);
+        ASSERT_NE (instance, nullptr);
     }
 
     void TearDown() override

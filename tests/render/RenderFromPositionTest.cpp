@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "support/MessageLoop.h"
+#include "support/PluginScan.h"
 #include "support/TestPlayHead.h"
 #include "processor/PluginProcessor.h"
 
@@ -33,16 +34,8 @@ const Setting settings[] {
 juce::AudioBuffer<float> playInVst3 (const juce::AudioBuffer<float>& input, double startSeconds, double bpm,
                                      const char* motion = "Song", int preRollSamples = 0)
 {
-    const auto bundle = juce::File (ORVEL_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
     juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle.getFullPathName());
-
-    if (found.size() != 1)
-        return {};
-
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
+    auto instance = loadVst3 (format, builtVst3Bundle(), sampleRate, blockSize);
 
     if (instance == nullptr)
         return {};

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "support/MessageLoop.h"
+#include "support/PluginScan.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -58,16 +59,8 @@ std::vector<float> expectedNormalisedValues()
 juce::AudioBuffer<float> processThroughVst3 (const juce::AudioBuffer<float>& input, double sampleRate,
                                              int blockSize, int tailSamples, const std::vector<float>& values)
 {
-    const auto bundle = juce::File (ORVEL_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
     juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle.getFullPathName());
-
-    if (found.size() != 1)
-        return {};
-
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
+    auto instance = loadVst3 (format, builtVst3Bundle(), sampleRate, blockSize);
 
     if (instance == nullptr)
         return {};

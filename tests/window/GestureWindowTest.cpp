@@ -23,8 +23,6 @@
 // gesture (IComponentHandler beginEdit ... endEdit) per parameter it changes.
 namespace
 {
-juce::File builtBundle() { return quillfern::test::vst3BundleOf (juce::File (ORVEL_VST3_BINARY)); }
-
 // The pointer and the keyboard, as a user works them; the editor runs on this thread's
 // message loop, so every step lets it take in the events before the next.
 struct User
@@ -240,16 +238,8 @@ protected:
             ASSERT_TRUE (file.replaceWithData (bank.getData (i).getData(), bank.getData (i).getSize()));
         }
 
-        const auto bundle = builtBundle();
-        ASSERT_TRUE (bundle.isDirectory()) << "VST3 bundle missing: " << bundle.getFullPathName();
-
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, bundle.getFullPathName());
-        ASSERT_EQ (found.size(), 1);
-
-        juce::String error;
-        instance = format.createInstanceFromDescription (*found[0], 44100.0, 256, error);
-        ASSERT_NE (instance, nullptr) << error;
+        instance = quillfern::test::loadVst3 (format, quillfern::test::builtVst3Bundle(), 44100.0, 256);
+        ASSERT_NE (instance, nullptr);
 
         editor.reset (instance->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);

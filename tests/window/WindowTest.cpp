@@ -17,8 +17,6 @@
 
 namespace
 {
-juce::File builtBundle() { return quillfern::test::vst3BundleOf (juce::File (ORVEL_VST3_BINARY)); }
-
 // A connection of the test's own to the display, for what a user does: look and click.
 struct Screen
 {
@@ -134,16 +132,8 @@ protected:
         // Like a DAW, the host brings up its windowing before loading the plug-in.
         ASSERT_GT (juce::Desktop::getInstance().getDisplays().displays.size(), 0);
 
-        const auto bundle = builtBundle();
-        ASSERT_TRUE (bundle.isDirectory()) << "VST3 bundle missing: " << bundle.getFullPathName();
-
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, bundle.getFullPathName());
-        ASSERT_EQ (found.size(), 1);
-
-        juce::String error;
-        instance = format.createInstanceFromDescription (*found[0], 44100.0, 256, error);
-        ASSERT_NE (instance, nullptr) << error;
+        instance = quillfern::test::loadVst3 (format, quillfern::test::builtVst3Bundle(), 44100.0, 256);
+        ASSERT_NE (instance, nullptr);
     }
 
     void TearDown() override

@@ -10,20 +10,9 @@
 // platform's host test makes: other rates, state, the editor's window.
 namespace
 {
-juce::File builtBundle() { return quillfern::test::vst3BundleOf (juce::File (ORVEL_VST3_BINARY)); }
-
 std::unique_ptr<juce::AudioPluginInstance> loadBundle (juce::VST3PluginFormat& format, double sampleRate, int blockSize)
 {
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, quillfern::test::scanForPluginFile (format, builtBundle()));
-
-    if (found.size() != 1)
-        return {};
-
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
-    EXPECT_NE (instance, nullptr) << error;
-    return instance;
+    return quillfern::test::loadVst3 (format, quillfern::test::builtVst3Bundle(), sampleRate, blockSize);
 }
 
 // Processes the same noise through a freshly prepared plug-in and returns the output.
