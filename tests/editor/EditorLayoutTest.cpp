@@ -182,7 +182,7 @@ TEST_F (EditorLayout, childrenCarryTheirColoursShapesAndTexts)
     for (const auto& [button, shape] : shapes)
         EXPECT_EQ (button->getShape(), shape) << button->getBounds().toString();
 
-    EXPECT_EQ (e.titleLabel.getText(), "Orvel 3.0.0");
+    EXPECT_EQ (e.titleLabel.getText(), "Orvel " ORVEL_VERSION_STRING);
     EXPECT_EQ (e.titleLabel.getFont(), Fonts::title);
     EXPECT_EQ (e.titleLabel.getJustificationType(), juce::Justification (juce::Justification::left));
     EXPECT_FALSE (e.titleLabel.isEditableOnSingleClick() || e.titleLabel.isEditableOnDoubleClick());

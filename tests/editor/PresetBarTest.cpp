@@ -480,7 +480,7 @@ TEST_F (PresetBar, savingProposesTheUserFolderAndWritesExactlyTheChosenFile)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "Quillfern");
     EXPECT_EQ (xml->getStringAttribute ("product"), "Orvel v3");
-    EXPECT_EQ (xml->getStringAttribute ("version"), "3.0.0");
+    EXPECT_EQ (xml->getStringAttribute ("version"), ORVEL_VERSION_STRING);
 
     // The saved file loads back as this preset.
     processor.valueTreeState.getParameter ("Speed")->setValueNotifyingHost (0.0f);

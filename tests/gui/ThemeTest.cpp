@@ -83,6 +83,6 @@ TEST (Theme, FontsMeasureLikeTheEmbeddedFacesLoadedDirectly)
         EXPECT_EQ (direct->getStyle(), face.style);
         EXPECT_FLOAT_EQ (embedded->getHeightToPointsFactor(), direct->getHeightToPointsFactor());
         EXPECT_FLOAT_EQ (embedded->getAscent(), direct->getAscent());
-        EXPECT_FLOAT_EQ (embedded->getStringWidth ("Orvel 3.0.0"), direct->getStringWidth ("Orvel 3.0.0"));
+        EXPECT_FLOAT_EQ (embedded->getStringWidth ("Orvel " ORVEL_VERSION_STRING), direct->getStringWidth ("Orvel " ORVEL_VERSION_STRING));
     }
 }

@@ -40,7 +40,7 @@ TEST_F (Vst3Host, seesTheIdentityTheBundlePublishes)
 {
     EXPECT_EQ (description.name, "Orvel v3");
     EXPECT_EQ (description.manufacturerName, "Quillfern");
-    EXPECT_EQ (description.version, "3.0.0");
+    EXPECT_EQ (description.version, ORVEL_VERSION_STRING);
     EXPECT_EQ (description.pluginFormatName, "VST3");
     EXPECT_TRUE (description.category.contains ("Fx")) << description.category;
     EXPECT_FALSE (description.isInstrument);

@@ -103,11 +103,11 @@ TEST_F (PresetLibrary, filesThatAreNotPresetsChangeNothingAndSayWhy)
         { "Overlong", withBytes (presetText ("product=\"Orvel v3\"", speed ("9")), "\xc0\xaf"), "not XML" },
         { "Entity", text ("<!DOCTYPE Quillfern [ <!ENTITY v \"9\"> ]>" + presetText ("product=\"Orvel v3\"", speed ("&v;"))), "not XML" },
         { "Repeated", text (presetText ("product=\"Orvel v3\"", "<PARAM id=\"Speed\" value=\"9\" value=\"2\"/>")), "not XML" },
-        { "No Parameters", text ("<Quillfern product=\"Orvel v3\" version=\"3.0.0\"><Other/></Quillfern>"), "no parameters" },
+        { "No Parameters", text ("<Quillfern product=\"Orvel v3\" version=\"" ORVEL_VERSION_STRING "\"><Other/></Quillfern>"), "no parameters" },
         { "Other Maker", text (presetText ("product=\"Orvel v3\"", speed ("9")).replace ("Quillfern", "Brambleworks")), "incompatible format" },
         { "Lower Case Maker", text (presetText ("product=\"Orvel v3\"", speed ("9")).replace ("Quillfern", "quillfern")), "incompatible format" },
-        { "Other Product", text (presetText ("product=\"Orvel v2\" version=\"3.0.0\"", speed ("9"))), "incompatible format" },
-        { "No Product", text (presetText ("version=\"3.0.0\"", speed ("9"))), "incompatible format" },
+        { "Other Product", text (presetText ("product=\"Orvel v2\" version=\"" ORVEL_VERSION_STRING "\"", speed ("9"))), "incompatible format" },
+        { "No Product", text (presetText ("version=\"" ORVEL_VERSION_STRING "\"", speed ("9"))), "incompatible format" },
     };
 
     for (const auto& c : cases)
@@ -154,7 +154,7 @@ TEST_F (PresetLibrary, aPresetNamingSomeParametersSetsTheRestToTheirDefaults)
 {
     quillfern::test::setDistinctValues (processor);
 
-    for (auto* version : { "version=\"3.0.0\"", "version=\"1.0.0\"", "version=\"anything\"", "" })
+    for (auto* version : { "version=\"" ORVEL_VERSION_STRING "\"", "version=\"1.0.0\"", "version=\"anything\"", "" })
     {
         const auto file = writeFile ("Factory/Partial.qf",
                                      presetText (juce::String ("product=\"Orvel v3\" ") + version,
@@ -247,11 +247,11 @@ TEST_F (PresetLibrary, aSavedPresetHasTheFileFormatAndLoadsBackToTheSameValues)
     ASSERT_TRUE (writePresetFile (*document, file));
 
     const auto text = file.loadFileAsString();
-    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Quillfern product=\"Orvel v3\" version=\"3.0.0\">\r\n"));
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Quillfern product=\"Orvel v3\" version=\"" ORVEL_VERSION_STRING "\">\r\n"));
     EXPECT_EQ (text.replace ("\r\n", "").indexOfChar ('\n'), -1);
     EXPECT_EQ (text.replace ("\r\n", "").indexOfChar ('\r'), -1);
     EXPECT_TRUE (text.endsWith ("</Quillfern>\r\n"));
-    EXPECT_LT (text.indexOf (" product=\"Orvel v3\""), text.indexOf (" version=\"3.0.0\""));
+    EXPECT_LT (text.indexOf (" product=\"Orvel v3\""), text.indexOf (" version=\"" ORVEL_VERSION_STRING "\""));
 
     const auto xml = juce::parseXML (text);
     ASSERT_NE (xml, nullptr);

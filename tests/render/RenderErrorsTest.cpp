@@ -179,7 +179,7 @@ TEST_F (RenderErrors, anOutputThatIsTheInputIsRefusedAndTheInputKept)
     const auto input = file ("in.wav");
     const auto preset = file ("preset.wav"); // a preset file may carry any name
     preset.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                            "<Quillfern product=\"Orvel v3\" version=\"3.0.0\"><Parameters/></Quillfern>\n");
+                            "<Quillfern product=\"Orvel v3\" version=\"" ORVEL_VERSION_STRING "\"><Parameters/></Quillfern>\n");
     ASSERT_TRUE (file ("sub").createDirectory());
     ASSERT_TRUE (input.createSymbolicLink (file ("link.wav"), false));
     ASSERT_EQ (link (input.getFullPathName().toRawUTF8(), file ("hard.wav").getFullPathName().toRawUTF8()), 0);

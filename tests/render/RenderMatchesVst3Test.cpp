@@ -14,7 +14,7 @@ using namespace quillfern::test;
 
 const char* const presetText =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<Quillfern product=\"Orvel v3\" version=\"3.0.0\">\n"
+    "<Quillfern product=\"Orvel v3\" version=\"" ORVEL_VERSION_STRING "\">\n"
     "  <Parameters>\n"
     "    <PARAM id=\"Speed\" value=\"4.5\"/>\n"
     "    <PARAM id=\"FilterDepth\" value=\"-60\"/>\n"

@@ -1,5 +1,7 @@
 #include "RenderFixture.h"
 
+#include "support/TestSignals.h"
+
 #include <cmath>
 #include <map>
 
@@ -9,21 +11,8 @@ using namespace quillfern::test;
 
 juce::String presetText (const juce::String& parameters)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Quillfern product=\"Orvel v3\" version=\"3.0.0\"><Parameters>"
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Quillfern product=\"Orvel v3\" version=\"" ORVEL_VERSION_STRING "\"><Parameters>"
          + parameters + "</Parameters></Quillfern>\n";
-}
-
-bool sameAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples() || a.getNumSamples() == 0)
-        return false;
-
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            if (a.getSample (c, i) != b.getSample (c, i))
-                return false;
-
-    return true;
 }
 
 class RenderOptions : public RenderFolder
@@ -80,8 +69,8 @@ TEST_F (RenderOptions, setTakesValuesWithTheirUnits)
         const auto with = [&context] (const char* setting) { auto options = context; options.addArray ({ "--set", setting }); return options; };
 
         const auto typed = renderWith (with (c.typed));
-        EXPECT_TRUE (sameAudio (typed, renderWith (with (c.plain))));
-        EXPECT_FALSE (sameAudio (typed, defaults)) << "the setting changed nothing";
+        EXPECT_TRUE (sameSamples (typed, renderWith (with (c.plain))));
+        EXPECT_FALSE (sameSamples (typed, defaults)) << "the setting changed nothing";
     }
 
     const auto run = runRender ({ "--set", "Output=-6 Hz", file ("in.wav").getFullPathName(), file ("x.wav").getFullPathName() });
@@ -108,14 +97,14 @@ TEST_F (RenderOptions, presetByNameSearchesFactoryThenUser)
 
     const auto byPathDeep = renderWith ({ "--preset", file ("deep-copy.qf").getFullPathName() }, "deep.wav");
     const auto byPathWide = renderWith ({ "--preset", file ("wide-copy.qf").getFullPathName() }, "wide.wav");
-    ASSERT_FALSE (sameAudio (byPathDeep, byPathWide));
+    ASSERT_FALSE (sameSamples (byPathDeep, byPathWide));
 
     const struct { const char* name; const juce::AudioBuffer<float>& expected; } cases[] {
         { "Deep", byPathDeep }, { "Deep.qf", byPathDeep }, { "Wide One", byPathWide }, { "Wide One.qf", byPathWide },
     };
 
     for (const auto& c : cases)
-        EXPECT_TRUE (sameAudio (renderWith ({ "--preset", c.name }), c.expected)) << c.name;
+        EXPECT_TRUE (sameSamples (renderWith ({ "--preset", c.name }), c.expected)) << c.name;
 
     const auto missing = runRender ({ "--preset", "Nowhere", file ("in.wav").getFullPathName(), file ("x.wav").getFullPathName() });
     EXPECT_EQ (missing.exitCode, 1);
@@ -131,23 +120,23 @@ TEST_F (RenderOptions, presetByNameFallsBackToTheBuiltInBank)
     const auto shipped = juce::File (ORVEL_FACTORY_PRESETS).getChildFile ("Jet Flanger.qf");
     ASSERT_TRUE (shipped.existsAsFile());
     const auto fromFile = renderWith ({ "--preset", shipped.getFullPathName() }, "file.wav");
-    ASSERT_FALSE (sameAudio (fromFile, renderWith ({}, "defaults.wav")));
+    ASSERT_FALSE (sameSamples (fromFile, renderWith ({}, "defaults.wav")));
 
     for (const auto* name : { "Jet Flanger", "Jet Flanger.qf", "jet flanger" })
-        EXPECT_TRUE (sameAudio (renderWith ({ "--preset", name }), fromFile)) << name;
+        EXPECT_TRUE (sameSamples (renderWith ({ "--preset", name }), fromFile)) << name;
 
     const auto factory = home.getChildFile (".local/share/Quillfern/Orvel v3/Presets/Factory");
     ASSERT_TRUE (factory.createDirectory());
     factory.getChildFile ("Jet Flanger.qf").replaceWithText (presetText ("<PARAM id=\"PitchDepth\" value=\"80.0\"/>"));
     file ("deep.qf").replaceWithText (presetText ("<PARAM id=\"PitchDepth\" value=\"80.0\"/>"));
-    EXPECT_TRUE (sameAudio (renderWith ({ "--preset", "Jet Flanger" }), renderWith ({ "--preset", file ("deep.qf").getFullPathName() }, "deep.wav")));
+    EXPECT_TRUE (sameSamples (renderWith ({ "--preset", "Jet Flanger" }), renderWith ({ "--preset", file ("deep.qf").getFullPathName() }, "deep.wav")));
 }
 
 TEST_F (RenderOptions, versionAndParameterListWithUnits)
 {
     const auto version = runRender ({ "--version" });
     EXPECT_EQ (version.exitCode, 0);
-    EXPECT_EQ (version.output, "Orvel v3 3.0.0\n");
+    EXPECT_EQ (version.output, "Orvel v3 " ORVEL_VERSION_STRING "\n");
 
     const auto list = runRender ({ "--list-parameters" });
     EXPECT_EQ (list.exitCode, 0);

@@ -19,6 +19,22 @@ inline juce::AudioBuffer<float> makeNoise (int channels, int samples, juce::int6
     return buffer;
 }
 
+/** The same channels and samples, bit for bit. An empty buffer, what a run that failed
+    gives, is the same as nothing.
+*/
+inline bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples() || a.getNumSamples() == 0)
+        return false;
+
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (c, i) != b.getSample (c, i))
+                return false;
+
+    return true;
+}
+
 struct SineRun
 {
     bool allFinite = true;

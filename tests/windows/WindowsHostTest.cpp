@@ -40,19 +40,6 @@ juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, double sampl
     return output;
 }
 
-bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            if (a.getSample (c, i) != b.getSample (c, i))
-                return false;
-
-    return true;
-}
-
 double level (const juce::AudioBuffer<float>& buffer)
 {
     return buffer.getRMSLevel (0, 0, buffer.getNumSamples()) + buffer.getRMSLevel (1, 0, buffer.getNumSamples());
@@ -102,8 +89,8 @@ TEST_F (WindowsHost, restoredStateRendersTheSameSamplesAtBothRates)
         const auto fromRestored = render (*restored, rate, 256, 40);
         const auto atDefaults = render (*untouched, rate, 256, 40);
         EXPECT_GT (level (fromOriginal), 0.0);
-        EXPECT_TRUE (sameSamples (fromOriginal, fromRestored)) << "the restored instance renders differently";
-        EXPECT_FALSE (sameSamples (fromOriginal, atDefaults)) << "the changed settings did not reach the audio";
+        EXPECT_TRUE (quillfern::test::sameSamples (fromOriginal, fromRestored)) << "the restored instance renders differently";
+        EXPECT_FALSE (quillfern::test::sameSamples (fromOriginal, atDefaults)) << "the changed settings did not reach the audio";
     }
 }
 
