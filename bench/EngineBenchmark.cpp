@@ -9,6 +9,7 @@
 #include "engine/TrailHistory.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
+#include "support/EngineTestHelpers.h"
 #include "support/TestSignals.h"
 #include "CycleCount.h"
 
@@ -38,20 +39,9 @@ void setRealTimeFactor (benchmark::State& state, int blockSize, double sampleRat
 */
 struct ProcessorRig
 {
-    ProcessorRig (double sampleRate, int blockSize) : input (makeNoise (blockSize)), buffer (2, blockSize)
+    ProcessorRig (double sampleRate, int blockSize)
+        : processor (quillfern::test::makePrepared (sampleRate, blockSize)), input (makeNoise (blockSize)), buffer (2, blockSize)
     {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (juce::AudioChannelSet::stereo());
-        layout.outputBuses.add (juce::AudioChannelSet::stereo());
-        processor.setBusesLayout (layout);
-        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-        processor.prepareToPlay (sampleRate, blockSize);
-    }
-
-    void set (const juce::String& id, float plain)
-    {
-        auto* parameter = processor.valueTreeState.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
     }
 
     /** Moves the smoothed parameters the way JUCE's VST3 wrapper applies a host's change
@@ -62,7 +52,7 @@ struct ProcessorRig
     {
         if (smoothed[0] == nullptr)
             for (size_t k = 0; k < smoothed.size(); ++k)
-                smoothed[k] = processor.valueTreeState.getParameter (*smoothedParameters()[k]);
+                smoothed[k] = processor->valueTreeState.getParameter (*smoothedParameters()[k]);
 
         for (size_t k = 0; k < smoothed.size(); ++k)
             smoothed[k]->setValueNotifyingHost (smoothed[k]->convertTo0to1 (k == 0 ? intensity : depth));
@@ -70,10 +60,10 @@ struct ProcessorRig
 
     void setAll (float speed, float depth)
     {
-        set (quillfern::kParameter_Speed, speed);
+        quillfern::test::setPlain (*processor, quillfern::kParameter_Speed, speed);
 
         for (auto* id : smoothedParameters())
-            set (*id, id == &quillfern::kParameter_Intensity ? 100.0f : depth);
+            quillfern::test::setPlain (*processor, *id, id == &quillfern::kParameter_Intensity ? 100.0f : depth);
     }
 
     void processOnce()
@@ -81,7 +71,7 @@ struct ProcessorRig
         const auto blockSize = buffer.getNumSamples();
         buffer.copyFrom (0, 0, input, 0, 0, blockSize);
         buffer.copyFrom (1, 0, input, 1, 0, blockSize);
-        processor.processBlock (buffer, midi);
+        processor->processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
         benchmark::ClobberMemory();
     }
@@ -92,7 +82,7 @@ struct ProcessorRig
                  &quillfern::kParameter_FlangerDepth, &quillfern::kParameter_LevelDepth, &quillfern::kParameter_PanDepth };
     }
 
-    QuillfernTemplateAudioProcessor processor;
+    std::unique_ptr<QuillfernTemplateAudioProcessor> processor;
     std::array<juce::RangedAudioParameter*, 6> smoothed {}; // in the order of smoothedParameters()
     juce::AudioBuffer<float> input, buffer;
     juce::MidiBuffer midi;
@@ -107,7 +97,7 @@ void processBlock (benchmark::State& state)
 
     ProcessorRig rig (sampleRate, blockSize);
     rig.setAll ((float) state.range (2), (float) state.range (3));
-    rig.processor.reset();
+    rig.processor->reset();
 
     const CycleCount cycles;
 
@@ -134,7 +124,7 @@ void processBlockInState (benchmark::State& state)
 
     ProcessorRig rig (sampleRate, blockSize);
     rig.setAll (10.0f, 100.0f);
-    rig.processor.reset();
+    rig.processor->reset();
     rig.processOnce();
 
     if (parameterState == ParameterState::touched)

@@ -57,23 +57,17 @@ TEST (BlockFrame, identityAndPrograms)
 }
 
 using quillfern::test::makeNoise;
+using quillfern::test::makePrepared;
+using quillfern::test::sameSamples;
 
-std::unique_ptr<QuillfernTemplateAudioProcessor> makePrepared (const juce::AudioChannelSet& in,
-                                                               const juce::AudioChannelSet& out,
-                                                               int blockSize)
-{
-    auto processor = std::make_unique<QuillfernTemplateAudioProcessor>();
-    EXPECT_TRUE (processor->setBusesLayout (makeLayout (in, out)));
-    processor->setRateAndBufferSizeDetails (44100.0, blockSize);
-    processor->prepareToPlay (44100.0, blockSize);
-    return processor;
-}
+const auto stereo = juce::AudioChannelSet::stereo();
+const auto mono = juce::AudioChannelSet::mono();
 
 TEST (BlockFrame, inPlaceAndSeparateHostBuffersGiveTheSameOutput)
 {
     constexpr int blockSize = 256;
-    auto inPlace = makePrepared (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo(), blockSize);
-    auto separate = makePrepared (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo(), blockSize);
+    auto inPlace = makePrepared (44100.0, blockSize, stereo, stereo);
+    auto separate = makePrepared (44100.0, blockSize, stereo, stereo);
 
     for (int block = 0; block < 8; ++block)
     {
@@ -97,8 +91,8 @@ TEST (BlockFrame, inPlaceAndSeparateHostBuffersGiveTheSameOutput)
 TEST (BlockFrame, monoInputFeedsBothOutputChannelsAndMonoOutputSkipsPan)
 {
     constexpr int blockSize = 128;
-    auto monoToStereo = makePrepared (juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo(), blockSize);
-    auto monoToMono = makePrepared (juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono(), blockSize);
+    auto monoToStereo = makePrepared (44100.0, blockSize, mono, stereo);
+    auto monoToMono = makePrepared (44100.0, blockSize, mono, mono);
     EXPECT_EQ (monoToStereo->getTotalNumInputChannels(), 1);
     EXPECT_EQ (monoToStereo->getTotalNumOutputChannels(), 2);
 
@@ -125,27 +119,80 @@ TEST (BlockFrame, monoInputFeedsBothOutputChannelsAndMonoOutputSkipsPan)
     }
 }
 
-TEST (BlockFrame, secondPrepareLeavesOneWorkingSetOfBuffers)
+// A second prepareToPlay for longer blocks sizes the buffers for them: each block runs whole
+// and renders what the same instance prepared again for short blocks renders in pieces,
+// while the modulation moves every stage. (That the instance then holds one set of buffers
+// is checked where allocations are counted, with the real-time tests.)
+TEST (BlockFrame, aSecondPrepareSizesTheBuffersForItsBlockLength)
 {
-    constexpr int blockSize = 512;
-    auto processor = makePrepared (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo(), 64);
-    processor->prepareToPlay (44100.0, blockSize);
-
-    auto buffer = makeNoise (2, blockSize, 3);
+    constexpr int shortBlock = 64, longBlock = 4096;
+    auto whole = makePrepared (44100.0, shortBlock, stereo, stereo);
+    auto inPieces = makePrepared (44100.0, shortBlock, stereo, stereo);
     juce::MidiBuffer midi;
-    processor->processBlock (buffer, midi);
 
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
-            ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+    for (auto* processor : { whole.get(), inPieces.get() })
+    {
+        for (const auto& id : { quillfern::kParameter_PitchDepth, quillfern::kParameter_FilterDepth, quillfern::kParameter_FlangerDepth })
+            quillfern::test::setPlain (*processor, id, 80.0f);
+
+        for (int block = 0; block < 4; ++block)
+        {
+            auto buffer = makeNoise (2, shortBlock, 20 + block);
+            processor->processBlock (buffer, midi);
+        }
+    }
+
+    whole->prepareToPlay (44100.0, longBlock);
+    inPieces->prepareToPlay (44100.0, shortBlock);
+
+    for (int block = 0; block < 4; ++block)
+    {
+        auto ours = makeNoise (2, longBlock, 3 + block);
+        auto theirs = ours;
+        whole->processBlock (ours, midi);
+        inPieces->processBlock (theirs, midi);
+        ASSERT_TRUE (sameSamples (ours, theirs)) << "block " << block;
+    }
 }
 
+// An empty block writes nothing and leaves the stream that follows as it would be without
+// it: while the depths glide, and with a snap pending after a reset.
 TEST (BlockFrame, zeroSampleBlockIsHarmless)
 {
-    auto processor = makePrepared (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo(), 64);
-    juce::AudioBuffer<float> empty (2, 0);
-    juce::MidiBuffer midi;
-    processor->processBlock (empty, midi);
-    EXPECT_EQ (empty.getNumSamples(), 0);
+    for (const auto resetFirst : { false, true })
+    {
+        SCOPED_TRACE (resetFirst ? "after a reset" : "while gliding");
+        auto withEmpty = makePrepared (44100.0, 64, stereo, stereo);
+        auto without = makePrepared (44100.0, 64, stereo, stereo);
+        juce::MidiBuffer midi;
+
+        for (auto* processor : { withEmpty.get(), without.get() })
+        {
+            auto buffer = makeNoise (2, 64, 1);
+            processor->processBlock (buffer, midi);
+            quillfern::test::setPlain (*processor, quillfern::kParameter_PitchDepth, 90.0f);
+            quillfern::test::setPlain (*processor, quillfern::kParameter_LevelDepth, -70.0f);
+
+            if (resetFirst)
+                processor->reset();
+        }
+
+        // The block's channels point into memory whose every sample must stay as it is.
+        std::vector<float> left (8, 0.25f), right (8, -0.25f);
+        float* channels[] { left.data(), right.data() };
+        juce::AudioBuffer<float> empty (channels, 2, 0);
+        withEmpty->processBlock (empty, midi);
+        EXPECT_EQ (left, std::vector<float> (8, 0.25f));
+        EXPECT_EQ (right, std::vector<float> (8, -0.25f));
+
+        for (int block = 0; block < 4; ++block)
+        {
+            auto ours = makeNoise (2, 64, 2 + block);
+            auto theirs = ours;
+            withEmpty->processBlock (ours, midi);
+            without->processBlock (theirs, midi);
+            ASSERT_TRUE (sameSamples (ours, theirs)) << "block " << block;
+        }
+    }
 }
 } // namespace
