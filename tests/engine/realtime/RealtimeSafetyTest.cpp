@@ -125,7 +125,8 @@ struct CountingScope
     ~CountingScope() { countingOnThisThread = false; }
 };
 
-long countedAllocations (void (*work)())
+template <typename Work>
+long countedAllocations (Work&& work)
 {
     const auto before = allocationCount.load();
     {
@@ -220,12 +221,7 @@ TEST (RealtimeSafety, processBlockNeverAllocates)
                 for (int c = 0; c < channels; ++c)
                     buffer.copyFrom (c, 0, noise, c, 0, size);
 
-                const auto before = allocationCount.load();
-                {
-                    CountingScope scope;
-                    processor->processBlock (buffer, midi);
-                }
-                allocations += allocationCount.load() - before;
+                allocations += countedAllocations ([&] { processor->processBlock (buffer, midi); });
             }
 
             stop = true;
@@ -305,12 +301,7 @@ TEST (RealtimeSafety, transportJumpsSeedsAndTempoNeverAllocate)
         for (int c = 0; c < 2; ++c)
             buffer.copyFrom (c, 0, noise, c, 0, maximumBlock);
 
-        const auto before = allocationCount.load();
-        {
-            CountingScope scope;
-            processor->processBlock (buffer, midi);
-        }
-        allocations += allocationCount.load() - before;
+        allocations += countedAllocations ([&] { processor->processBlock (buffer, midi); });
 
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < maximumBlock; ++i)
@@ -380,50 +371,86 @@ TEST (RealtimeSafety, songSwitchedOnTheAudioThreadRestartsUntilItsCheckpointsAre
     juce::MidiBuffer midi;
     long allocations = 0;
 
-    const auto blockOnTheAudioThread = [&] (juce::int64 position, bool switchToSong)
+    const auto blockOnTheAudioThread = [&] (QuillfernTemplateAudioProcessor& instance, JumpingPlayHead& head,
+                                            juce::int64 position, bool switchToSong)
     {
         std::thread audio ([&]
         {
             if (switchToSong)
-                setPlain (*processor, kParameter_Motion, 2.0f);
+                setPlain (instance, kParameter_Motion, 2.0f);
 
-            playHead.position = position;
+            head.position = position;
 
             for (int c = 0; c < 2; ++c)
                 buffer.copyFrom (c, 0, noise, c, 0, maximumBlock);
 
-            const auto before = allocationCount.load();
-            {
-                CountingScope scope;
-                processor->processBlock (buffer, midi);
-            }
-            allocations += allocationCount.load() - before;
+            allocations += countedAllocations ([&] { instance.processBlock (buffer, midi); });
         });
         audio.join();
     };
 
-    blockOnTheAudioThread (target, true);
+    // A jump from before the song to the target, with or without a restart on the way.
+    const auto jumpLandsOnTheSong = [&] (QuillfernTemplateAudioProcessor& instance, JumpingPlayHead& head)
+    {
+        blockOnTheAudioThread (instance, head, -4 * maximumBlock, false);
+        blockOnTheAudioThread (instance, head, target, false);
+        return atTarget.holdsTheLatestPointOf (instance);
+    };
+
+    const auto waitUntilAJumpLandsOnTheSong = [&] (QuillfernTemplateAudioProcessor& instance, JumpingPlayHead& head)
+    {
+        for (int attempt = 0; attempt < 500; ++attempt)
+        {
+            if (jumpLandsOnTheSong (instance, head))
+                return true;
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+
+        return false;
+    };
+
+    blockOnTheAudioThread (*processor, playHead, target, true);
     EXPECT_TRUE (fromStart.holdsTheLatestPointOf (*processor));
-    std::this_thread::sleep_for (std::chrono::milliseconds (200)); // a worker would have made the first states by now
-    blockOnTheAudioThread (-4 * maximumBlock, false);
-    blockOnTheAudioThread (target, false);
+
+    // An instance switched to Song on the message thread, which starts its worker: by the time
+    // its jumps land, a worker started for the first instance would have built its checkpoints too.
+    auto control = makePrepared (rate, maximumBlock);
+    JumpingPlayHead controlHead;
+    control->setPlayHead (&controlHead);
+    setPlain (*control, kParameter_Motion, 2.0f);
+    ASSERT_TRUE (waitUntilAJumpLandsOnTheSong (*control, controlHead)) << "the control's checkpoints never came";
+
+    EXPECT_FALSE (jumpLandsOnTheSong (*processor, playHead));
     EXPECT_TRUE (fromStart.holdsTheLatestPointOf (*processor)) << "without checkpoints a jump restarts";
-    EXPECT_FALSE (atTarget.holdsTheLatestPointOf (*processor));
 
     processor->prepareToPlay (rate, maximumBlock); // the message thread: the worker starts
-    auto exact = false;
-
-    for (int attempt = 0; attempt < 500 && ! exact; ++attempt)
-    {
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        blockOnTheAudioThread (-4 * maximumBlock, false);
-        blockOnTheAudioThread (target, false);
-        exact = atTarget.holdsTheLatestPointOf (*processor);
-    }
-
-    EXPECT_TRUE (exact) << "once the checkpoints are built a jump lands on the song's state";
+    EXPECT_TRUE (waitUntilAJumpLandsOnTheSong (*processor, playHead)) << "once the checkpoints are built a jump lands on the song's state";
     EXPECT_EQ (allocations, 0);
     processor->setPlayHead (nullptr);
+    control->setPlayHead (nullptr);
+}
+
+// However often a host prepares, an instance holds one set of block buffers, of the length
+// the latest prepareToPlay announced: each prepare gives back what the one before it sized.
+TEST (InstanceHeap, aSecondPrepareLeavesOneWorkingSetOfBuffers)
+{
+    constexpr double rate = 48000.0;
+    constexpr long long oneLongBuffer = 8192 * (long long) sizeof (float);
+    auto processor = makePrepared (rate, 64);
+    const auto withShortBlocks = heldBytes.load();
+
+    processor->prepareToPlay (rate, 8192);
+    const auto withLongBlocks = heldBytes.load();
+    EXPECT_GE (withLongBlocks - withShortBlocks, 2 * (oneLongBuffer - 64 * (long long) sizeof (float))) << "the longer blocks have their buffers";
+
+    for (int prepare = 0; prepare < 20; ++prepare)
+        processor->prepareToPlay (rate, 8192);
+
+    EXPECT_LT (std::abs (heldBytes.load() - withLongBlocks), oneLongBuffer);
+
+    processor->prepareToPlay (rate, 64);
+    EXPECT_LT (std::abs (heldBytes.load() - withShortBlocks), oneLongBuffer);
 }
 
 // The song checkpoints take 127 KB at 48 kHz; an instance that never plays Song holds none.
