@@ -49,14 +49,10 @@ protected:
         folder = scratch.getChildFile ("presets $(touch marker) `touch marker2`");
         ASSERT_TRUE (folder.createDirectory());
 
-        // Records how many arguments it got and what they were; the record appears whole.
         bin = scratch.getChildFile ("bin");
         ASSERT_TRUE (bin.createDirectory());
         opener = bin.getChildFile ("xdg-open");
-        ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" + recordFile().getFullPathName() + ".part\"\n"
-                                             "/bin/mv \"" + recordFile().getFullPathName() + ".part\" \"" + recordFile().getFullPathName() + "\"\n",
-                                             false, false, "\n"));
-        ASSERT_TRUE (opener.setExecutePermission (true));
+        installOpener();
 
         const auto* path = std::getenv ("PATH");
         previousPath = path != nullptr ? path : "";
@@ -71,7 +67,44 @@ protected:
         scratch.deleteRecursively();
     }
 
+    // The stand-in records how many arguments it got, the first of them and its process ID;
+    // the record appears whole. Each run also adds its argument to a list of runs.
+    void installOpener()
+    {
+        const auto record = recordFile().getFullPathName();
+        ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + runsFile().getFullPathName() + "\"\n"
+                                             "printf '%s\\n' \"$#\" \"$1\" \"$$\" > \"" + record + ".part\"\n"
+                                             "/bin/mv \"" + record + ".part\" \"" + record + "\"\n",
+                                             false, false, "\n"));
+        ASSERT_TRUE (opener.setExecutePermission (true));
+    }
+
     juce::File recordFile() const { return scratch.getChildFile ("opened.txt"); }
+    juce::File runsFile() const { return scratch.getChildFile ("runs.txt"); }
+
+    juce::StringArray recordLines() const
+    {
+        juce::StringArray lines;
+        lines.addLines (recordFile().loadFileAsString());
+        return lines;
+    }
+
+    // Waits until the opener of the record has exited (its process gone, or a zombie of
+    // whoever is its parent).
+    bool waitForTheOpenerToExit() const
+    {
+        const auto stat = juce::File ("/proc/" + recordLines()[2] + "/stat");
+
+        for (int i = 0; i < 500; ++i)
+        {
+            if (! stat.existsAsFile() || stat.loadFileAsString().fromLastOccurrenceOf (")", false, false).trimStart().startsWithChar ('Z'))
+                return true;
+
+            juce::Thread::sleep (10);
+        }
+
+        return false;
+    }
 
     bool waitForRecord() const
     {
@@ -101,16 +134,15 @@ TEST_F (RevealFolder, opensTheFolderAsOneArgumentWithoutAShellAndLeavesNoChildBe
     EXPECT_EQ (quillfern::revealInFileManager (preset), "");
     ASSERT_TRUE (waitForRecord()) << "the opener never ran";
 
-    juce::StringArray lines;
-    lines.addLines (recordFile().loadFileAsString());
-    ASSERT_GE (lines.size(), 2);
+    const auto lines = recordLines();
+    ASSERT_GE (lines.size(), 3);
     EXPECT_EQ (lines[0], "1");
     EXPECT_EQ (lines[1], folder.getFullPathName());
     expectNoCommandRan();
 
-    // The opener has finished; it must not linger as this process's zombie (nor as any
+    // Once the opener has exited it must not linger as this process's zombie (nor as any
     // child of this process at all).
-    juce::Thread::sleep (200);
+    ASSERT_TRUE (waitForTheOpenerToExit()) << "the opener never exited";
 
     for (const auto& [pid, state] : ownChildren())
     {
@@ -149,9 +181,16 @@ TEST_F (RevealFolder, aMissingFolderOrOpenerStartsNothingAndSaysWhy)
 
         const auto problem = quillfern::revealInFileManager (c.target);
         EXPECT_TRUE (problem.contains (c.reasonContains)) << problem;
-        juce::Thread::sleep (100);
-        EXPECT_FALSE (recordFile().exists());
+
+        // A reveal that works, after the one that failed: once its opener has run and exited,
+        // an opener started for the failed one would have left its run in the list too.
+        installOpener();
+        ASSERT_EQ (quillfern::revealInFileManager (folder), "");
+        ASSERT_TRUE (waitForRecord()) << "the opener never ran";
+        ASSERT_TRUE (waitForTheOpenerToExit()) << "the opener never exited";
+        EXPECT_EQ (runsFile().loadFileAsString(), folder.getFullPathName() + "\n");
         expectNoCommandRan();
+        ASSERT_TRUE (recordFile().deleteFile() && runsFile().deleteFile());
     }
 }
 
