@@ -64,6 +64,10 @@ void StereoDelayLine::processRun (const float* inLeft, const float* inRight, flo
     int k = 0;
 
 #if QUILLFERN_LANES_SSE2
+    // The interpolation goes through Lanes.h (catmullRom<lanes::Sse4>); the rest is SSE2's own:
+    // slot numbers, truncation and the wrap are integer lanes, and the ring is read and written
+    // in 64-bit halves and shuffled between sample pairs and channels, none of which Lanes.h's
+    // float lanes have. processSample is the same arithmetic one sample at a time.
     using lanes::select;
     auto* const frames = ring.data();
     const auto ringLength = capacity;

@@ -24,10 +24,9 @@ juce::Colour segmentColour (float y) noexcept
 
 #if QUILLFERN_LANES_SSE2
 // Four lanes of overlapWithPixel.
-inline __m128 overlapWithPixel4 (__m128 low, __m128 high) noexcept
+inline lanes::Sse4 overlapWithPixel4 (lanes::Sse4 low, lanes::Sse4 high) noexcept
 {
-    return _mm_max_ps (_mm_setzero_ps(),
-                       _mm_sub_ps (_mm_min_ps (high, _mm_set1_ps (0.5f)), _mm_max_ps (low, _mm_set1_ps (-0.5f))));
+    return lanes::maximumOf (0.0f, lanes::minimumOf (high, 0.5f) - lanes::maximumOf (low, -0.5f));
 }
 
 // Every segment colour is opaque, so the source alpha is always 255.
@@ -186,6 +185,9 @@ bool Quillfern_Canvas::fillSegment (const juce::Image::BitmapData& pixels,
         // Four pixels at a time, with the same arithmetic as juce::PixelARGB::blend.
         // The row is padded to whole groups of four where the layer allows: the
         // extra cells have no coverage, and blending nothing leaves them as they are.
+        // The coverage is float lanes; the blend works on the pixels' bytes in 16-bit
+        // integer lanes, which Lanes.h (float lanes only) does not have, so it is written
+        // in SSE2's own terms.
         if (pixels.pixelStride == 4)
         {
             const auto padded = xBegin + ((xEnd - xBegin + 3) & ~3);
@@ -194,18 +196,16 @@ bool Quillfern_Canvas::fillSegment (const juce::Image::BitmapData& pixels,
                 xEnd = padded;
 
             const auto sourceWide = _mm_unpacklo_epi8 (_mm_set1_epi32 ((int) source.getNativeARGB()), _mm_setzero_si128());
-            const auto offsets = _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f);
+            const lanes::Sse4 offsets = _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f);
 
             for (; x + 4 <= xEnd; x += 4, bytes += 16)
             {
-                const auto xs = _mm_add_ps (_mm_set1_ps ((float) x), offsets);
-                const auto t = _mm_add_ps (_mm_set1_ps (t0), _mm_mul_ps (xs, _mm_set1_ps (along.x)));
-                const auto p = _mm_add_ps (_mm_set1_ps (p0), _mm_mul_ps (xs, _mm_set1_ps (across.x)));
-                const auto cover = _mm_mul_ps (overlapWithPixel4 (_mm_sub_ps (p, _mm_set1_ps (halfThickness)),
-                                                                  _mm_add_ps (p, _mm_set1_ps (halfThickness))),
-                                               overlapWithPixel4 (_mm_sub_ps (_mm_setzero_ps(), t),
-                                                                  _mm_sub_ps (_mm_set1_ps (length), t)));
-                const auto levels = _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (cover, _mm_set1_ps (256.0f)), _mm_set1_ps (0.5f)));
+                const auto xs = lanes::Sse4 ((float) x) + offsets;
+                const auto t = lanes::Sse4 (t0) + xs * along.x;
+                const auto p = lanes::Sse4 (p0) + xs * across.x;
+                const auto cover = overlapWithPixel4 (p - halfThickness, p + halfThickness)
+                                   * overlapWithPixel4 (lanes::Sse4 (0.0f) - t, length - t);
+                const auto levels = _mm_cvttps_epi32 ((cover * 256.0f + 0.5f).value);
                 const auto levels16 = _mm_packs_epi32 (levels, levels);
                 const auto pairs = _mm_unpacklo_epi16 (levels16, levels16);
                 auto* target = reinterpret_cast<__m128i*> (bytes);

@@ -1,13 +1,10 @@
 #include "FullScaleIntegers.h"
 
+#include "engine/Lanes.h"
+
 #include <juce_core/juce_core.h>
 
 #include <limits>
-
-#if defined (__SSE2__) || defined (_M_X64)
- #include <emmintrin.h>
- #define QUILLFERN_SSE2 1
-#endif
 
 namespace quillfern
 {
@@ -33,9 +30,10 @@ void convertToFullScaleIntegers (const float* source, int* destination, int numS
 {
     int i = 0;
 
-   #if QUILLFERN_SSE2
+   #if QUILLFERN_LANES_SSE2
     // The product of a float and the largest integer is rounded to a double the same way in
-    // either width, and converting it rounds to nearest as the trick's addition does.
+    // either width, and converting it rounds to nearest as the trick's addition does. Double
+    // and integer lanes, which Lanes.h (float lanes only) does not have: SSE2's own terms.
     const auto scale = _mm_set1_pd ((double) std::numeric_limits<int>::max());
     const auto minusOne = _mm_set1_ps (-1.0f);
     const auto one = _mm_set1_ps (1.0f);
