@@ -171,7 +171,7 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
     placeGeneratorSlider (rateSlider, "Rate", depthColumnX, motionRowY - layout::sliderRise);
     rateSlider.setSize (120, layout::sliderHeight);
 
-    // The output row, one row further down (the window grew by it), in the effect family's
+    // The output row, the window's last, one row below the motion row, in the effect family's
     // colours and bars: Mix under Seed, Output under Rate.
     const auto outputRowY = motionRowY + layout::rowPitch;
 

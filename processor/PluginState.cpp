@@ -45,7 +45,8 @@ void QuillfernTemplateAudioProcessor::getStateInformation (juce::MemoryBlock& de
 
     root.setAttribute ("presetPath", presetManager.getPresetPath());
 
-    // Only once the compare holds something of its own: a state without it reads as before.
+    // Only once the compare holds something of its own: a state without it is what a version
+    // without the compare reads.
     if (auto compare = abCompare.createXml())
         root.addChildElement (compare.release());
 

@@ -42,7 +42,7 @@ TEST_F (EditorLayout, childrenSitAtTheirBoundsInStackingOrder)
         { &e.compareController.switchButton, { 460, 15, 16, 20 }, "compare switch, between the name and the arrows" },
         { &e.compareController.copyButton, { 477, 16, 20, 20 }, "compare copy" },
         { &e.scaleDownButton, { 0, 0, 20, 20 }, "scale down" },
-        { &e.scaleUpButton, { 590, 456, 20, 20 }, "scale up (the corner of the grown window)" },
+        { &e.scaleUpButton, { 590, 456, 20, 20 }, "scale up (the window's bottom right corner)" },
         { &e.titleLabel, { 15, 15, 150, 20 }, "title" },
         { &e.canvas, { 20, 56, 320, 320 }, "canvas" },
         { &e.speedSlider, { 360, 74, 210, 40 }, "speed" },

@@ -378,7 +378,7 @@ TEST_F (PresetBar, aPresetThatDoesNotLoadIsSteppedOverWithOneAlertPerPress)
         EXPECT_TRUE (alerts[0].contains ("\"A\": " + reason)) << alerts[0];
     }
 
-    // A text that is not XML is no longer a silent dead end for "<".
+    // A text that is not XML is no silent dead end for "<" either.
     ASSERT_TRUE (wrong.replaceWithText ("just some words"));
     alerts.clear();
     step (bar.previousButton);

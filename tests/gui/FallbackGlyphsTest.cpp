@@ -66,7 +66,7 @@ TEST (FallbackGlyphs, TellsAGlyphOfTheFaceFromItsPlaceholder)
     EXPECT_EQ (fallback.typefaceFor (kNoCharacter), nullptr);
 }
 
-// Before, every one of these drew the same box as a character no font has.
+// None of these draws the box of a character no font has.
 TEST (FallbackGlyphs, ThemeFontsDrawCharactersTheEmbeddedFacesLack)
 {
     for (const auto& font : { Fonts::label, Fonts::title, Fonts::selector })

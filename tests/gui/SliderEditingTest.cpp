@@ -264,7 +264,7 @@ TEST_F (SliderEditingTest, ValueEditorAppliesOrCancelsAndCloses)
     EXPECT_EQ (pitch.getValueEditor().getBounds(), juce::Rectangle<int> (60, 2, 57, 19));
 }
 
-// Right-click no longer sets the value; it offers the menu, whose items act. Ctrl-click
+// Right-click does not set the value; it offers the menu, whose items act. Ctrl-click
 // opens the editor. Neither press moves the value, with the drag and release that follow.
 TEST_F (SliderEditingTest, RightClickOffersTheMenuAndCtrlClickTypesAValue)
 {

@@ -1,6 +1,7 @@
 // What a careless or hostile host hands the built VST3 bundle before the plug-in's own code
 // sees it: states the wrapper takes apart, blocks longer than announced, a negative block size.
-// Each ran outside the buffers before the wrapper was mended, which ends this process.
+// JUCE's VST3 wrapper as Debian ships it runs outside its buffers on each, which would end
+// this process; the plug-in is built from a patched copy (cmake/juce-patches/).
 
 #include <gtest/gtest.h>
 

@@ -347,7 +347,7 @@ TEST_F (Vst3Host, offersExactlyTheThreeChannelLayouts)
     EXPECT_FALSE (check (Set::stereo(), Set::mono()));
 }
 
-TEST_F (Vst3Host, listsTheTwelveParametersTheMotionParametersMixOutputThenTheWrappersBypassAndProgram)
+TEST_F (Vst3Host, listsEveryParameterInOrderWithItsDefaultThenTheWrappersBypassAndProgram)
 {
     const struct { const char* name; float defaultValue; const char* text; } expected[] {
         { "Speed", 0.3015113f, "1.00 Hz" },

@@ -235,10 +235,10 @@ TEST_F (Compare, theStateKeepsBothSlotsAndTheActiveOne)
     quillfern::test::expectValuesNear (plainValues (again), settingsB);
 }
 
-// A state without the compare, as every earlier version saved, loads as it always did:
-// A active and B the same as A, whatever the instance compared before. Such an instance
-// saves no compare either.
-TEST_F (Compare, aStateWithoutTheCompareLoadsAsBefore)
+// A state without the compare, as the versions without one saved it, loads with A active
+// and B the same as A, whatever the instance compared before. Such an instance saves no
+// compare either.
+TEST_F (Compare, aStateWithoutTheCompareLoadsWithBTheSameAsA)
 {
     juce::Array<juce::MemoryBlock> oldStates { wrap (stateText ({})) };
 

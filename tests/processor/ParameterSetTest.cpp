@@ -46,7 +46,7 @@ juce::RangedAudioParameter& parameter (QuillfernTemplateAudioProcessor& processo
     return *p;
 }
 
-TEST (ParameterSet, hostSeesTheTwelveThenMotionThenMixAndOutputInTableOrderWithDefaults)
+TEST (ParameterSet, hostSeesEveryParameterInTableOrderWithItsDefault)
 {
     QuillfernTemplateAudioProcessor processor;
     const auto& parameters = processor.getParameters();

@@ -35,7 +35,7 @@ public:
 } // namespace
 
 // The renderer turns floats into integers itself, four at a time; each must come out as
-// JUCE's writers turn it, which every integer file rendered so far was written with:
+// JUCE's writers turn it, so the file is the same as theirs:
 // full scale and beyond, NaNs with their payloads, infinities, denormals, and a group of
 // four that mixes them, at every offset and in the leftover samples.
 TEST (FullScaleIntegers, convertEveryValueAsTheAudioWritersDo)

@@ -159,8 +159,8 @@ TEST_F (RenderInputs, aDamagedInputIsRefusedWithTheReason)
     }
 }
 
-// A header's length is held against the file's size before anything is rendered: each of
-// these rendered until the disk was full, and then blamed the disk.
+// A header's length is held against the file's size before anything is rendered: a reader
+// that believed one of these would render until the disk was full, and then blame the disk.
 TEST_F (RenderInputs, aHeaderClaimingMoreThanTheFileHoldsIsRefused)
 {
     writeWav (file ("huge.wav"), 1, 8, 4000000000u, 100); // 144 bytes
