@@ -7,6 +7,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "support/ReadAudio.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -19,6 +21,8 @@
 
 namespace
 {
+using quillfern::test::readAudio;
+
 // Set through Ardour as normalised values, given to orvel-render as plain ones. Pitch and
 // Flanger Depth stay at 0: a modulated delay line interpolates at a fraction that depends on
 // its write position, so its output also depends on how many samples the instance has run,
@@ -179,26 +183,6 @@ std::map<juce::String, juce::String> parseReport (const juce::String& output)
     return report;
 }
 
-juce::AudioBuffer<float> readAudio (const juce::File& file, double* sampleRate = nullptr)
-{
-    if (! file.existsAsFile())
-        return {};
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-
-    if (reader == nullptr)
-        return {};
-
-    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-
-    if (sampleRate != nullptr)
-        *sampleRate = reader->sampleRate;
-
-    return audio;
-}
-
 bool writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, int leadingSilence)
 {
     file.deleteFile();
@@ -291,6 +275,7 @@ protected:
                  { "XDG_CACHE_HOME", cache().getFullPathName() },
                  { "XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName() },
                  { "VST3_PATH", bundle().getParentDirectory().getFullPathName() },
+                 { "ORVEL_SCRIPTS", ORVEL_ARDOUR_SCRIPTS },
                  { "ORVEL_SESSION_DIR", sessionFolder.getFullPathName() },
                  { "ORVEL_SESSION_NAME", sessionName },
                  { "ORVEL_EXPORT_DIR", exportFolder.getFullPathName() },

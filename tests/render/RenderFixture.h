@@ -4,10 +4,10 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <csignal>
-#include <cstdlib>
+#include "support/ReadAudio.h"
+#include "support/ScopedFileSizeLimit.h"
 
-#include <sys/resource.h>
+#include <cstdlib>
 
 namespace quillfern::test
 {
@@ -28,16 +28,8 @@ inline bool startRender (juce::ChildProcess& process, const juce::StringArray& a
     if (fileSizeLimit == RLIM_INFINITY)
         return process.start (command);
 
-    rlimit original {};
-    getrlimit (RLIMIT_FSIZE, &original);
-    rlimit limited = original;
-    limited.rlim_cur = fileSizeLimit;
-    const auto originalHandler = std::signal (SIGXFSZ, SIG_IGN);
-    const auto limitSet = setrlimit (RLIMIT_FSIZE, &limited) == 0;
-    const auto started = limitSet && process.start (command);
-    setrlimit (RLIMIT_FSIZE, &original);
-    std::signal (SIGXFSZ, originalHandler);
-    return started;
+    const ScopedFileSizeLimit limit (fileSizeLimit);
+    return limit.active && process.start (command);
 }
 
 // Runs the built orvel-render with the given arguments and waits for it.
@@ -105,24 +97,6 @@ inline void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& 
     ASSERT_NE (writer, nullptr);
     stream.release();
     ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
-}
-
-inline juce::AudioBuffer<float> readAudio (const juce::File& file, double* sampleRate = nullptr)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-
-    if (reader == nullptr)
-        return {};
-
-    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-
-    if (sampleRate != nullptr)
-        *sampleRate = reader->sampleRate;
-
-    return audio;
 }
 
 // A sweep with a little noise: every sample differs from its neighbours.
