@@ -4,11 +4,8 @@
 -- master as 32-bit float WAV. Settings come from the environment; results are printed
 -- as "orvel KEY VALUE" lines for the test to check.
 
-local function setting (name)
-	local value = os.getenv (name)
-	assert (value and value ~= "", name .. " is not set")
-	return value
-end
+local helpers = dofile (os.getenv ("ORVEL_SCRIPTS") .. "/session_helpers.lua")
+local setting, report = helpers.setting, helpers.report
 
 local folder = setting ("ORVEL_SESSION_DIR")
 local name = setting ("ORVEL_SESSION_NAME")
@@ -16,10 +13,6 @@ local exportFolder = setting ("ORVEL_EXPORT_DIR")
 local exportPreset = setting ("ORVEL_EXPORT_PRESET")
 local parameters = setting ("ORVEL_PARAMETERS") -- "Label=normalised;Label=normalised"
 local recordSeconds = tonumber (setting ("ORVEL_RECORD_SECONDS"))
-
-local function report (key, value)
-	print ("orvel " .. key .. " " .. tostring (value))
-end
 
 AudioEngine:set_backend ("None (Dummy)", "", "")
 AudioEngine:set_device_name ("Pink Noise")
@@ -55,18 +48,9 @@ local processor = ARDOUR.LuaAPI.new_plugin (Session, "Orvel v3", ARDOUR.PluginTy
 assert (not processor:isnil (), "Orvel v3 is not among Ardour's VST3 plug-ins")
 assert (track:add_processor_by_index (processor, 0, nil, true) == 0, "cannot add the plug-in")
 
-local plugin = processor:to_insert ():plugin (0)
-local count = 0
-for label, value in parameters:gmatch ("([^;=]+)=([^;]+)") do
-	local parameter = -1
-	for i = 0, plugin:parameter_count () - 1 do
-		if plugin:parameter_label (i) == label then parameter = i end
-	end
-	assert (parameter >= 0, "no parameter " .. label)
-	assert (ARDOUR.LuaAPI.set_processor_param (processor, parameter, tonumber (value)), "cannot set " .. label)
-	count = count + 1
+helpers.setParameters (processor, parameters, function (count, parameter)
 	report ("parameter-set-" .. count, ARDOUR.LuaAPI.get_processor_param (processor, parameter, true))
-end
+end)
 
 report ("save", Session:save_state ("", false, false, false, false, false) == 0)
 

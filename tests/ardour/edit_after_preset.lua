@@ -2,15 +2,8 @@
 -- edited: loads the preset by its label, lets the engine run, sets the parameters and
 -- saves. Settings come from the environment; results are printed as "orvel KEY VALUE".
 
-local function setting (name)
-	local value = os.getenv (name)
-	assert (value and value ~= "", name .. " is not set")
-	return value
-end
-
-local function report (key, value)
-	print ("orvel " .. key .. " " .. tostring (value))
-end
+local helpers = dofile (os.getenv ("ORVEL_SCRIPTS") .. "/session_helpers.lua")
+local setting, report = helpers.setting, helpers.report
 
 AudioEngine:set_backend ("None (Dummy)", "", "")
 assert (create_session (setting ("ORVEL_SESSION_DIR"), setting ("ORVEL_SESSION_NAME"), 48000), "cannot create the session")
@@ -29,17 +22,7 @@ assert (record, "no preset " .. setting ("ORVEL_HOST_PRESET"))
 report ("preset-loaded", plugin:load_preset (record))
 ARDOUR.LuaAPI.usleep (1000000) -- the program's values travel through the process cycles
 
-local count = 0
-for label, value in setting ("ORVEL_PARAMETERS"):gmatch ("([^;=]+)=([^;]+)") do
-	local parameter = -1
-	for i = 0, plugin:parameter_count () - 1 do
-		if plugin:parameter_label (i) == label then parameter = i end
-	end
-	assert (parameter >= 0, "no parameter " .. label)
-	assert (ARDOUR.LuaAPI.set_processor_param (processor, parameter, tonumber (value)), "cannot set " .. label)
-	count = count + 1
-end
-report ("parameters-set", count)
+report ("parameters-set", helpers.setParameters (processor, setting ("ORVEL_PARAMETERS")))
 ARDOUR.LuaAPI.usleep (500000)
 
 report ("save", Session:save_state ("", false, false, false, false, false) == 0)

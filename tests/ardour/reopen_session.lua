@@ -1,19 +1,12 @@
 -- Reopens the session create_session.lua saved and prints what came back as
 -- "orvel KEY VALUE" lines.
 
-local function setting (name)
-	local value = os.getenv (name)
-	assert (value and value ~= "", name .. " is not set")
-	return value
-end
+local helpers = dofile (os.getenv ("ORVEL_SCRIPTS") .. "/session_helpers.lua")
+local setting, report = helpers.setting, helpers.report
 
 local folder = setting ("ORVEL_SESSION_DIR")
 local name = setting ("ORVEL_SESSION_NAME")
 local parameters = setting ("ORVEL_PARAMETERS") -- "Label=normalised;Label=normalised"
-
-local function report (key, value)
-	print ("orvel " .. key .. " " .. tostring (value))
-end
 
 AudioEngine:set_backend ("None (Dummy)", "", "")
 assert (load_session (folder, name), "cannot load the session")
@@ -57,10 +50,7 @@ if os.getenv ("ORVEL_PRESETS") then
 	-- The plug-in hands the program's values back through its next process cycles, so the
 	-- host's copy changes a few cycles after the load.
 	local loadLabel, loadParameter = setting ("ORVEL_LOAD_PRESET"):match ("([^=]+)=(.+)")
-	local loadIndex = -1
-	for i = 0, plugin:parameter_count () - 1 do
-		if plugin:parameter_label (i) == loadParameter then loadIndex = i end
-	end
+	local loadIndex = helpers.parameterIndex (plugin, loadParameter)
 	assert (loadIndex >= 0, "no parameter " .. loadParameter)
 	local record = plugin:preset_by_label (loadLabel)
 	assert (record, "no preset " .. loadLabel)

@@ -1,0 +1,39 @@
+-- What the session scripts share: settings from the environment, the "orvel KEY VALUE"
+-- lines they print for the test, and the plug-in's parameters found and set by label.
+local helpers = {}
+
+function helpers.setting (name)
+	local value = os.getenv (name)
+	assert (value and value ~= "", name .. " is not set")
+	return value
+end
+
+function helpers.report (key, value)
+	print ("orvel " .. key .. " " .. tostring (value))
+end
+
+-- The index of the plug-in's parameter with this label, or -1.
+function helpers.parameterIndex (plugin, label)
+	local parameter = -1
+	for i = 0, plugin:parameter_count () - 1 do
+		if plugin:parameter_label (i) == label then parameter = i end
+	end
+	return parameter
+end
+
+-- Sets each "Label=normalised" of a list separated by ";", calling afterEach (count, index)
+-- after each; returns how many were set.
+function helpers.setParameters (processor, list, afterEach)
+	local plugin = processor:to_insert ():plugin (0)
+	local count = 0
+	for label, value in list:gmatch ("([^;=]+)=([^;]+)") do
+		local parameter = helpers.parameterIndex (plugin, label)
+		assert (parameter >= 0, "no parameter " .. label)
+		assert (ARDOUR.LuaAPI.set_processor_param (processor, parameter, tonumber (value)), "cannot set " .. label)
+		count = count + 1
+		if afterEach then afterEach (count, parameter) end
+	end
+	return count
+end
+
+return helpers
