@@ -2,6 +2,7 @@
 
 #include "EditorTestHelpers.h"
 #include "processor/ParameterIds.h"
+#include "support/GestureLog.h"
 
 #include <algorithm>
 #include <functional>
@@ -12,72 +13,25 @@ namespace
 {
 using namespace quillfern;
 
-// What a host sees of the processor: gesture begins and ends and value changes, per
-// parameter index, in the order they came.
-class GestureRecorder : private juce::AudioProcessorListener
+// What a host sees of the processor, as its listener.
+class GestureRecorder : public test::GestureLog, private juce::AudioProcessorListener
 {
 public:
     explicit GestureRecorder (juce::AudioProcessor& p) : processor (p)
     {
-        const auto n = (size_t) processor.getParameters().size();
-        begins.assign (n, 0);
-        ends.assign (n, 0);
-        changes.assign (n, 0);
-        open.assign (n, false);
+        clear ((size_t) processor.getParameters().size());
         processor.addListener (this);
     }
 
     ~GestureRecorder() override { processor.removeListener (this); }
 
-    enum class Event
-    {
-        begin,
-        change,
-        end
-    };
-
-    std::vector<int> begins, ends, changes;
-    std::vector<Event> events;
-    int changesOutsideGesture = 0, nestedBegins = 0, endsWithoutBegin = 0;
-
-    int totalGestures() const
-    {
-        int total = 0;
-
-        for (auto b : begins)
-            total += b;
-
-        return total;
-    }
-
 private:
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
-    {
-        ++changes[(size_t) index];
-        changesOutsideGesture += open[(size_t) index] ? 0 : 1;
-        events.push_back (Event::change);
-    }
-
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
-    {
-        nestedBegins += open[(size_t) index] ? 1 : 0;
-        open[(size_t) index] = true;
-        ++begins[(size_t) index];
-        events.push_back (Event::begin);
-    }
-
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
-    {
-        endsWithoutBegin += open[(size_t) index] ? 0 : 1;
-        open[(size_t) index] = false;
-        ++ends[(size_t) index];
-        events.push_back (Event::end);
-    }
-
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { change (index); }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { begin (index); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { end (index); }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
     juce::AudioProcessor& processor;
-    std::vector<bool> open;
 };
 
 juce::MouseEvent mouseAt (juce::Component& c, float x, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier, int clicks = 1)
@@ -310,7 +264,7 @@ TEST_F (EditorGestures, HostChangesReachTheOpenEditorWithoutAnyGesture)
         test::pumpMessages (50);
 
         EXPECT_NE (values(), before) << "the change reached the parameters";
-        EXPECT_EQ (recorder.totalGestures(), 0);
+        EXPECT_EQ (recorder.totalBegins(), 0);
         EXPECT_EQ (recorder.endsWithoutBegin, 0);
     }
 }

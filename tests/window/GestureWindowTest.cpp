@@ -5,6 +5,7 @@
 #include "presets/FactoryBank.h"
 #include "support/PluginScan.h"
 #include "support/XErrorsNotFatal.h"
+#include "support/GestureLog.h"
 #include "support/MessageLoop.h"
 
 #include <X11/Xlib.h>
@@ -15,7 +16,6 @@
 #include <functional>
 #include <iostream>
 #include <memory>
-#include <numeric>
 #include <vector>
 
 // What a host's undo sees of the built VST3: the bundle's editor, open in a window and
@@ -90,7 +90,7 @@ struct User
 };
 
 // The host's side: per hosted parameter, gesture begins and ends and value changes.
-class HostSide : private juce::AudioProcessorParameter::Listener
+class HostSide : public quillfern::test::GestureLog, private juce::AudioProcessorParameter::Listener
 {
 public:
     explicit HostSide (juce::AudioProcessor& p) : parameters (p.getParameters())
@@ -109,13 +109,7 @@ public:
 
     void clear()
     {
-        const auto n = (size_t) parameters.size();
-        begins.assign (n, 0);
-        ends.assign (n, 0);
-        changes.assign (n, 0);
-        open.assign (n, false);
-        events.clear();
-        outsideGesture = nested = unmatchedEnds = 0;
+        GestureLog::clear ((size_t) parameters.size());
         before.clear();
 
         for (auto* parameter : parameters)
@@ -123,8 +117,6 @@ public:
 
         last = before;
     }
-
-    int totalBegins() const { return std::accumulate (begins.begin(), begins.end(), 0); }
 
     // A line for the log: which parameters moved, with their begins/ends/changes.
     juce::String describe() const
@@ -153,23 +145,11 @@ public:
             EXPECT_EQ (ends[i], changed ? 1 : 0);
         }
 
-        EXPECT_EQ (outsideGesture, 0);
-        EXPECT_EQ (nested, 0);
-        EXPECT_EQ (unmatchedEnds, 0);
+        EXPECT_EQ (changesOutsideGesture, 0);
+        EXPECT_EQ (nestedBegins, 0);
+        EXPECT_EQ (endsWithoutBegin, 0);
         return moved;
     }
-
-    // Begins, changes and ends, in the order they came; sorted means all begins came first.
-    enum class Event
-    {
-        begin,
-        change,
-        end
-    };
-
-    std::vector<int> begins, ends, changes;
-    std::vector<Event> events;
-    int outsideGesture = 0, nested = 0, unmatchedEnds = 0;
 
 private:
     // A host that re-reads every value (after the plug-in reports a new program) notifies
@@ -180,43 +160,22 @@ private:
             return;
 
         last[(size_t) index] = value;
-        ++changes[(size_t) index];
-        outsideGesture += open[(size_t) index] ? 0 : 1;
-
-        if (! isProgram (index))
-            events.push_back (Event::change);
+        change (index, ! isProgram (index));
     }
 
     void parameterGestureChanged (int index, bool starting) override
     {
-        auto isOpen = open[(size_t) index];
-
         if (starting)
-        {
-            nested += isOpen ? 1 : 0;
-            ++begins[(size_t) index];
-
-            if (! isProgram (index))
-                events.push_back (Event::begin);
-        }
+            begin (index, ! isProgram (index));
         else
-        {
-            unmatchedEnds += isOpen ? 0 : 1;
-            ++ends[(size_t) index];
-
-            if (! isProgram (index))
-                events.push_back (Event::end);
-        }
-
-        open[(size_t) index] = starting;
+            end (index, ! isProgram (index));
     }
 
     const juce::Array<juce::AudioProcessorParameter*>& parameters;
-    std::vector<bool> open;
     std::vector<float> before, last;
 
     // The wrapper's program pointer follows a preset load with a gesture of its own once
-    // the load is done: the order of the load's own gestures leaves it out.
+    // the load is done: the list of the load's own events leaves it out.
     bool isProgram (int index) const { return parameters[index]->getName (32) == "Program"; }
 };
 
@@ -356,7 +315,7 @@ TEST_F (GestureWindow, TheHostsProgramChangesAndRestoresSendNoGesture)
 
         std::cout << c.what << ": " << host.describe() << std::endl;
         EXPECT_EQ (host.totalBegins(), 0);
-        EXPECT_EQ (host.unmatchedEnds, 0);
+        EXPECT_EQ (host.endsWithoutBegin, 0);
     }
 }
 
