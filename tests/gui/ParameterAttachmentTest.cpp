@@ -123,8 +123,15 @@ TEST_F (ParameterAttachment, ChangeFromAnotherThreadArrivesLaterOnTheMessageThre
     EXPECT_EQ (listener.calls[0].value, 2.0f);
 }
 
+// A live attachment to the same parameter is the control: once its update has come, the
+// destroyed one's would have come too.
 TEST_F (ParameterAttachment, DestroyedAttachmentDropsItsPendingUpdate)
 {
+    Quillfern_ParameterAttachment live (processor.valueTreeState, kParameter_LevelSource);
+    RecordingListener control;
+    live.setListener (&control);
+    control.calls.clear();
+
     {
         Quillfern_ParameterAttachment attachment (processor.valueTreeState, kParameter_LevelSource);
         attachment.setListener (&listener);
@@ -132,7 +139,7 @@ TEST_F (ParameterAttachment, DestroyedAttachmentDropsItsPendingUpdate)
         setFromAnotherThread (kParameter_LevelSource, 1.0f);
     }
 
-    quillfern::test::pumpMessages (100);
+    ASSERT_TRUE (quillfern::test::pumpMessagesUntil ([&] { return ! control.calls.empty(); })) << "the live attachment heard nothing";
     EXPECT_TRUE (listener.calls.empty());
 }
 
