@@ -5,7 +5,6 @@
 #include "support/EngineTestHelpers.h"
 #include "support/TestSignals.h"
 
-#include <cmath>
 #include <vector>
 
 namespace
@@ -120,8 +119,8 @@ TEST (BlockFrame, monoInputFeedsBothOutputChannelsAndMonoOutputSkipsPan)
 }
 
 // A second prepareToPlay for longer blocks sizes the buffers for them: each block runs whole
-// and renders what the same instance prepared again for short blocks renders in pieces,
-// while the modulation moves every stage. (That the instance then holds one set of buffers
+// and renders what an instance with the same past, prepared again for short blocks, renders
+// in pieces, while the modulation moves every stage. (That the instance then holds one set of buffers
 // is checked where allocations are counted, with the real-time tests.)
 TEST (BlockFrame, aSecondPrepareSizesTheBuffersForItsBlockLength)
 {
