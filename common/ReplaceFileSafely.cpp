@@ -1,5 +1,7 @@
 #include "common/ReplaceFileSafely.h"
 
+#include "common/ReplaceByMove.h"
+
 #if ! JUCE_WINDOWS
  #include <cerrno>
  #include <cstring>
@@ -103,10 +105,13 @@ bool replaceFileSafely (const juce::File& file, const juce::String& text, juce::
     if (written && beforeRename != nullptr)
         beforeRename (temporary);
 
-    if (! written || ! temporary.moveFileTo (file))
+    // In one step: JUCE's move deletes the old file first, and a failed move then loses it.
+    juce::String whyNotMoved;
+
+    if (! written || ! replaceByMove (temporary, file, &whyNotMoved))
     {
         temporary.deleteFile();
-        return fail (whyNot, written ? "the file could not be replaced" : "the disk is full or the write failed");
+        return fail (whyNot, written ? whyNotMoved : "the disk is full or the write failed");
     }
 
     return true;

@@ -13,9 +13,10 @@ namespace quillfern
 //
 // Returns false when that failed; then `whyNot`, if given, says why in a few words ("the
 // folder does not exist", "no write permission", "the disk is full or the write failed",
-// "the file is read-only"), the temporary is gone and the file is as it was. A file without
-// any write permission bit counts as read-only also for root. `beforeRename`, when given,
-// is called with the complete temporary just before it takes the name (tests look there).
+// "the file is read-only"; on Windows also "in use by another program"), the temporary is
+// gone and the file is as it was. A file without any write permission bit counts as
+// read-only also for root. `beforeRename`, when given, is called with the complete
+// temporary just before it takes the name (tests look there).
 bool replaceFileSafely (const juce::File& file, const juce::String& text, juce::String* whyNot = nullptr,
                         const std::function<void (const juce::File& temporary)>& beforeRename = {});
 } // namespace quillfern

@@ -4,6 +4,7 @@
 
 #include "gui/Quillfern_Editor.h"
 #include "gui/Quillfern_EditorInfo.h"
+#include "gui/RepaintWithoutVBlank.h"
 #include "processor/PluginProcessor.h"
 
 /** The window the host opens: sized from the remembered scale, it paints the background and
@@ -23,5 +24,10 @@ public:
     quillfern::Quillfern_Editor contentEditor;
 
 private:
+   #if JUCE_WINDOWS
+    // Windows is where JUCE paints only at vertical blanks, and Wine reports none.
+    quillfern::RepaintWithoutVBlank repaintWithoutVBlank { *this };
+   #endif
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillfernTemplateAudioProcessorEditor)
 };

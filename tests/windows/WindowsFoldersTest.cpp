@@ -2,8 +2,15 @@
 
 #include "presets/PresetController.h"
 #include "presets/PresetManager.h"
+#include "presets/ReplaceFileSafely.h"
 #include "processor/PluginProcessor.h"
 #include "support/MessageLoop.h"
+
+#ifndef NOMINMAX
+ #define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 
 // The preset folder and the settings file where Windows keeps them, written and
 // read through the plug-in's own code (under Wine, inside its prefix's drive C:).
@@ -110,5 +117,32 @@ TEST (WindowsFolders, settingsFileLivesInTheUsersRoamingApplicationData)
 
     PreferenceManager reopened;
     EXPECT_EQ (reopened.getPreference ("windowsCheck", 0.0), 1.25);
+}
+// A preset another program keeps open (without letting others delete it) is not replaced:
+// the save says why, the old text stays, and no temporary is left beside it.
+TEST (WindowsFolders, aPresetHeldOpenByAnotherProgramStaysWithTheReason)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvel held preset " + juce::Uuid().toString());
+    ASSERT_TRUE (folder.createDirectory());
+    const auto preset = folder.getChildFile ("Held.qf");
+    ASSERT_TRUE (preset.replaceWithText ("old text"));
+    const auto held = CreateFileW (preset.getFullPathName().toWideCharPointer(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE (held, INVALID_HANDLE_VALUE);
+
+    juce::String whyNot;
+    const auto replaced = quillfern::replaceFileSafely (preset, "new text", &whyNot);
+    CloseHandle (held);
+
+    EXPECT_FALSE (replaced);
+    EXPECT_TRUE (whyNot == "in use by another program" || whyNot == "access denied") << whyNot;
+    EXPECT_EQ (preset.loadFileAsString(), "old text");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+
+    // Let go, the same save goes through.
+    EXPECT_TRUE (quillfern::replaceFileSafely (preset, "new text", &whyNot)) << whyNot;
+    EXPECT_EQ (preset.loadFileAsString(), "new text");
+    folder.deleteRecursively();
 }
 } // namespace

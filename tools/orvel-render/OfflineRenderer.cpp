@@ -9,35 +9,17 @@
 #include "PresetFile.h"
 #include "RenderPlayHead.h"
 #include "ShortReadWatch.h"
+#include "common/ReplaceByMove.h"
+#include "common/SameFile.h"
 #include "processor/PluginProcessor.h"
 
 #include <array>
 #include <cmath>
 
-#if ! JUCE_WINDOWS
- #include <sys/stat.h>
-#endif
-
 namespace quillfern
 {
 namespace
 {
-    // True when both names lead to one existing file: the same path, a symbolic link to it
-    // or another hard link of it.
-    bool isSameFile (const juce::File& a, const juce::File& b)
-    {
-       #if JUCE_WINDOWS
-        return a.exists() && a.getLinkedTarget() == b.getLinkedTarget();
-       #else
-        struct stat statusA {}, statusB {};
-
-        return stat (a.getFullPathName().toRawUTF8(), &statusA) == 0
-            && stat (b.getFullPathName().toRawUTF8(), &statusB) == 0
-            && statusA.st_dev == statusB.st_dev
-            && statusA.st_ino == statusB.st_ino;
-       #endif
-    }
-
     // Hidden and without the target's extension, so that no audio or preset list shows what
     // a killed render leaves; beside the target, so that the final move is a rename. The
     // target's name is shortened as far as the name must stay within 255 bytes.
@@ -367,8 +349,15 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
     if (options.outputFile.isDirectory())
         return "the output is a folder, not a file: " + options.outputFile.getFullPathName();
 
+   #if JUCE_WINDOWS
+    juce::String whyNot;
+
+    if (! replaceByMove (temporary.getFile(), options.outputFile, &whyNot))
+        return "cannot replace the output file: " + options.outputFile.getFullPathName() + " (" + whyNot + ")";
+   #else
     if (! temporary.overwriteTargetFileWithTemporary())
         return "cannot replace the output file: " + options.outputFile.getFullPathName();
+   #endif
 
     return {};
 }
