@@ -27,12 +27,13 @@ public:
     void paint (juce::Graphics& g) override;
 
     /** Shows where the modulation holds the stage now, as a tick across the track in the
-        slider's colour; an empty value hides it. The amount runs from -1 to 1 (a depth
-        stage's source x depth x Intensity) over the track from where the parameter is 0 to
-        either end, so with the source and Intensity at full the tick reaches the bar's end
-        and it never leaves the bar; at depth 0 it stays at the centre, where the bar's stub
-        is. A non-finite amount hides it. Only the tick's old and new areas are repainted,
-        and nothing when it stays on the same pixels.
+        slider's colour; an empty value hides it. The amount, -1 to 1 and clamped there, is a
+        depth stage's source x depth x Intensity (for the filter and pan stages their
+        position itself) on the depth's own scale: 0 at the centre, -1 and 1 at the track's
+        ends. So the tick swings between the depth and its mirror image as the source
+        does, reaching the bar's end when the source and Intensity are at full; at depth 0
+        it stays at the centre, on the bar's stub. A non-finite amount hides it. Only the
+        tick's old and new areas are repainted, and nothing when it stays on its pixels.
     */
     void setLiveMarker (std::optional<float> amount);
     std::optional<float> getLiveMarker() const noexcept { return liveMarker; }
