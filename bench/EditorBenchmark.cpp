@@ -86,6 +86,56 @@ void editorTimerTickWithRepaint (benchmark::State& state)
 }
 BENCHMARK (editorTimerTickWithRepaint)->Arg (10)->Arg (20)->Unit (benchmark::kMillisecond);
 
+// A frame with every depth slider's live tick moving: the timer's tick and canvas as above,
+// and the five depth sliders painted whole (more than the ticks' own areas a repaint asks
+// for) at the window's scale (argument: scale in tenths).
+void editorFrameWithLiveMarkers (benchmark::State& state)
+{
+    useScratchHome();
+
+    QuillfernTemplateAudioProcessor processor;
+    fillTrail (processor);
+    std::unique_ptr<QuillfernTemplateAudioProcessorEditor> shell (dynamic_cast<QuillfernTemplateAudioProcessorEditor*> (processor.createEditor()));
+    shell->editorInfo.setScale ((float) state.range (0) / 10.0f);
+
+    auto& content = shell->contentEditor;
+    const auto scale = shell->editorInfo.scale;
+    const auto side = (int) (320.0f * scale);
+    juce::Image canvasImage (juce::Image::ARGB, side, side, true);
+    quillfern::Quillfern_ModSlider* depths[] { &content.pitchDepthSlider, &content.filterDepthSlider, &content.flangerDepthSlider,
+                                    &content.levelDepthSlider, &content.panDepthSlider };
+    juce::Image sliderImage (juce::Image::ARGB, (int) ((float) depths[0]->getWidth() * scale), (int) ((float) depths[0]->getHeight() * scale), true);
+    auto frame = 0;
+
+    for (auto _ : state)
+    {
+        content.timerCallback();
+
+        for (int i = 0; i < 5; ++i)
+            depths[i]->setLiveMarker (std::sin ((float) (frame + 7 * i) * 0.1f));
+
+        {
+            juce::Graphics g (canvasImage);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            content.canvas.paintEntireComponent (g, false);
+        }
+
+        for (auto* depth : depths)
+        {
+            juce::Graphics g (sliderImage);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            depth->paintEntireComponent (g, false);
+        }
+
+        benchmark::DoNotOptimize (sliderImage.getPixelAt (1, 1));
+        ++frame;
+    }
+
+    state.counters["scale"] = (double) scale;
+    state.counters["budget_ms"] = 4.0;
+}
+BENCHMARK (editorFrameWithLiveMarkers)->Arg (10)->Arg (20)->Unit (benchmark::kMillisecond);
+
 // Building the window as a host does, at the remembered scale, and tearing it down again.
 void editorOpen (benchmark::State& state)
 {

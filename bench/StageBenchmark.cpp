@@ -4,6 +4,7 @@
 
 #include "CycleCount.h"
 #include "engine/FilterStage.h"
+#include "engine/InputLevelEnvelope.h"
 #include "engine/LorenzAttractor.h"
 #include "engine/ParameterSmoother.h"
 #include "engine/PanStage.h"
@@ -209,4 +210,25 @@ void panStage (benchmark::State& state)
 }
 
 BENCHMARK (panStage);
+
+// The input's level over noise, which keeps both the attack and the release at work.
+void inputLevelEnvelope (benchmark::State& state)
+{
+    InputLevelEnvelope envelope;
+    envelope.prepare (sampleRate);
+    const StereoBlock block (5);
+    std::vector<float> levels (blockSize);
+    const CycleCount cycles;
+
+    for (auto _ : state)
+    {
+        envelope.process (block.inLeft.data(), block.inRight.data(), levels.data(), blockSize);
+        benchmark::DoNotOptimize (levels.data());
+        benchmark::ClobberMemory();
+    }
+
+    cycles.report (state, blockSize);
+}
+
+BENCHMARK (inputLevelEnvelope);
 } // namespace

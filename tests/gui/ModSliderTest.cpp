@@ -4,6 +4,10 @@
 #include "gui/Theme.h"
 #include "processor/ParameterIds.h"
 
+#include <cmath>
+#include <optional>
+#include <vector>
+
 using namespace quillfern;
 using namespace quillfern::test;
 
@@ -154,5 +158,117 @@ TEST_F (ModSliderTest, OutputRowBarsStartAtZeroAndResetToTheDefault)
 
         click (bar, 10.0f, leftButton(), 2);
         EXPECT_FLOAT_EQ (p.convertFrom0to1 (p.getValue()), c.defaultPlain);
+    }
+}
+
+namespace
+{
+constexpr int kAboveTrackRow = 21, kBelowTrackRow = 26; // the live tick's ends; the bar draws neither row
+
+std::vector<int> drawnColumns (const juce::Image& image, int row)
+{
+    std::vector<int> columns;
+
+    for (int x = 0; x < image.getWidth(); ++x)
+        if (image.getPixelAt (x, row).getAlpha() != 0)
+            columns.push_back (x);
+
+    return columns;
+}
+} // namespace
+
+// The live tick stands across the track where source x depth x Intensity puts it: -1 and 1
+// at the track's ends, 0 (a depth of 0) at the centre, in the slider's own colour. It is
+// drawn over the bar as over the bare track.
+TEST_F (ModSliderTest, LiveMarkerStandsWhereTheModulationHoldsTheStage)
+{
+    slider.setColour (controlColourId, Colours::blue);
+
+    const struct
+    {
+        float amount, depth;
+        std::vector<int> columns;
+    } cases[] {
+        { 0.0f, 0.5f, { 59, 60 } },
+        { 0.5f, 0.5f, { 89, 90 } },
+        { -0.25f, 0.5f, { 44, 45 } },
+        { 1.0f, 1.0f, { 118, 119 } },
+        { -1.0f, 0.0f, { 0, 1 } },
+        { 3.0f, 0.8f, { 118, 119 } }, // beyond the range: held at its end
+        { 0.3f, 0.25f, { 77, 78 } },  // off the bar, which grows the other way
+    };
+
+    for (const auto& c : cases)
+    {
+        setNormalised (kParameter_PanDepth, c.depth);
+        slider.setLiveMarker (c.amount);
+        const auto image = renderImage (slider);
+
+        for (const auto row : { kAboveTrackRow, kBelowTrackRow })
+        {
+            EXPECT_EQ (drawnColumns (image, row), c.columns) << c.amount << ", row " << row;
+
+            for (const auto x : c.columns)
+                EXPECT_TRUE (coloursNear (image.getPixelAt (x, row), Colours::blue)) << c.amount << " x " << x;
+        }
+    }
+}
+
+// A hidden tick draws nothing: the slider looks exactly as one that never had one, and so
+// does one given a NaN or an infinity.
+TEST_F (ModSliderTest, LiveMarkerDrawsNothingWhenCleared)
+{
+    setNormalised (kParameter_PanDepth, 0.75f);
+    const auto before = renderImage (slider);
+    EXPECT_TRUE (drawnColumns (before, kAboveTrackRow).empty());
+
+    for (const auto hidden : { std::optional<float>(), std::optional<float> (std::nanf ("")), std::optional<float> (INFINITY) })
+    {
+        slider.setLiveMarker (0.5f);
+        ASSERT_FALSE (drawnColumns (renderImage (slider), kAboveTrackRow).empty());
+
+        slider.setLiveMarker (hidden);
+        EXPECT_FALSE (slider.getLiveMarker().has_value());
+        EXPECT_TRUE (slider.getLiveMarkerArea().isEmpty());
+
+        const auto after = renderImage (slider);
+
+        for (int y = 0; y < after.getHeight(); ++y)
+            for (int x = 0; x < after.getWidth(); ++x)
+                ASSERT_EQ (after.getPixelAt (x, y), before.getPixelAt (x, y)) << x << ", " << y;
+    }
+}
+
+// What the tick repaints holds every pixel it changes, and no more than a few columns: a
+// moving tick costs the editor a sliver of the slider per frame.
+TEST_F (ModSliderTest, LiveMarkerAreaHoldsEveryPixelItChanges)
+{
+    setNormalised (kParameter_PanDepth, 0.3f);
+    slider.setLiveMarker ({});
+    const auto bare = renderImage (slider);
+
+    for (const auto amount : { -1.0f, -0.61f, -0.2f, 0.0f, 0.137f, 0.5f, 0.99f, 1.0f })
+    {
+        slider.setLiveMarker (amount);
+        const auto area = slider.getLiveMarkerArea();
+        const auto image = renderImage (slider);
+        auto changed = 0;
+
+        EXPECT_LE (area.getWidth(), 3) << amount;
+        EXPECT_LE (area.getHeight(), 6) << amount;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                if (image.getPixelAt (x, y) == bare.getPixelAt (x, y))
+                    continue;
+
+                ++changed;
+                EXPECT_TRUE (area.contains (x, y)) << amount << ": " << x << ", " << y << " outside " << area.toString();
+            }
+        }
+
+        EXPECT_GE (changed, 8) << amount; // the tick's ends above and below the track at least
     }
 }

@@ -10,6 +10,7 @@
 //   --size WxH          component size (defaults to the editor's layout)
 //   --scale S           drawing scale, e.g. 2 for the largest editor scale
 //   --trail N           newest N points of a Lorenz trail (default 8192; 0 = empty)
+//   --marker A          a depth slider's live tick at A (-1..1)
 //   --label TEXT        slider label; --text TEXT for the text button
 //   --shape N           shape button icon
 //   --themed            the colours the editor gives each widget
@@ -29,6 +30,7 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -38,6 +40,7 @@ struct Options
 {
     juce::String widget, output, parameterID, label, text { "Default" };
     juce::StringPairArray values;
+    std::optional<float> marker;
     int width = 0, height = 0, shape = -100, trail = kCanvasTrailLength;
     float scale = 1.0f;
     bool themed = false, transparent = false;
@@ -105,6 +108,7 @@ std::unique_ptr<juce::Component> makeWidget (const WidgetInfo& info,
             slider->setColour (controlDimColourId, Colours::darkBlue);
         }
 
+        slider->setLiveMarker (options.marker);
         return slider;
     }
 
@@ -240,6 +244,8 @@ bool parse (const juce::StringArray& args, Options& options)
             options.scale = next().getFloatValue();
         else if (arg == "--trail")
             options.trail = next().getIntValue();
+        else if (arg == "--marker")
+            options.marker = next().getFloatValue();
         else if (arg == "--label")
             options.label = next();
         else if (arg == "--text")
@@ -270,7 +276,7 @@ int main (int argc, char** argv)
     if (! parse (args, options))
     {
         std::cerr << "usage: widget-render <widget|all> <out.png|folder> [--set ID=value] [--param ID] [--size WxH]\n"
-                     "       [--scale S] [--trail N] [--label TEXT] [--text TEXT] [--shape N] [--themed] [--transparent]\n";
+                     "       [--scale S] [--trail N] [--marker A] [--label TEXT] [--text TEXT] [--shape N] [--themed] [--transparent]\n";
         return 2;
     }
 

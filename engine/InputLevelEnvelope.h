@@ -1,0 +1,57 @@
+#pragma once
+
+namespace quillfern
+{
+/** The level of the stereo input, for letting the playing drive the generator's speed.
+
+    Each sample's peak, the larger of |left| and |right| with full scale and above counting
+    as 1 and infinity or NaN as silence (as the processor copies its input), is followed by
+    a one-pole with a 5 ms attack and a 150 ms release: a step up covers 63 % of the way in
+    5 ms, a step down in 150 ms, at every sample rate. So the level follows phrases and
+    notes, not single cycles of the waveform. It stays within 0..1; a level that has
+    fallen below 1e-15 (-300 dB) becomes exactly 0, which keeps denormals out of the state
+    and makes a decay into silence end at exactly 0.
+*/
+class InputLevelEnvelope
+{
+public:
+    static constexpr double attackSeconds = 0.005;
+    static constexpr double releaseSeconds = 0.150;
+
+    /** Sets the coefficients for the rate (an unsupported rate runs as the nearest
+        supported one) and silences the level.
+    */
+    void prepare (double sampleRate) noexcept;
+
+    /** Silences the level; the coefficients stay. */
+    void reset() noexcept { level = 0.0f; }
+
+    /** Follows numSamples of input and writes the level after each sample into destination.
+        right may be null for a mono input.
+    */
+    void process (const float* left, const float* right, float* destination, int numSamples) noexcept;
+
+    float getLevel() const noexcept { return level; }
+
+    /** The generator's speed factor for a Follow amount (0..1) and a level: 1 + 3 x follow x
+        level, so a full-scale input at full Follow runs four times as fast and silence at
+        its own speed. A Follow of 0 or less (or NaN) gives exactly 1 whatever the level, so
+        that multiplying the speed by it changes nothing.
+    */
+    static float speedFactor (float follow, float envelopeLevel) noexcept
+    {
+        if (! (follow > 0.0f))
+            return 1.0f;
+
+        const auto amount = follow < 1.0f ? follow : 1.0f;
+        const auto factor = 1.0f + 3.0f * amount * envelopeLevel;
+        return factor < 4.0f ? factor : 4.0f;
+    }
+
+    float attackCoefficient = 0.0f;
+    float releaseCoefficient = 0.0f;
+
+private:
+    float level = 0.0f;
+};
+} // namespace quillfern
