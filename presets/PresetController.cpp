@@ -38,6 +38,10 @@ PresetController::PresetController (juce::Component& parentComponent, PresetMana
     for (auto* control : { &previousButton, &nextButton, &loadButton, &saveButton })
         control->addListener (this);
 
+    // The bar steps through the files of the preset's folder, so the factory presets must
+    // be there as files.
+    presetManager.provideFactoryPresetFiles();
+
     // A long name is shortened, never the mark that says the settings differ from it.
     presetNameButton.keptEnding = kModifiedMark;
     showCurrentPresetName();
