@@ -178,6 +178,8 @@ stage_windows()
     cp -R "$artefacts/VST3/$bundle_name" "$tree/VST3/"
     cp "$artefacts/Standalone/Orvel v3.exe" "$ORVEL_WINDOWS_BUILD_DIR/tools/orvel-render/orvel-render.exe" "$tree/"
     cp "$ORVEL_ROOT"/presets/factory/*.qf "$tree/Presets/Factory/"
+    x86_64-w64-mingw32-strip --strip-unneeded "$tree/VST3/$bundle_name/Contents/x86_64-win/$bundle_name" \
+        "$tree/Orvel v3.exe" "$tree/orvel-render.exe"
     substitute "$ORVEL_ROOT/packaging/windows/INSTALL.txt.in" "" "" | sed 's/$/\r/' > "$tree/INSTALL.txt"
     normalise_tree "$tree"
 }
@@ -210,8 +212,11 @@ package_all()
     local installer="Orvel-v3-${ORVEL_VERSION}-Setup-x64.exe"
     local zip="Orvel-v3-${ORVEL_VERSION}-windows-x64.zip"
 
-    rm -rf "$ORVEL_PACKAGE_DIR" "$ORVEL_DIST_DIR"
+    # Release files of any version go, so SHA256SUMS covers what dist/ holds.
+    rm -rf "$ORVEL_PACKAGE_DIR"
     mkdir -p "$ORVEL_PACKAGE_DIR" "$ORVEL_DIST_DIR"
+    rm -f "$ORVEL_DIST_DIR"/orvel-v3_*_amd64.deb "$ORVEL_DIST_DIR"/orvel-v3-*-linux-x86_64.tar.gz \
+        "$ORVEL_DIST_DIR"/Orvel-v3-*-Setup-x64.exe "$ORVEL_DIST_DIR"/Orvel-v3-*-windows-x64.zip "$ORVEL_DIST_DIR/SHA256SUMS"
 
     local linux_root="$ORVEL_PACKAGE_DIR/debian/orvel-v3"
     stage_linux "$linux_root"
