@@ -99,8 +99,9 @@ protected:
     {
         processor.presetManager.presentAlert = [this] (const juce::MessageBoxOptions& options) { alerts.push_back (options.getMessage()); };
 
-        // The bar filled the fresh home's folders from the built-in bank; these tests
+        // The bar fills the fresh home's folders from the built-in bank once; these tests
         // start from none and write the presets they step through.
+        ASSERT_TRUE (quillfern::test::pumpMessagesUntil ([this] { return user().isDirectory(); }));
         factory().deleteRecursively();
         user().deleteRecursively();
     }
@@ -927,6 +928,7 @@ TEST (PresetBarFactoryFiles, aHomeWithoutPresetFoldersGetsTheBankAsFilesToStepTh
 
     juce::Component parent;
     RecordingPresetController bar { parent, processor.presetManager, 610 };
+    ASSERT_TRUE (quillfern::test::pumpMessagesUntil ([&] { return juce::File (kProductPresetPath).getChildFile ("User").isDirectory(); }));
 
     ASSERT_GT (bank.size(), 1);
     for (int i = 0; i < bank.size(); ++i)
@@ -965,6 +967,7 @@ TEST (PresetBarFactoryFiles, aNameThatIsTakenIsLeftAndOnlyMissingPresetsAreWritt
 
     juce::Component parent;
     RecordingPresetController bar { parent, processor.presetManager, 610 };
+    ASSERT_TRUE (quillfern::test::pumpMessagesUntil ([&] { return juce::File (kProductPresetPath).getChildFile ("User").isDirectory(); }));
 
     EXPECT_EQ (bytesOf (edited), editedBytes);
     EXPECT_TRUE (folder.isDirectory());
