@@ -6,7 +6,7 @@
 #
 # Reproducible: every time stamp is SOURCE_DATE_EPOCH (the last commit's time unless
 # set), archives list their files sorted, owned by root; so packaging the same build
-# twice gives the same .deb and tarball, byte for byte.
+# twice gives the same files, byte for byte (test.sh compares them).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 source "$ORVEL_ROOT/scripts/build-windows.sh"
@@ -164,7 +164,7 @@ build_tarball()
     cp "$ORVEL_ROOT"/presets/factory/*.qf "$tree/presets/Factory/"
     cp "$usr"/share/man/man1/*.1.gz "$tree/man/"
     cp "$usr/share/doc/orvel-v3/copyright" "$tree/COPYRIGHT"
-    substitute "$ORVEL_ROOT/packaging/linux/INSTALL.in" "" "$(echo "$depends" | fold -s -w 76 | sed 's/^/    /')" > "$tree/INSTALL"
+    substitute "$ORVEL_ROOT/packaging/linux/INSTALL.in" "" "$(echo "$depends" | sed 's/, /\n    /g; s/^/    /')" > "$tree/INSTALL"
     normalise_tree "$top"
     reproducible_tar "$top" "$output"
 }
