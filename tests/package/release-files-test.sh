@@ -175,4 +175,7 @@ done
 [ -z "$(registry_value DisplayName)" ] || fail "the uninstaller left the installed programs' entry"
 [ -f "$presets/User/Saved.qf" ] && [ -f "$presets/User/From Before.qf" ] || fail "the uninstaller took the User presets"
 
+# The prefix takes most of a gigabyte; what failed keeps it for a look.
+wineserver -k || true
+rm -rf "$WINEPREFIX"
 echo "release files checked"
