@@ -44,5 +44,6 @@ Exec="$bin_dir/orvel-v3"
 Icon=$icon_name
 Terminal=false
 Categories=AudioVideo;Audio;
+Keywords=audio;effect;modulation;chaos;Lorenz;
 DESKTOP
 echo "Installed the desktop entry: $applications_dir/quillfern-orvel-v3.desktop"

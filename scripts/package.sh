@@ -73,9 +73,11 @@ stage_linux()
     mkdir -p "$usr/lib/vst3" "$usr/lib/lv2" "$usr/bin"
     cp -R "$artefacts/VST3/$bundle_name" "$usr/lib/vst3/"
     cp -R "$artefacts/LV2/$lv2_name" "$usr/lib/lv2/"
+    # Hosts dlopen the plug-ins: not executables, so mode 644 as Debian gives libraries.
     local library
     while IFS= read -r -d '' library; do
         strip --remove-section=.comment --remove-section=.note --strip-unneeded "$library"
+        chmod 644 "$library"
     done < <(find "$usr/lib" -name '*.so' -print0)
     install_stripped 755 "$artefacts/Standalone/Orvel v3" "$usr/bin/orvel-v3"
     install_stripped 755 "$ORVEL_BUILD_DIR/tools/orvel-render/orvel-render" "$usr/bin/orvel-render"
