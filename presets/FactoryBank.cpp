@@ -6,6 +6,10 @@
 
 #include <algorithm>
 
+#if ! JUCE_WINDOWS
+ #include <unistd.h>
+#endif
+
 namespace quillfern
 {
 FactoryBank::FactoryBank()
@@ -57,5 +61,43 @@ int FactoryBank::indexOfInstalledFile (const juce::File& file) const
             return i;
 
     return -1;
+}
+
+void FactoryBank::writeMissingFiles (const juce::File& folder) const
+{
+    for (int i = 0; i < size(); ++i)
+    {
+        const auto target = folder.getChildFile (getName (i) + ".qf");
+
+        if (target.exists() || target.isSymbolicLink())
+            continue;
+
+        // Hidden and not ".qf" while it is written, so no preset list shows half a file.
+        const auto temporary = folder.getChildFile ("." + target.getFileName() + "."
+                                                    + juce::String::toHexString (juce::Random().nextInt64()) + ".tmp");
+        const auto data = getData (i);
+        bool written = false;
+
+        {
+            juce::FileOutputStream out (temporary);
+            written = out.openedOk() && out.write (data.getData(), data.getSize());
+            out.flush();
+            written = written && out.getStatus().wasOk();
+        }
+
+        if (written)
+        {
+           #if JUCE_WINDOWS
+            if (! target.exists())
+                temporary.moveFileTo (target);
+           #else
+            // link() fails where the name was taken meanwhile (another process filling the
+            // folder, the user saving a file of that name), where a rename would replace it.
+            ::link (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8());
+           #endif
+        }
+
+        temporary.deleteFile();
+    }
 }
 } // namespace quillfern

@@ -25,6 +25,10 @@ public:
     // The index of the preset whose installed file is this one, or -1.
     int indexOfInstalledFile (const juce::File& file) const;
 
+    // Writes each preset that has no file of its name in `folder` yet into it, whole or not
+    // at all; a name that is taken (by any file, link or folder) is left as it is.
+    void writeMissingFiles (const juce::File& folder) const;
+
 private:
     struct Preset
     {

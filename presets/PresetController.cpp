@@ -99,6 +99,16 @@ void PresetController::parameterValueChanged (int, float)
 
 void PresetController::timerCallback()
 {
+    // The bar steps through the files of the preset's folder, so the factory presets must
+    // be there as files. On the first tick, not in the constructor: JUCE's LV2 build step
+    // makes an editor too (to write the bundle's description), and must not fill the
+    // home of whoever builds the plug-in.
+    if (! factoryPresetFilesProvided)
+    {
+        factoryPresetFilesProvided = true;
+        presetManager.provideFactoryPresetFiles();
+    }
+
     if (nameOutOfDate.exchange (false))
         showCurrentPresetName();
 }

@@ -98,6 +98,7 @@ private:
 
     // Set where a parameter changed off the message thread; the timer then redraws the name.
     std::atomic<bool> nameOutOfDate { false };
+    bool factoryPresetFilesProvided = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetController)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetController)

@@ -76,6 +76,19 @@ bool PresetManager::loadFactoryPreset (int index, LoadOrigin origin)
         .isEmpty();
 }
 
+void PresetManager::provideFactoryPresetFiles()
+{
+   #if ! JUCE_WINDOWS
+    const juce::File presets (kProductPresetPath);
+    const auto factory = presets.getChildFile ("Factory");
+
+    if (factory.createDirectory().wasOk() && factory.isDirectory())
+        factoryBank.writeMissingFiles (factory);
+
+    presets.getChildFile ("User").createDirectory();
+   #endif
+}
+
 int PresetManager::getCurrentFactoryIndex() const
 {
     return factoryBank.indexOfInstalledFile (juce::File (getPresetPath()));

@@ -53,6 +53,13 @@ public:
     // named by the path it is installed under. Says nothing when neither loads.
     bool loadFactoryPreset (int index, LoadOrigin origin = LoadOrigin::host);
 
+    // Writes the factory presets that are missing from the Factory folder there from the
+    // built-in bank (never over a file), making the Factory and User folders when they are
+    // not there yet: a package installed for the whole machine puts no preset files into
+    // a user's home. Not on Windows, where the installer fills the machine's shared
+    // folder, which only an administrator may change.
+    void provideFactoryPresetFiles();
+
     // The current preset as an index into the factory bank, or -1 for any other preset.
     int getCurrentFactoryIndex() const;
 

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Installs the standalone application's desktop entry and its icon for the current user.
-#   install-desktop-entry.sh BIN_DIR   (the folder that holds orvel-v3)
-# The icon goes into the hicolor theme under ~/.local/share/icons: the SVG, and PNGs at
-# the usual sizes when rsvg-convert is there to draw them.
+# Installs the standalone application's desktop entry and its icon, for the current user
+# unless told which data folder to fill.
+#   install-desktop-entry.sh BIN_DIR [DATA_DIR]
+# BIN_DIR holds orvel-v3; DATA_DIR is the data folder that gets applications/ and icons/
+# (~/.local/share by default; the Debian package's staged usr/share). The icon goes
+# into the hicolor theme there: the SVG, and PNGs at the usual sizes when rsvg-convert
+# is there to draw them.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bin_dir="$1"
+data_dir="${2:-$HOME/.local/share}"
 icon_name="quillfern-orvel-v3"
 icon_svg="$root/resources/orvel-v3.svg"
-icons_dir="$HOME/.local/share/icons/hicolor"
+icons_dir="$data_dir/icons/hicolor"
 
 mkdir -p "$icons_dir/scalable/apps"
 install -m 644 "$icon_svg" "$icons_dir/scalable/apps/$icon_name.svg"
@@ -28,7 +32,7 @@ if command -v gtk-update-icon-cache > /dev/null && [ -f "$icons_dir/index.theme"
 fi
 echo "Installed the icon: $icons_dir/scalable/apps/$icon_name.svg"
 
-applications_dir="$HOME/.local/share/applications"
+applications_dir="$data_dir/applications"
 mkdir -p "$applications_dir"
 cat > "$applications_dir/quillfern-orvel-v3.desktop" <<DESKTOP
 [Desktop Entry]
@@ -40,5 +44,6 @@ Exec="$bin_dir/orvel-v3"
 Icon=$icon_name
 Terminal=false
 Categories=AudioVideo;Audio;
+Keywords=audio;effect;modulation;chaos;Lorenz;
 DESKTOP
 echo "Installed the desktop entry: $applications_dir/quillfern-orvel-v3.desktop"

@@ -22,6 +22,7 @@ ORVEL_PACKAGES=(
     wine wine64 dpkg-dev
     ardour # the session test drives its headless Lua runner, ardour7-lua
     sox # the renderer test reads its float WAV with a strict reader
+    help2man lintian nsis zip # package.sh: manual pages, the .deb's check, the Windows installer
 )
 
 orvel_install_packages()

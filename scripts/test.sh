@@ -16,3 +16,14 @@ orvel_windows_configure -DORVEL_BUILD_TESTS=ON
 cmake --build "$ORVEL_WINDOWS_BUILD_DIR" -j "$(orvel_jobs)"
 orvel_windows_wine_prefix
 xvfb-run -a ctest --test-dir "$ORVEL_WINDOWS_BUILD_DIR" --output-on-failure -j "$(orvel_jobs)"
+
+# The release files from these two builds, packaged twice: the runs must agree byte for
+# byte. Then each file is checked as a user installs it (the installer under Wine).
+"$ORVEL_ROOT/scripts/package.sh"
+ORVEL_DIST_DIR="$ORVEL_BUILD_DIR/package-again" "$ORVEL_ROOT/scripts/package.sh" > /dev/null
+for file in "$ORVEL_ROOT"/dist/*; do
+    cmp "$file" "$ORVEL_BUILD_DIR/package-again/$(basename "$file")"
+done
+echo "Packaging twice gave the same files"
+xvfb-run -a "$ORVEL_ROOT/tests/package/release-files-test.sh" "$ORVEL_ROOT" "$ORVEL_ROOT/dist" \
+    "$ORVEL_BUILD_DIR" "$ORVEL_WINDOWS_BUILD_DIR" "$ORVEL_BUILD_DIR/tests/package/scratch"

@@ -98,6 +98,12 @@ protected:
     void SetUp() override
     {
         processor.presetManager.presentAlert = [this] (const juce::MessageBoxOptions& options) { alerts.push_back (options.getMessage()); };
+
+        // The bar fills the fresh home's folders from the built-in bank once; these tests
+        // start from none and write the presets they step through.
+        ASSERT_TRUE (quillfern::test::pumpMessagesUntil ([this] { return user().isDirectory(); }));
+        factory().deleteRecursively();
+        user().deleteRecursively();
     }
 
     juce::File factory() const { return juce::File (kProductPresetPath).getChildFile ("Factory"); }
@@ -909,5 +915,68 @@ TEST_F (PresetBar, placesItsControlsInTheParentInOrder)
     PresetController small { narrow, processor.presetManager, 400 };
     EXPECT_EQ (small.presetNameButton.getBounds(), juce::Rectangle<int> (150, 15, 100, 20));
     EXPECT_EQ (small.saveButton.getBounds(), juce::Rectangle<int> (366, 16, 20, 20));
+}
+
+// A machine-wide install puts no preset files into a home: the bar writes the built-in
+// bank into the Factory folder, whole files only, and steps through it.
+TEST (PresetBarFactoryFiles, aHomeWithoutPresetFoldersGetsTheBankAsFilesToStepThrough)
+{
+    QuillfernTemplateAudioProcessor processor;
+    const auto& bank = processor.presetManager.factoryBank;
+    const auto factory = juce::File (kProductPresetPath).getChildFile ("Factory");
+    ASSERT_FALSE (juce::File (kProductPresetPath).exists());
+
+    juce::Component parent;
+    RecordingPresetController bar { parent, processor.presetManager, 610 };
+    ASSERT_TRUE (quillfern::test::pumpMessagesUntil ([&] { return juce::File (kProductPresetPath).getChildFile ("User").isDirectory(); }));
+
+    ASSERT_GT (bank.size(), 1);
+    for (int i = 0; i < bank.size(); ++i)
+        EXPECT_EQ (bytesOf (bank.getInstalledFile (i)), bank.getData (i)) << bank.getName (i);
+
+    EXPECT_EQ (factory.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles), bank.size());
+    EXPECT_TRUE (hiddenFilesIn (factory).isEmpty()) << hiddenFilesIn (factory).joinIntoString (", ");
+    EXPECT_TRUE (juce::File (kProductPresetPath).getChildFile ("User").isDirectory());
+
+    EXPECT_EQ (processor.presetManager.getPresetList().size(), bank.size());
+    bar.buttonClicked (&bar.nextButton);
+    quillfern::test::pumpMessages (20);
+    const juce::File current (processor.presetManager.getPresetPath());
+    EXPECT_EQ (current.getParentDirectory(), factory);
+    EXPECT_NE (current.getFileName(), "Default.qf");
+    EXPECT_EQ (processor.presetManager.getCurrentFactoryIndex(), bank.indexOfInstalledFile (current));
+    EXPECT_GE (processor.presetManager.getCurrentFactoryIndex(), 0);
+}
+
+// Whatever already has a preset's name stays as it is (the user's own file, a folder, a
+// link to nowhere); only the names that are free get the bank's file.
+TEST (PresetBarFactoryFiles, aNameThatIsTakenIsLeftAndOnlyMissingPresetsAreWritten)
+{
+    QuillfernTemplateAudioProcessor processor;
+    const auto& bank = processor.presetManager.factoryBank;
+    const auto factory = juce::File (kProductPresetPath).getChildFile ("Factory");
+    ASSERT_TRUE (factory.createDirectory());
+
+    const auto edited = bank.getInstalledFile (0);
+    ASSERT_TRUE (edited.replaceWithText ("<Quillfern product=\"Orvel v3\"/>"));
+    const auto folder = bank.getInstalledFile (1);
+    ASSERT_TRUE (folder.createDirectory());
+    const auto dangling = bank.getInstalledFile (2);
+    ASSERT_TRUE (factory.getChildFile ("Nowhere.qf").createSymbolicLink (dangling, false));
+    const auto editedBytes = bytesOf (edited);
+
+    juce::Component parent;
+    RecordingPresetController bar { parent, processor.presetManager, 610 };
+    ASSERT_TRUE (quillfern::test::pumpMessagesUntil ([&] { return juce::File (kProductPresetPath).getChildFile ("User").isDirectory(); }));
+
+    EXPECT_EQ (bytesOf (edited), editedBytes);
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_TRUE (dangling.isSymbolicLink());
+    EXPECT_FALSE (dangling.exists());
+
+    for (int i = 3; i < bank.size(); ++i)
+        EXPECT_EQ (bytesOf (bank.getInstalledFile (i)), bank.getData (i)) << bank.getName (i);
+
+    EXPECT_TRUE (hiddenFilesIn (factory).isEmpty()) << hiddenFilesIn (factory).joinIntoString (", ");
 }
 } // namespace

@@ -56,7 +56,8 @@ TEST (RestoreOffMessageThread, theEditorFollowsRestoresFromAnotherThreadWhileItI
         }
     });
 
-    const auto factoryPaths = quillfern::kProductPresetPath + "/Factory/";
+    // A program is the installed file when the bar has written the bank, else the built-in copy.
+    const auto factoryFolder = juce::File (quillfern::kProductPresetPath).getChildFile ("Factory");
     int unexpectedPaths = 0;
     const auto deadline = juce::Time::getMillisecondCounter() + 1500;
 
@@ -70,7 +71,7 @@ TEST (RestoreOffMessageThread, theEditorFollowsRestoresFromAnotherThreadWhileItI
         {
             const auto path = host.processor.presetManager.getPresetPath();
 
-            if (path != same.getFullPathName() && path != differing.getFullPathName() && ! path.startsWith (factoryPaths))
+            if (path != same.getFullPathName() && path != differing.getFullPathName() && ! juce::File (path).isAChildOf (factoryFolder))
                 ++unexpectedPaths;
 
             host.processor.presetManager.isModified();
