@@ -66,8 +66,8 @@ public:
     /** How many samples the last locate ran the generator for. */
     std::int64_t lastLocateRun() const noexcept { return locateRun; }
 
-    /** The longest run an offline locate makes on the calling thread: a few tenths of a
-        second of CPU.
+    /** The longest run an offline locate makes on the calling thread: about 0.15 s of CPU
+        at 48 kHz.
     */
     static constexpr std::int64_t maxOfflineRun = SongCheckpointTable::spacing * 512;
 

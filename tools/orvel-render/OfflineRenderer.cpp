@@ -9,9 +9,9 @@
 #include "PresetFile.h"
 #include "RenderPlayHead.h"
 #include "ShortReadWatch.h"
-#include "processor/PluginProcessor.h"
-
 #include "engine/SupportedSampleRate.h"
+#include "processor/ParameterIds.h"
+#include "processor/PluginProcessor.h"
 
 #include <array>
 #include <atomic>
@@ -248,6 +248,12 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
         return "the output would be too long for " + juce::String (isFlac ? "FLAC" : "WAV") + ": " + options.outputFile.getFullPathName();
 
     const auto totalLength = inputLength + (juce::int64) tailFrames;
+
+    // A reader may give any sample rate; the start must stay a count of samples.
+    if (! (std::abs (options.startSeconds * sampleRate) <= 4.0e18))
+        return "--start is too far into the song for the input's sample rate: " + input.getFullPathName();
+
+    const auto startSample = (juce::int64) std::llround (options.startSeconds * sampleRate);
     const auto blockSize = options.blockSize;
 
     juce::TemporaryFile temporary (options.outputFile, makeTemporaryFileFor (options.outputFile));
@@ -266,12 +272,6 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
         return "writing failed: " + options.outputFile.getFullPathName() + " (" + reason + ")";
     };
 
-    // A reader may give any sample rate; the start must stay a count of samples.
-    if (! (std::abs (options.startSeconds * sampleRate) <= 4.0e18))
-        return "--start is too far into the song for the input's sample rate: " + input.getFullPathName();
-
-    const auto startSample = (juce::int64) std::llround (options.startSeconds * sampleRate);
-
     processor.setNonRealtime (true);
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
@@ -283,7 +283,7 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
     // With Song, the first block waits until the checkpoints reach the start's place in the
     // song's three-hour period (seconds of CPU on the worker for a far start): the bar shows
     // that catch-up first, then the render, each in proportion to its samples.
-    const auto* motion = processor.valueTreeState.getRawParameterValue ("Motion");
+    const auto* motion = processor.valueTreeState.getRawParameterValue (kParameter_Motion);
     const auto horizon = SongCheckpointTable::horizonAt (sampleRates::supported (sampleRate));
     const auto catchUp = motion != nullptr && (int) motion->load() == (int) MotionMode::Song && startSample > 0
                              ? startSample % horizon
