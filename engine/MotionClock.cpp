@@ -1,8 +1,10 @@
 #include "engine/MotionClock.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace quillfern
 {
@@ -28,6 +30,7 @@ namespace
 void MotionClock::prepare (int seed, double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
+    horizon = SongCheckpointTable::horizonAt (newSampleRate);
     lastSeed = seed;
     followingSong = false;
     offsetInBlock = 0;
@@ -37,6 +40,18 @@ void MotionClock::setTransport (const Transport& transport) noexcept
 {
     hostTransport = transport;
     offsetInBlock = 0;
+}
+
+int MotionClock::pieceLength (int numSamples) const noexcept
+{
+    const auto& t = hostTransport;
+    const auto position = addClamped (t.position, offsetInBlock);
+
+    if (! t.playing || ! t.hasPosition || position < 0)
+        return numSamples;
+
+    const auto untilHorizon = horizon - position % horizon;
+    return untilHorizon < numSamples ? (int) untilHorizon : numSamples;
 }
 
 int MotionClock::beginPiece (LorenzAttractor& lorenz, MotionMode mode, int seed, float speed, bool realtime,
@@ -75,9 +90,9 @@ int MotionClock::beginPiece (LorenzAttractor& lorenz, MotionMode mode, int seed,
         restart();
         held = position < -(std::int64_t) numSamples ? numSamples : (int) -position;
     }
-    else if (! followingSong || seedChanged || position != expectedPosition)
+    else if (! followingSong || seedChanged || position != expectedPosition || position % horizon == 0)
     {
-        locate (lorenz, position, speed, realtime, start, checkpoints);
+        locate (lorenz, position % horizon, speed, realtime, start, checkpoints);
     }
 
     followingSong = true;
@@ -90,14 +105,36 @@ void MotionClock::locate (LorenzAttractor& lorenz, std::int64_t position, float 
 {
     StartPoint state;
     std::int64_t statePosition = 0;
+    locateRun = 0;
+
+    const auto restart = [&] { lorenz.setPosition (start.x, start.y, start.z); };
 
     if (position == 0 || ! checkpoints.find (position, realtime, state, statePosition))
     {
-        lorenz.setPosition (start.x, start.y, start.z);
+        restart();
         return;
     }
 
+    // Offline the jump stays exact without a long run here: it waits, using no processor
+    // time, until the worker has a state near enough. Without a worker it restarts, as a
+    // real-time jump without checkpoints does.
+    if (! realtime)
+    {
+        while (position - statePosition > maxOfflineRun && checkpoints.hasWorker())
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            checkpoints.find (position, realtime, state, statePosition);
+        }
+
+        if (position - statePosition > maxOfflineRun)
+        {
+            restart();
+            return;
+        }
+    }
+
     lorenz.setPosition (state.x, state.y, state.z);
+    locateRun = position - statePosition;
     constexpr auto chunk = (std::int64_t) scratchLength;
 
     for (auto remaining = position - statePosition; remaining > 0; remaining -= chunk)

@@ -32,9 +32,13 @@ struct Transport
     not start where the last one ended (a locate, a loop, a start elsewhere) is a jump,
     and the state is re-derived from the nearest checkpoint. Until the checkpoints of the
     current Speed and seed are ready a jump restarts at the start point, as Restart does;
-    offline (non-real-time) rendering runs to the position instead, however far. Without
-    a position from the host Song behaves as Restart. Before position 0 (a pre-roll) the
-    generator waits at its start point. While stopped, every mode runs free.
+    offline (non-real-time) rendering runs to the position instead, from the nearest
+    checkpoint at most maxOfflineRun samples back (waiting for the worker to compute it).
+    The motion repeats with the checkpoints' horizon: at every whole multiple of it the
+    generator is back at its start point, so the state anywhere is the state at the
+    position's remainder. Without a position from the host Song behaves as Restart. Before
+    position 0 (a pre-roll) the generator waits at its start point. While stopped, every
+    mode runs free.
 */
 class MotionClock
 {
@@ -52,7 +56,20 @@ public:
     int beginPiece (LorenzAttractor& lorenz, MotionMode mode, int seed, float speed, bool realtime,
                     int numSamples, const SeedStartPoints& startPoints, SongCheckpointTable& checkpoints) noexcept;
 
+    /** Before beginPiece(): how many of the next numSamples samples the piece may take, so
+        that no piece runs across a return to the start point at the horizon.
+    */
+    int pieceLength (int numSamples) const noexcept;
+
     const Transport& transport() const noexcept { return hostTransport; }
+
+    /** How many samples the last locate ran the generator for. */
+    std::int64_t lastLocateRun() const noexcept { return locateRun; }
+
+    /** The longest run an offline locate makes on the calling thread: about 0.15 s of CPU
+        at 48 kHz.
+    */
+    static constexpr std::int64_t maxOfflineRun = SongCheckpointTable::spacing * 512;
 
     /** The rate given to prepare(), which song positions in seconds are converted at. */
     double preparedSampleRate() const noexcept { return sampleRate; }
@@ -63,6 +80,8 @@ private:
 
     Transport hostTransport;
     double sampleRate = 44100.0;
+    std::int64_t horizon = SongCheckpointTable::horizonAt (44100.0);
+    std::int64_t locateRun = 0;
     std::int64_t offsetInBlock = 0;
     bool wasPlaying = false;
     bool followingSong = false; // the generator's state is the song's at expectedPosition

@@ -1,5 +1,6 @@
 #include "engine/SongCheckpointTable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -28,6 +29,11 @@ namespace
     }
 } // namespace
 
+std::int64_t SongCheckpointTable::horizonAt (double sampleRate) noexcept
+{
+    return std::max<std::int64_t> (1, (std::int64_t) (coveredSeconds * sampleRate));
+}
+
 SongCheckpointTable::SongCheckpointTable (const SeedStartPoints& points)
     : startPoints (points)
 {
@@ -41,11 +47,12 @@ std::uint64_t SongCheckpointTable::pack (float speed, int seed, std::uint32_t re
 void SongCheckpointTable::prepare (const LorenzAttractor& prepared, double sampleRate)
 {
     prototype = prepared;
-    numEntries = (int) ((std::int64_t) (coveredSeconds * sampleRate) / spacing) + 1;
+    numEntries = (int) (horizonAt (sampleRate) / spacing) + 1;
     states.store (nullptr);
     entries.reset();
     requested.store (0);
     completed.store (0);
+    progress.store (0);
     requestedSeed = -1; // the next request gets a new generation
 }
 
@@ -117,6 +124,17 @@ bool SongCheckpointTable::isComplete() const noexcept
     return word != 0 && completed.load() == (std::uint32_t) (word & generationMask);
 }
 
+std::int64_t SongCheckpointTable::readyPosition() const noexcept
+{
+    const auto tag = (std::uint32_t) (requested.load() & generationMask);
+    const auto word = progress.load();
+
+    if (tag == 0 || (std::uint32_t) (word >> 32) != tag || (std::uint32_t) word == 0)
+        return -1;
+
+    return ((std::int64_t) (std::uint32_t) word - 1) * spacing;
+}
+
 bool SongCheckpointTable::compute (std::uint64_t word, const std::function<bool()>& shouldStop)
 {
     const auto speed = floatOf ((std::uint32_t) (word >> 32));
@@ -157,6 +175,7 @@ bool SongCheckpointTable::compute (std::uint64_t word, const std::function<bool(
         entry.y.store (lorenz.y, std::memory_order_relaxed);
         entry.z.store (lorenz.z, std::memory_order_relaxed);
         entry.generation.store (tag, std::memory_order_release);
+        progress.store (((std::uint64_t) tag << 32) | (std::uint32_t) (index + 1));
     }
 
     completed.store (tag);

@@ -31,6 +31,11 @@ public:
     static constexpr std::int64_t spacing = 65536;
     static constexpr double coveredSeconds = 3.0 * 3600.0;
 
+    /** The covered length of song in samples at a sample rate: Song's motion repeats with
+        this period, so every position has its state within it.
+    */
+    static std::int64_t horizonAt (double sampleRate) noexcept;
+
     explicit SongCheckpointTable (const SeedStartPoints& startPoints);
 
     /** While neither the worker nor a block runs: takes the generator's constants and step
@@ -54,6 +59,14 @@ public:
     /** Any thread: whether every state of the last request has been computed. */
     bool isComplete() const noexcept;
 
+    /** Any thread: the song position of the latest state computed for the last request,
+        -1 when none is.
+    */
+    std::int64_t readyPosition() const noexcept;
+
+    /** Any thread: whether a worker is there to compute the requested states. */
+    bool hasWorker() const noexcept { return workerPresent.load(); }
+
     /** Worker: the request to compute; 0 before the first. */
     std::uint64_t pendingRequest() const noexcept { return requested.load(); }
 
@@ -62,6 +75,10 @@ public:
         changes. Allocates the states first if the table has none.
     */
     bool compute (std::uint64_t word, const std::function<bool()>& shouldStop);
+
+protected:
+    /** The worker's owner, while no block runs: whether the worker will serve requests. */
+    void setWorkerPresent (bool present) noexcept { workerPresent.store (present); }
 
 private:
     struct Entry
@@ -82,6 +99,8 @@ private:
 
     std::atomic<std::uint64_t> requested { 0 };
     std::atomic<std::uint32_t> completed { 0 };
+    std::atomic<std::uint64_t> progress { 0 }; // the generation in the high half, the states computed for it in the low
+    std::atomic<bool> workerPresent { false };
 
     // The audio thread's own copy of what it last requested.
     std::uint32_t generation = 0;

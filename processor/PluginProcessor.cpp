@@ -233,14 +233,15 @@ void QuillfernTemplateAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
     auto* left = buffer.getWritePointer (0);
     auto* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    // A block longer than announced runs in pieces that fit the block buffers. With the
-    // parameters unchanged, the pieces render exactly what blocks of that length would.
-    // An empty block still makes one pass, which completes a pending smoother snap.
+    // A block longer than announced runs in pieces that fit the block buffers, and a block
+    // across Song's horizon in two. With the parameters unchanged, the pieces render exactly
+    // what blocks of that length would. An empty block still makes one pass, which completes
+    // a pending smoother snap.
     auto start = 0;
 
     do
     {
-        const auto length = std::min (numSamples - start, blockLength);
+        const auto length = motionClock.pieceLength (std::min (numSamples - start, blockLength));
         processPiece (left + start, right != nullptr ? right + start : nullptr, length, numInputs, numOutputs);
         start += length;
     }

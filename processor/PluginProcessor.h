@@ -59,6 +59,9 @@ public:
     quillfern::ABCompare abCompare { valueTreeState, presetManager };
     quillfern::PreferenceManager preferenceManager;
 
+    /** Song's checkpoints, for a renderer that shows how far they are. */
+    const quillfern::SongCheckpointTable& songCheckpointTable() const noexcept { return songCheckpoints; }
+
 private:
     void processPiece (float* left, float* right, int numSamples, int numInputs, int numOutputs) noexcept;
     void processEngine (int numSamples, int numOutputs);

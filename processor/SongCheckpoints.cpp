@@ -17,6 +17,7 @@ void SongCheckpoints::prepare (const LorenzAttractor& prepared, double sampleRat
 {
     const auto wasRunning = isThreadRunning();
     stopThread (-1);
+    setWorkerPresent (false);
 
     SongCheckpointTable::prepare (prepared, sampleRate);
 
@@ -27,7 +28,13 @@ void SongCheckpoints::prepare (const LorenzAttractor& prepared, double sampleRat
 void SongCheckpoints::start()
 {
     if (! isThreadRunning())
-        startThread (juce::Thread::Priority::low);
+    {
+        // Before the thread runs: an offline block may count on it at once.
+        setWorkerPresent (true);
+
+        if (! startThread (juce::Thread::Priority::low))
+            setWorkerPresent (false);
+    }
 }
 
 void SongCheckpoints::run()

@@ -224,6 +224,102 @@ TEST (SongMotion, withoutCheckpointsARealTimeJumpRestartsAndAnOfflineOneRunsTher
     EXPECT_EQ (rig.lorenz.z, continuous.z);
 }
 
+// Past the covered three hours the motion repeats: a jump to a later period lands exactly
+// on the state of the same place in the first one, from a checkpoint, in real time and offline.
+TEST (SongMotion, pastTheHorizonAJumpLandsOnTheSamePlaceOfTheFirstPeriod)
+{
+    const auto horizon = SongCheckpointTable::horizonAt (sampleRate);
+    ASSERT_EQ (horizon, (std::int64_t) (3 * 3600 * 48000));
+    const auto place = (std::int64_t) (40 * sampleRate) + 321;
+
+    const struct { const char* name; std::int64_t position; std::int64_t inPeriod; } cases[] {
+        { "the next period", horizon + place, place },
+        { "the eighth period", 8 * horizon + place, place },
+        { "a horizon exactly", 5 * horizon, 0 },
+        { "10^12 samples", 1000000000000, 1000000000000 % horizon },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto continuous = preparedAt (SeedStartPoints()[9]);
+        generate (continuous, 2.0f, c.inPeriod);
+
+        for (const bool realtime : { true, false })
+        {
+            SCOPED_TRACE (testing::Message() << c.name << (realtime ? ", real time" : ", offline"));
+            Rig rig;
+            rig.block (MotionMode::Song, 9, 2.0f, playingAt (0));
+            ASSERT_TRUE (rig.waitForCheckpoint (c.inPeriod));
+            rig.block (MotionMode::Song, 9, 2.0f, playingAt (c.position), blockSize, realtime);
+            EXPECT_EQ (rig.lorenz.x, continuous.x);
+            EXPECT_EQ (rig.lorenz.y, continuous.y);
+            EXPECT_EQ (rig.lorenz.z, continuous.z);
+            EXPECT_LT (rig.clock.lastLocateRun(), SongCheckpointTable::spacing);
+        }
+    }
+}
+
+// Playing through the horizon: the host block is cut at the horizon's sample, and the piece
+// that starts there starts over at the start point, as the song's start does.
+TEST (SongMotion, playingThroughTheHorizonStartsOverOnItsSample)
+{
+    const auto horizon = SongCheckpointTable::horizonAt (sampleRate);
+    Rig rig (false);
+    rig.block (MotionMode::Song, 4, 1.0f, playingAt (horizon - 300), 200);
+    generate (rig.lorenz, 1.0f, 200);
+    const auto beforeHorizon = rig.lorenz;
+
+    rig.clock.setTransport (playingAt (horizon - 100));
+    EXPECT_EQ (rig.clock.pieceLength (blockSize), 100);
+    rig.clock.beginPiece (rig.lorenz, MotionMode::Song, 4, 1.0f, true, 100, rig.points, rig.checkpoints);
+    EXPECT_EQ (rig.lorenz.x, beforeHorizon.x) << "up to the horizon it plays on";
+    generate (rig.lorenz, 1.0f, 100);
+
+    EXPECT_EQ (rig.clock.pieceLength (blockSize - 100), blockSize - 100) << "the next horizon is three hours away";
+    rig.clock.beginPiece (rig.lorenz, MotionMode::Song, 4, 1.0f, true, blockSize - 100, rig.points, rig.checkpoints);
+    EXPECT_EQ (rig.lorenz.x, rig.points[4].x);
+    EXPECT_EQ (rig.lorenz.y, rig.points[4].y);
+    EXPECT_EQ (rig.lorenz.z, rig.points[4].z);
+
+    // Stopped, or before the song, nothing is cut.
+    auto stopped = playingAt (horizon - 100);
+    stopped.playing = false;
+    rig.clock.setTransport (stopped);
+    EXPECT_EQ (rig.clock.pieceLength (blockSize), blockSize);
+    rig.clock.setTransport (playingAt (-100));
+    EXPECT_EQ (rig.clock.pieceLength (blockSize), blockSize);
+}
+
+// An offline jump far from every ready checkpoint neither runs the whole way itself (hours
+// of song, seconds of CPU) nor gives up: it waits for the worker and runs the rest. With no
+// worker to wait for it restarts, as a real-time jump does.
+TEST (SongMotion, anOfflineJumpRunsABoundedStretchWaitingForTheWorker)
+{
+    const auto horizon = SongCheckpointTable::horizonAt (sampleRate);
+    const auto place = MotionClock::maxOfflineRun + 3 * SongCheckpointTable::spacing + 1234;
+    ASSERT_GT (place, MotionClock::maxOfflineRun);
+
+    Rig reference;
+    reference.block (MotionMode::Song, 0, 1.5f, playingAt (0));
+    ASSERT_TRUE (reference.waitForCheckpoint (place));
+    reference.block (MotionMode::Song, 0, 1.5f, playingAt (place));
+    ASSERT_LT (reference.clock.lastLocateRun(), SongCheckpointTable::spacing);
+
+    Rig rig;
+    rig.block (MotionMode::Song, 0, 1.5f, playingAt (8 * horizon + place), blockSize, false);
+    EXPECT_LE (rig.clock.lastLocateRun(), MotionClock::maxOfflineRun);
+    EXPECT_EQ (rig.lorenz.x, reference.lorenz.x);
+    EXPECT_EQ (rig.lorenz.y, reference.lorenz.y);
+    EXPECT_EQ (rig.lorenz.z, reference.lorenz.z);
+
+    Rig alone (false);
+    alone.lorenz.setPosition (5.0f, 5.0f, 5.0f);
+    alone.block (MotionMode::Song, 0, 1.5f, playingAt (8 * horizon + place), blockSize, false);
+    EXPECT_EQ (alone.clock.lastLocateRun(), 0);
+    EXPECT_EQ (alone.lorenz.x, 1.0f);
+    EXPECT_EQ (alone.lorenz.z, 25.0f);
+}
+
 TEST (SongMotion, playingOnAdvancesWithoutALocateEvenWhenSpeedChanges)
 {
     Rig rig;

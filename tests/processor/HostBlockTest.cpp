@@ -4,6 +4,7 @@
 
 #include "processor/ParameterIds.h"
 #include "support/EngineTestHelpers.h"
+#include "support/TestPlayHead.h"
 
 #include <cmath>
 #include <vector>
@@ -65,6 +66,47 @@ TEST (HostBlock, aBlockLongerThanAnnouncedRendersWhatAnnouncedBlocksWould)
             setBusy (*p);
 
         expectIdentical (render (*longBlocks, input, c.hostBlock), render (*announcedBlocks, input, std::max (1, c.announced)));
+    }
+}
+
+// A block across Song's horizon runs in two pieces; where the motion does not follow the
+// song, that cut changes no sample.
+TEST (HostBlock, aBlockAcrossTheSongHorizonRendersAsAnyOtherOutsideSong)
+{
+    constexpr double rate = 48000.0;
+    const auto horizon = SongCheckpointTable::horizonAt (rate);
+
+    for (const auto* motion : { "Free", "Restart" })
+    {
+        SCOPED_TRACE (motion);
+        const auto input = makeNoise (2, 4096, 5);
+        juce::AudioBuffer<float> outputs[2];
+
+        for (int run = 0; run < 2; ++run)
+        {
+            auto processor = makePrepared (rate, 512);
+            setBusy (*processor);
+            auto* parameter = processor->valueTreeState.getParameter (kParameter_Motion);
+            parameter->setValueNotifyingHost (parameter->getValueForText (motion));
+
+            TestPlayHead playHead;
+            playHead.playing = true;
+            playHead.position = run == 0 ? horizon - 1000 : 1000;
+            processor->setPlayHead (&playHead);
+            outputs[run] = input;
+            juce::MidiBuffer midi;
+
+            for (int start = 0; start < input.getNumSamples(); start += 512)
+            {
+                juce::AudioBuffer<float> block (outputs[run].getArrayOfWritePointers(), 2, start, 512);
+                processor->processBlock (block, midi);
+                playHead.position += 512;
+            }
+
+            processor->setPlayHead (nullptr);
+        }
+
+        expectIdentical (outputs[0], outputs[1]);
     }
 }
 

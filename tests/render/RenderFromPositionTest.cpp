@@ -32,10 +32,10 @@ const Setting settings[] {
 // A pre-roll runs silence first with the transport stopped at the start position, as an
 // export does; only what follows is returned.
 juce::AudioBuffer<float> playInVst3 (const juce::AudioBuffer<float>& input, double startSeconds, double bpm,
-                                     const char* motion = "Song", int preRollSamples = 0)
+                                     const char* motion = "Song", int preRollSamples = 0, double rate = sampleRate)
 {
     juce::VST3PluginFormat format;
-    auto instance = loadVst3 (format, builtVst3Bundle(), sampleRate, blockSize);
+    auto instance = loadVst3 (format, builtVst3Bundle(), rate, blockSize);
 
     if (instance == nullptr)
         return {};
@@ -53,18 +53,18 @@ juce::AudioBuffer<float> playInVst3 (const juce::AudioBuffer<float>& input, doub
     }
 
     TestPlayHead playHead;
-    playHead.sampleRate = sampleRate;
+    playHead.sampleRate = rate;
     playHead.bpm = bpm;
     instance->setPlayHead (&playHead);
     instance->setNonRealtime (true);
-    instance->prepareToPlay (sampleRate, blockSize);
+    instance->prepareToPlay (rate, blockSize);
 
     juce::AudioBuffer<float> output (2, input.getNumSamples());
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
 
     playHead.playing = false;
-    playHead.position = (juce::int64) std::llround (startSeconds * sampleRate);
+    playHead.position = (juce::int64) std::llround (startSeconds * rate);
 
     for (int position = 0; position < preRollSamples; position += blockSize)
     {
@@ -137,6 +137,55 @@ TEST_F (RenderFromPosition, aRenderFromThirtySecondsEqualsTheHostPlayingFromTher
     EXPECT_GT (differentFromZero, rendered.getNumSamples());
 }
 
+// Song's motion repeats every three hours: a render from a later period is the render from
+// the same place in the first, and one that plays through the horizon is what the host
+// plays there. At 8 kHz the checkpoints of the three hours take a fraction of a second.
+TEST_F (RenderFromPosition, pastTheHorizonARenderRepeatsTheFirstPeriodAndEqualsTheHost)
+{
+    constexpr double rate = 8000.0;
+    constexpr double horizonSeconds = 3 * 3600.0;
+    const auto input = file ("in.wav");
+    writeAudio (input, makeSignal (2, (int) (2 * rate)), rate);
+
+    const auto render = [&] (double startSeconds, const char* name)
+    {
+        juce::StringArray arguments { "--start", juce::String (startSeconds, 6), "--tempo", "100", "--block-size", juce::String (blockSize) };
+
+        for (const auto& s : settings)
+            arguments.addArray ({ "--set", juce::String (s.id) + "=" + s.value });
+
+        arguments.addArray ({ input.getFullPathName(), file (name).getFullPathName() });
+        const auto run = runRender (arguments);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        return readAudio (file (name));
+    };
+
+    const auto countDifferences = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        auto differences = 0;
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                differences += a.getSample (c, i) != b.getSample (c, i) ? 1 : 0;
+
+        return differences;
+    };
+
+    const auto first = render (30.0, "first.wav");
+    const auto sixth = render (5 * horizonSeconds + 30.0, "sixth.wav");
+    ASSERT_EQ (first.getNumSamples(), (int) (2 * rate));
+    ASSERT_EQ (sixth.getNumSamples(), first.getNumSamples());
+    EXPECT_EQ (countDifferences (sixth, first), 0);
+
+    // A second before the horizon to a second after it, with the return to the start point
+    // on the horizon's sample, in the middle of a block.
+    const auto across = render (horizonSeconds - 1.0 - 100.0 / rate, "across.wav");
+    const auto hosted = playInVst3 (readAudio (input), horizonSeconds - 1.0 - 100.0 / rate, 100.0, "Song", 0, rate);
+    ASSERT_EQ (hosted.getNumSamples(), across.getNumSamples()) << "the VST3 bundle did not load or process";
+    EXPECT_EQ (countDifferences (across, hosted), 0);
+    EXPECT_GT (countDifferences (across, first), across.getNumSamples());
+}
+
 TEST_F (RenderFromPosition, aPreRollIsRunStoppedAndLeftOutSoRestartEqualsTheHost)
 {
     const auto input = file ("in.wav");
@@ -186,6 +235,9 @@ TEST_F (RenderFromPosition, startPreRollAndTempoNeedNumbers)
 
     const struct { const char* option; const char* value; const char* message; } cases[] {
         { "--start", "soon", "--start needs a number of seconds" },
+        { "--start", "1000000000.5", "--start needs a number of seconds from -1000000000 to 1000000000" },
+        { "--start", "-2e9", "--start needs a number of seconds from -1000000000 to 1000000000" },
+        { "--start", "inf", "--start needs a number of seconds from -1000000000 to 1000000000" },
         { "--pre-roll", "-1", "--pre-roll needs a number of seconds from 0 to 60" },
         { "--pre-roll", "60.5", "--pre-roll needs a number of seconds from 0 to 60" },
         { "--tempo", "0", "--tempo needs a number of beats per minute above 0" },

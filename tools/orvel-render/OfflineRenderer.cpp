@@ -11,10 +11,14 @@
 #include "ShortReadWatch.h"
 #include "common/ReplaceByMove.h"
 #include "common/SameFile.h"
+#include "engine/SupportedSampleRate.h"
+#include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace quillfern
 {
@@ -61,6 +65,24 @@ namespace
     // Frames read, counted and written at a time (rounded up to whole blocks): large enough
     // that the system calls cost little next to the copying, small enough to stay in cache.
     constexpr int chunkFrames = 65536;
+
+    // Runs one block on a thread of its own while this one reports how far Song's
+    // checkpoints have come towards songPosition (0 to 1), until the block is done.
+    void processShowingCatchUp (QuillfernTemplateAudioProcessor& processor, juce::AudioBuffer<float>& block, juce::MidiBuffer& midi,
+                                juce::int64 songPosition, const std::function<void (double)>& catchUpProgress)
+    {
+        const auto& checkpoints = processor.songCheckpointTable();
+        std::atomic<bool> done { false };
+        std::thread blockThread ([&] { processor.processBlock (block, midi); done.store (true); });
+
+        while (! done.load())
+        {
+            catchUpProgress (juce::jlimit (0.0, 1.0, (double) checkpoints.readyPosition() / (double) songPosition));
+            juce::Thread::sleep (50);
+        }
+
+        blockThread.join();
+    }
 
     // The most sample frames each output format can hold: FLAC counts them in 36 bits, WAV
     // (as RF64) in bytes in 64 bits, far beyond anything the tail's bound allows.
@@ -208,6 +230,12 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
         return "the output would be too long for " + juce::String (isFlac ? "FLAC" : "WAV") + ": " + options.outputFile.getFullPathName();
 
     const auto totalLength = inputLength + (juce::int64) tailFrames;
+
+    // A reader may give any sample rate; the start must stay a count of samples.
+    if (! (std::abs (options.startSeconds * sampleRate) <= 4.0e18))
+        return "--start is too far into the song for the input's sample rate: " + input.getFullPathName();
+
+    const auto startSample = (juce::int64) std::llround (options.startSeconds * sampleRate);
     const auto blockSize = options.blockSize;
 
     juce::TemporaryFile temporary (options.outputFile, makeTemporaryFileFor (options.outputFile));
@@ -231,8 +259,18 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
     processor.prepareToPlay (sampleRate, blockSize);
 
     // A transport that plays from the start position, as a host plays the passage.
-    RenderPlayHead playHead (sampleRate, (juce::int64) std::llround (options.startSeconds * sampleRate), options.tempoBpm);
+    RenderPlayHead playHead (sampleRate, startSample, options.tempoBpm);
     processor.setPlayHead (&playHead);
+
+    // With Song, the first block waits until the checkpoints reach the start's place in the
+    // song's three-hour period (seconds of CPU on the worker for a far start): the bar shows
+    // that catch-up first, then the render, each in proportion to its samples.
+    const auto* motion = processor.valueTreeState.getRawParameterValue (kParameter_Motion);
+    const auto horizon = SongCheckpointTable::horizonAt (sampleRates::supported (sampleRate));
+    const auto catchUp = motion != nullptr && (int) motion->load() == (int) MotionMode::Song && startSample > 0
+                             ? startSample % horizon
+                             : juce::int64 { 0 };
+    const auto totalWork = (double) catchUp + (double) totalLength;
 
     // The file is read, counted and written a chunk of whole blocks at a time, so that the
     // reads and writes are large; the processor still gets one block after the other.
@@ -298,10 +336,18 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
                 view.clear (numFromInput - offset, offset + numSamples - numFromInput);
 
             playHead.setBlockStart (chunkStart + offset);
-            processor.processBlock (view, midi);
+
+            if (chunkStart + offset == 0 && catchUp > MotionClock::maxOfflineRun)
+                processShowingCatchUp (processor, view, midi, catchUp, [&] (double fractionOfCatchUp)
+                                       {
+                                           if (progress != nullptr)
+                                               progress (fractionOfCatchUp * (double) catchUp / totalWork);
+                                       });
+            else
+                processor.processBlock (view, midi);
 
             if (progress != nullptr)
-                progress ((double) (chunkStart + offset + numSamples) / (double) totalLength);
+                progress (((double) catchUp + (double) (chunkStart + offset + numSamples)) / totalWork);
         }
 
         auto written = false;

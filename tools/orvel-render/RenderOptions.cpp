@@ -47,7 +47,8 @@ juce::String getRenderUsage()
            "                      a choice takes its index or its name (PanSource=Z, Rate=1/8),\n"
            "                      Seed a whole number\n"
            "  --tail SECONDS      render this long after the input ends, 0 to " + juce::String (maxTailSeconds) + " (default 0)\n"
-           "  --start SECONDS     song position of the input's first sample (default 0)\n"
+           "  --start SECONDS     song position of the input's first sample, -" + juce::String (maxStartSeconds) + " to\n"
+           "                      " + juce::String (maxStartSeconds) + " (default 0; Song's motion repeats every 3 hours)\n"
            "  --pre-roll SECONDS  first run this much silence with the transport stopped at the\n"
            "                      start, as a host's pre-roll, and leave it out of the output,\n"
            "                      0 to " + juce::String (maxPreRollSeconds) + " (default 0)\n"
@@ -118,8 +119,8 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
         }
         else if (argument == "--start")
         {
-            if (! takeValue (value) || ! parseNumber (value, options.startSeconds) || std::abs (options.startSeconds) > 1.0e7)
-                return "--start needs a number of seconds";
+            if (! takeValue (value) || ! parseNumber (value, options.startSeconds) || std::abs (options.startSeconds) > (double) maxStartSeconds)
+                return "--start needs a number of seconds from -" + juce::String (maxStartSeconds) + " to " + juce::String (maxStartSeconds);
         }
         else if (argument == "--pre-roll")
         {

@@ -20,6 +20,11 @@ constexpr int maxTailSeconds = 3600;
 // The longest pre-roll, in seconds: hosts run a few seconds at most.
 constexpr int maxPreRollSeconds = 60;
 
+// The farthest start position either way, in seconds (about 31 years): Song's motion
+// repeats every three hours, so any of them renders at once; at any sample rate a reader
+// gives, the position in samples stays far inside 64 bits.
+constexpr int maxStartSeconds = 1000000000;
+
 // What the command line asks the renderer to do.
 struct RenderOptions
 {
