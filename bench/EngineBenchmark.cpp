@@ -2,7 +2,7 @@
 // its own, and a chain of the same five stages built from juce_dsp for comparison.
 #include <benchmark/benchmark.h>
 
-#include "engine/LevelStage.h"
+#include "engine/FlangerStage.h"
 #include "engine/LorenzAttractor.h"
 #include "engine/ModulationRouting.h"
 #include "engine/PanStage.h"
@@ -262,7 +262,7 @@ public:
             const auto eL = flangerDelay.popSample (0, flangerSamples);
             const auto eR = flangerDelay.popSample (1, flangerSamples);
 
-            const auto out = quillfern::applyPan (quillfern::applyLevel (quillfern::StereoSample { fL + eL, fR + eR }, gain), pan);
+            const auto out = quillfern::applyPan (quillfern::flangerMix ({ fL, fR }, { eL, eR }, gain), pan);
             left[i] = out.left;
             right[i] = out.right;
         }

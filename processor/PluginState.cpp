@@ -60,10 +60,7 @@ void QuillfernTemplateAudioProcessor::setStateInformation (const void* data, int
         return;
 
     if (const auto* parameters = root->getChildByName (valueTreeState.state.getType()))
-    {
         valueTreeState.replaceState (juce::ValueTree::fromXml (*parameters));
-        startCheckpointsIfSong();
-    }
 
     // Without the element: A active, B the same as A.
     abCompare.restoreFromXml (root->getChildByName (quillfern::ABCompare::stateTag));
@@ -79,5 +76,5 @@ void QuillfernTemplateAudioProcessor::setStateInformation (const void* data, int
     if (restoredPresetPath.isNotEmpty())
         presetManager.sendChangeMessage();
 
-    parameterValuesForHostPending = true;
+    valuesReplaced();
 }
