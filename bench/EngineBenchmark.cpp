@@ -8,6 +8,7 @@
 #include "engine/PanStage.h"
 #include "engine/TrailHistory.h"
 #include "processor/ParameterIds.h"
+#include "processor/ParameterTable.h"
 #include "processor/PluginProcessor.h"
 #include "support/TestSignals.h"
 #include "CycleCount.h"
@@ -62,7 +63,7 @@ struct ProcessorRig
     {
         if (smoothed[0] == nullptr)
             for (size_t k = 0; k < smoothed.size(); ++k)
-                smoothed[k] = processor.valueTreeState.getParameter (*smoothedParameters()[k]);
+                smoothed[k] = processor.valueTreeState.getParameter (smoothedParameters()[k]);
 
         for (size_t k = 0; k < smoothed.size(); ++k)
             smoothed[k]->setValueNotifyingHost (smoothed[k]->convertTo0to1 (k == 0 ? intensity : depth));
@@ -73,7 +74,7 @@ struct ProcessorRig
         set (quillfern::kParameter_Speed, speed);
 
         for (auto* id : smoothedParameters())
-            set (*id, id == &quillfern::kParameter_Intensity ? 100.0f : depth);
+            set (id, quillfern::kParameter_Intensity == id ? 100.0f : depth);
     }
 
     void processOnce()
@@ -86,14 +87,21 @@ struct ProcessorRig
         benchmark::ClobberMemory();
     }
 
-    static std::array<const juce::String*, 6> smoothedParameters()
+    // The parameters the engine smooths, Intensity first.
+    static std::array<const char*, quillfern::numSmoothedParameters()> smoothedParameters()
     {
-        return { &quillfern::kParameter_Intensity, &quillfern::kParameter_PitchDepth, &quillfern::kParameter_FilterDepth,
-                 &quillfern::kParameter_FlangerDepth, &quillfern::kParameter_LevelDepth, &quillfern::kParameter_PanDepth };
+        std::array<const char*, quillfern::numSmoothedParameters()> ids {};
+        size_t k = 0;
+
+        for (const auto& parameter : quillfern::parameterTable)
+            if (parameter.smoothed)
+                ids[k++] = parameter.id;
+
+        return ids;
     }
 
     QuillfernTemplateAudioProcessor processor;
-    std::array<juce::RangedAudioParameter*, 6> smoothed {}; // in the order of smoothedParameters()
+    std::array<juce::RangedAudioParameter*, quillfern::numSmoothedParameters()> smoothed {}; // in the order of smoothedParameters()
     juce::AudioBuffer<float> input, buffer;
     juce::MidiBuffer midi;
 };

@@ -15,6 +15,18 @@
 
 namespace
 {
+using ParameterValues = std::array<std::atomic<float>*, quillfern::numParameters>;
+
+// A parameter's value by its ID, found in the table when this compiles.
+template <int index>
+float load (const ParameterValues& values) noexcept
+{
+    static_assert (index >= 0, "an ID the parameter table does not hold");
+    return values[(size_t) index]->load();
+}
+
+using quillfern::parameterIndex;
+
 void copySamples (float* destination, const float* source, int numSamples)
 {
     std::copy (source, source + numSamples, destination);
@@ -44,32 +56,11 @@ QuillfernTemplateAudioProcessor::QuillfernTemplateAudioProcessor()
 {
     quillfern::addPluginParameters (valueTreeState, &syncedSpeedText);
 
-    const auto find = [this] (const juce::String& parameterID)
+    for (int i = 0; i < quillfern::numParameters; ++i)
     {
-        auto* value = valueTreeState.getRawParameterValue (parameterID);
-        jassert (value != nullptr);
-        return value;
-    };
-
-    auto& values = parameterValues;
-    values.speed = find (quillfern::kParameter_Speed);
-    values.intensity = find (quillfern::kParameter_Intensity);
-    values.pitchSource = find (quillfern::kParameter_PitchSource);
-    values.pitchDepth = find (quillfern::kParameter_PitchDepth);
-    values.filterSource = find (quillfern::kParameter_FilterSource);
-    values.filterDepth = find (quillfern::kParameter_FilterDepth);
-    values.flangerSource = find (quillfern::kParameter_FlangerSource);
-    values.flangerDepth = find (quillfern::kParameter_FlangerDepth);
-    values.levelSource = find (quillfern::kParameter_LevelSource);
-    values.levelDepth = find (quillfern::kParameter_LevelDepth);
-    values.panSource = find (quillfern::kParameter_PanSource);
-    values.panDepth = find (quillfern::kParameter_PanDepth);
-    values.motion = find (quillfern::kParameter_Motion);
-    values.seed = find (quillfern::kParameter_Seed);
-    values.sync = find (quillfern::kParameter_Sync);
-    values.rate = find (quillfern::kParameter_Rate);
-    values.mix = find (quillfern::kParameter_Mix);
-    values.output = find (quillfern::kParameter_Output);
+        parameterValues[(size_t) i] = valueTreeState.getRawParameterValue (quillfern::parameterTable[i].id);
+        jassert (parameterValues[(size_t) i] != nullptr);
+    }
 
     valueTreeState.addParameterListener (quillfern::kParameter_Motion, this);
     presetManager.addChangeListener (this);
@@ -92,7 +83,7 @@ void QuillfernTemplateAudioProcessor::prepareToPlay (double hostSampleRate, int 
     const auto sampleRate = quillfern::sampleRates::supported (hostSampleRate);
     chain.prepare (sampleRate, maximumExpectedSamplesPerBlock);
 
-    const auto seed = (int) parameterValues.seed->load();
+    const auto seed = (int) load<parameterIndex ("Seed")> (parameterValues);
 
     if (seed != 0)
     {
@@ -114,7 +105,7 @@ void QuillfernTemplateAudioProcessor::releaseResources()
 // change of Motion on the message thread).
 void QuillfernTemplateAudioProcessor::startCheckpointsIfSong()
 {
-    if ((int) parameterValues.motion->load() == (int) quillfern::MotionMode::Song)
+    if ((int) load<parameterIndex ("Motion")> (parameterValues) == (int) quillfern::MotionMode::Song)
         songCheckpoints.start();
 }
 
@@ -224,27 +215,24 @@ void QuillfernTemplateAudioProcessor::processPiece (float* left, float* right, i
         copySamples (chain.inputRight(), chain.inputLeft(), numSamples);
 
     // Each value read once per block, in this order.
-    const auto read = [] (const std::atomic<float>* value) { return value->load(); };
-    const auto& p = parameterValues;
-    const auto stage = [&read] (const std::atomic<float>* source, const std::atomic<float>* depth)
-    {
-        const auto sourceIndex = (int) read (source);
-        return quillfern::EffectChain::StageParameters { sourceIndex, read (depth) * 0.01f };
-    };
-
+    const auto& v = parameterValues;
     quillfern::EffectChain::Parameters parameters;
-    const auto speed = read (p.speed);
-    parameters.intensity = read (p.intensity) * 0.01f;
-    parameters.pitch = stage (p.pitchSource, p.pitchDepth);
-    parameters.filter = stage (p.filterSource, p.filterDepth);
-    parameters.flanger = stage (p.flangerSource, p.flangerDepth);
-    parameters.level = stage (p.levelSource, p.levelDepth);
-    parameters.pan = stage (p.panSource, p.panDepth);
-    const auto motion = (quillfern::MotionMode) juce::jlimit (0, 2, (int) read (p.motion));
-    const auto seed = (int) read (p.seed);
-    parameters.speed = quillfern::tempoSync::effectiveSpeed (speed, read (p.sync) >= 0.5f, (int) read (p.rate),
-                                                             motionClock.transport(), syncedSpeedText);
-    parameters.mixOutput = { read (p.mix) / 100.0f, read (p.output) }; // the mix exactly 1 and 0 at the ends
+    const auto speed = load<parameterIndex ("Speed")> (v);
+    parameters.intensity = load<parameterIndex ("Intensity")> (v) * 0.01f;
+    parameters.pitch = { (int) load<parameterIndex ("PitchSource")> (v), load<parameterIndex ("PitchDepth")> (v) * 0.01f };
+    parameters.filter = { (int) load<parameterIndex ("FilterSource")> (v), load<parameterIndex ("FilterDepth")> (v) * 0.01f };
+    parameters.flanger = { (int) load<parameterIndex ("FlangerSource")> (v), load<parameterIndex ("FlangerDepth")> (v) * 0.01f };
+    parameters.level = { (int) load<parameterIndex ("LevelSource")> (v), load<parameterIndex ("LevelDepth")> (v) * 0.01f };
+    parameters.pan = { (int) load<parameterIndex ("PanSource")> (v), load<parameterIndex ("PanDepth")> (v) * 0.01f };
+    const auto motion = (quillfern::MotionMode) juce::jlimit (0, 2, (int) load<parameterIndex ("Motion")> (v));
+    const auto seed = (int) load<parameterIndex ("Seed")> (v);
+    const auto synced = load<parameterIndex ("Sync")> (v) >= 0.5f;
+    const auto rate = (int) load<parameterIndex ("Rate")> (v);
+    parameters.speed = quillfern::tempoSync::effectiveSpeed (speed, synced, rate, motionClock.transport(), syncedSpeedText);
+    parameters.mixOutput = { load<parameterIndex ("Mix")> (v) / 100.0f, load<parameterIndex ("Output")> (v) }; // the mix exactly 1 and 0 at the ends
+
+    static_assert (quillfern::numSmoothedParameters() == quillfern::EffectChain::numSmoothedValues,
+                   "each parameter the table smooths is one of the chain's smoothed values");
 
     // Restart or locate as Motion asks; a pre-roll holds the start point until the song begins.
     const auto held = numSamples == 0 ? 0

@@ -5,6 +5,7 @@
 #include "engine/EffectChain.h"
 #include "engine/MotionClock.h"
 #include "engine/SeedStartPoints.h"
+#include "processor/ParameterTable.h"
 #include "processor/SongCheckpoints.h"
 #include "engine/TrailHistory.h"
 #include "preferences/PreferenceManager.h"
@@ -12,6 +13,7 @@
 #include "presets/PresetManager.h"
 #include "processor/TempoSync.h"
 
+#include <array>
 #include <atomic>
 
 class QuillfernTemplateAudioProcessor : public juce::AudioProcessor,
@@ -65,31 +67,9 @@ private:
     quillfern::SongCheckpoints songCheckpoints { seedStartPoints };
     quillfern::MotionClock motionClock;
 
-    // The parameter tree's atomic values, looked up by identifier once at construction:
-    // a look-up compares strings in a map, which costs more than a short block's audio.
-    struct ParameterValues
-    {
-        std::atomic<float>* speed = nullptr;
-        std::atomic<float>* intensity = nullptr;
-        std::atomic<float>* pitchSource = nullptr;
-        std::atomic<float>* pitchDepth = nullptr;
-        std::atomic<float>* filterSource = nullptr;
-        std::atomic<float>* filterDepth = nullptr;
-        std::atomic<float>* flangerSource = nullptr;
-        std::atomic<float>* flangerDepth = nullptr;
-        std::atomic<float>* levelSource = nullptr;
-        std::atomic<float>* levelDepth = nullptr;
-        std::atomic<float>* panSource = nullptr;
-        std::atomic<float>* panDepth = nullptr;
-        std::atomic<float>* motion = nullptr;
-        std::atomic<float>* seed = nullptr;
-        std::atomic<float>* sync = nullptr;
-        std::atomic<float>* rate = nullptr;
-        std::atomic<float>* mix = nullptr;
-        std::atomic<float>* output = nullptr;
-    };
-
-    ParameterValues parameterValues;
+    // The parameter tree's atomic values in table order, looked up by identifier once at
+    // construction: a look-up compares strings in a map, which costs more than a short block's audio.
+    std::array<std::atomic<float>*, quillfern::numParameters> parameterValues {};
 
     // Set by a program change and a state restore (valuesReplaced), cleared by the next audio
     // block, which hands every parameter's value to the host once more (resendParameterValuesToHost).
