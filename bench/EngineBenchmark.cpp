@@ -2,12 +2,13 @@
 // its own, and a chain of the same five stages built from juce_dsp for comparison.
 #include <benchmark/benchmark.h>
 
-#include "engine/LevelStage.h"
+#include "engine/FlangerStage.h"
 #include "engine/LorenzAttractor.h"
 #include "engine/ModulationRouting.h"
 #include "engine/PanStage.h"
 #include "engine/TrailHistory.h"
 #include "processor/ParameterIds.h"
+#include "processor/ParameterTable.h"
 #include "processor/PluginProcessor.h"
 #include "support/EngineTestHelpers.h"
 #include "support/TestSignals.h"
@@ -52,7 +53,7 @@ struct ProcessorRig
     {
         if (smoothed[0] == nullptr)
             for (size_t k = 0; k < smoothed.size(); ++k)
-                smoothed[k] = processor->valueTreeState.getParameter (*smoothedParameters()[k]);
+                smoothed[k] = processor->valueTreeState.getParameter (smoothedParameters()[k]);
 
         for (size_t k = 0; k < smoothed.size(); ++k)
             smoothed[k]->setValueNotifyingHost (smoothed[k]->convertTo0to1 (k == 0 ? intensity : depth));
@@ -63,7 +64,7 @@ struct ProcessorRig
         quillfern::test::setPlain (*processor, quillfern::kParameter_Speed, speed);
 
         for (auto* id : smoothedParameters())
-            quillfern::test::setPlain (*processor, *id, id == &quillfern::kParameter_Intensity ? 100.0f : depth);
+            quillfern::test::setPlain (*processor, id, quillfern::kParameter_Intensity == id ? 100.0f : depth);
     }
 
     void processOnce()
@@ -76,14 +77,21 @@ struct ProcessorRig
         benchmark::ClobberMemory();
     }
 
-    static std::array<const juce::String*, 6> smoothedParameters()
+    // The parameters the engine smooths, Intensity first.
+    static std::array<const char*, quillfern::numSmoothedParameters()> smoothedParameters()
     {
-        return { &quillfern::kParameter_Intensity, &quillfern::kParameter_PitchDepth, &quillfern::kParameter_FilterDepth,
-                 &quillfern::kParameter_FlangerDepth, &quillfern::kParameter_LevelDepth, &quillfern::kParameter_PanDepth };
+        std::array<const char*, quillfern::numSmoothedParameters()> ids {};
+        size_t k = 0;
+
+        for (const auto& parameter : quillfern::parameterTable)
+            if (parameter.smoothed)
+                ids[k++] = parameter.id;
+
+        return ids;
     }
 
     std::unique_ptr<QuillfernTemplateAudioProcessor> processor;
-    std::array<juce::RangedAudioParameter*, 6> smoothed {}; // in the order of smoothedParameters()
+    std::array<juce::RangedAudioParameter*, quillfern::numSmoothedParameters()> smoothed {}; // in the order of smoothedParameters()
     juce::AudioBuffer<float> input, buffer;
     juce::MidiBuffer midi;
 };
@@ -252,7 +260,7 @@ public:
             const auto eL = flangerDelay.popSample (0, flangerSamples);
             const auto eR = flangerDelay.popSample (1, flangerSamples);
 
-            const auto out = quillfern::applyPan (quillfern::applyLevel (quillfern::StereoSample { fL + eL, fR + eR }, gain), pan);
+            const auto out = quillfern::applyPan (quillfern::flangerMix ({ fL, fR }, { eL, eR }, gain), pan);
             left[i] = out.left;
             right[i] = out.right;
         }

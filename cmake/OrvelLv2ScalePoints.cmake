@@ -1,5 +1,5 @@
 # Run as a script after JUCE has written the LV2 bundle's dsp.ttl:
-#   cmake -DTTL_FILE=<dsp.ttl> -P OrvelLv2ScalePoints.cmake
+#   cmake -DTTL_FILE=<dsp.ttl> -DUNITS_TOOL=<orvel-lv2-units> -P OrvelLv2ScalePoints.cmake
 # JUCE 7.0.5 writes the scale points of a choice parameter as normalised values
 # (0, 0.5, 1) beside its plain range (0 to 2), so hosts map the choice names to the
 # wrong values. A choice's plain values are its indices: this writes those instead.
@@ -7,12 +7,17 @@
 # empty maintainer mail address (an empty <> resolves to the file's own URL).
 file(READ "${TTL_FILE}" ttl)
 
-# Parameter ID -> LV2 unit. Choices, Seed and Motion have none.
-set(orvel_units_Speed hz)
-set(orvel_units_Mix pc)
-set(orvel_units_Output db)
-foreach(id Intensity PitchDepth FilterDepth FlangerDepth LevelDepth PanDepth)
-    set(orvel_units_${id} pc)
+# Parameter ID -> LV2 unit, from the parameter table ("ID unit" a line); parameters
+# without a unit are not listed.
+execute_process(COMMAND "${UNITS_TOOL}" OUTPUT_VARIABLE unit_lines RESULT_VARIABLE units_result)
+if(NOT units_result EQUAL 0)
+    message(FATAL_ERROR "${UNITS_TOOL} failed: ${units_result}")
+endif()
+string(REPLACE "\n" ";" unit_lines "${unit_lines}")
+foreach(line IN LISTS unit_lines)
+    if(line MATCHES "^([A-Za-z]+) ([a-z]+)$")
+        set(orvel_units_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+    endif()
 endforeach()
 
 string(REGEX REPLACE "\n[ \t]*foaf:mbox <> ;" "" ttl "${ttl}")

@@ -6,18 +6,18 @@
 namespace quillfern
 {
 /** The flanger stage: the filter output and a copy of it delayed by up to 4 ms, mixed in
-    equal parts. The delayed copy and the sum of the two are formed here; the mix's half
-    is taken with the level stage's gain in one product (applyLevel), which keeps the
-    block to one rounding there.
+    equal parts. The gain of the stage after it (the level's) is taken in the same product,
+    (dry + delayed) x (gain x 0.5), which keeps the chain to one rounding there; a gain of
+    1 gives the plain equal mix.
 */
-inline float flangerSum (float dry, float delayed) noexcept
+inline float flangerMix (float dry, float delayed, float gain) noexcept
 {
-    return dry + delayed;
+    return (dry + delayed) * (gain * 0.5f);
 }
 
-inline StereoSample flangerSum (StereoSample dry, StereoSample delayed) noexcept
+inline StereoSample flangerMix (StereoSample dry, StereoSample delayed, float gain) noexcept
 {
-    return { flangerSum (dry.left, delayed.left), flangerSum (dry.right, delayed.right) };
+    return { flangerMix (dry.left, delayed.left, gain), flangerMix (dry.right, delayed.right, gain) };
 }
 
 /** A whole block: the delayed copy of left/right into delayedLeft/delayedRight, one delay

@@ -3,7 +3,6 @@
 #include "engine/Lanes.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace quillfern
 {
@@ -25,50 +24,16 @@ namespace
     }
 } // namespace
 
-bool MixOutputStage::Glide::fill (float target, float* destination, int numSamples, float tolerance) noexcept
-{
-    if (snapPending)
-    {
-        snapPending = false;
-        value = target;
-    }
-
-    if (value == target)
-    {
-        std::fill (destination, destination + numSamples, target);
-        return true;
-    }
-
-    const auto keep = 1.0f - coefficient;
-    auto distance = value - target;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        distance *= keep;
-
-        if (std::abs (distance) <= tolerance)
-            distance = 0.0f;
-
-        destination[i] = target + distance;
-    }
-
-    value = target + distance;
-    return false;
-}
-
 void MixOutputStage::prepare (double sampleRate) noexcept
 {
-    // The depths' coefficient: a 4 Hz one-pole.
-    constexpr double twoPi = 6.283185307179586476925286766559;
-    const auto coefficient = (float) (1.0 - std::exp (-twoPi / (double) (0.25f * (float) sampleRate)));
-    mixGlide.coefficient = coefficient;
-    gainGlide.coefficient = coefficient;
+    mixGlide.prepare (sampleRate);
+    gainGlide.prepare (sampleRate);
 }
 
 void MixOutputStage::reset() noexcept
 {
-    mixGlide.snapPending = true;
-    gainGlide.snapPending = true;
+    mixGlide.reset();
+    gainGlide.reset();
 }
 
 void MixOutputStage::process (const float* dryLeft, const float* dryRight, float* left, float* right,
@@ -81,8 +46,8 @@ void MixOutputStage::process (const float* dryLeft, const float* dryRight, float
     do
     {
         const auto n = std::min (chunkLength, numSamples - start);
-        const auto mixHeld = mixGlide.fill (mix, mixes, n, 1.0e-6f);
-        const auto gainHeld = gainGlide.fill (gain, gains, n, 1.0e-6f * gain);
+        const auto mixHeld = mixGlide.fillLanding (mix, mixes, n, 1.0e-6f);
+        const auto gainHeld = gainGlide.fillLanding (gain, gains, n, 1.0e-6f * gain);
 
         auto* l = left + start;
         auto* r = right != nullptr ? right + start : nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ParameterSmoother.h"
+
 namespace quillfern
 {
 /** The last stage: blends the dry input into the processed signal, dry x (1 - mix) +
@@ -8,9 +10,9 @@ namespace quillfern
     While a value sits exactly at its neutral point (mix 1, gain 1) its arithmetic is
     skipped, so those samples stay bit for bit the processed ones (even -0, infinities
     and NaN, which a multiply-add would change); while the mix sits exactly at 0 the
-    dry input is copied. The glides are the depths' 4 Hz one-pole, computed on the
-    distance to the target: the depths' form stalls many float steps short of it, this
-    one keeps shrinking and snaps within a millionth, so the exact states come back.
+    dry input is copied. The glides are the depths' smoother in its landing form
+    (ParameterSmoother::fillLanding), which snaps within a millionth, so the exact
+    states come back.
 */
 class MixOutputStage
 {
@@ -29,16 +31,7 @@ public:
                   float mix, float gain, int numSamples) noexcept;
 
 private:
-    struct Glide
-    {
-        float value = 1.0f; // both start at their neutral value: a fresh instance sounds as before
-        float coefficient = 0.0f;
-        bool snapPending = false;
-
-        /** Fills numSamples values towards target; true when every one is exactly target. */
-        bool fill (float target, float* destination, int numSamples, float tolerance) noexcept;
-    };
-
-    Glide mixGlide, gainGlide;
+    // Both start at their neutral value: a fresh instance sounds as before.
+    ParameterSmoother mixGlide { 1.0f }, gainGlide { 1.0f };
 };
 } // namespace quillfern

@@ -1,15 +1,28 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 
 namespace quillfern
 {
-/** A one-pole glide towards a per-block target, filling one value per sample. */
+/** A 4 Hz one-pole glide towards a per-block target, filling one value per sample. Two
+    forms of the same glide: process() steps the value itself (the depths), fillLanding()
+    steps the distance to the target and lands on it exactly (mix and output gain).
+*/
 class ParameterSmoother
 {
 public:
-    /** Sets the coefficient of a 4 Hz one-pole; the value and the running state are kept. */
-    void prepare (double sampleRate) noexcept;
+    ParameterSmoother() = default;
+
+    /** Starts gliding from initialValue rather than from 0. */
+    explicit ParameterSmoother (float initialValue) noexcept : value (initialValue) {}
+
+    /** The per-sample coefficient of a 4 Hz one-pole at sampleRate. */
+    static float coefficientFor (double sampleRate) noexcept;
+
+    /** Sets the coefficient for sampleRate; the value and the running state are kept. */
+    void prepare (double sampleRate) noexcept { coefficient = coefficientFor (sampleRate); }
 
     /** Makes the next pass jump straight to its target. */
     void reset() noexcept { running = 0; }
@@ -18,6 +31,13 @@ public:
         when numSamples is 0.
     */
     void process (float target, float* destination, int numSamples) noexcept;
+
+    /** The glide computed on the distance to the target: where process() stalls many
+        float steps short of it, this one keeps shrinking and snaps to the target once
+        the distance is within tolerance, so the exact target comes back. A pending snap
+        completes as in process(). True when every value filled is exactly target.
+    */
+    bool fillLanding (float target, float* destination, int numSamples, float tolerance) noexcept;
 
     /** One step of a glide from current towards target. */
     static float step (float current, float target, float coefficient) noexcept { return (target - current) * coefficient + current; }
@@ -48,6 +68,60 @@ public:
     smoother's own process() gives. The glides under way share one loop, so their serial
     chains of operations overlap instead of running one after another.
 */
-void processSmoothers (const std::array<ParameterSmoother*, 6>& smoothers, const std::array<float, 6>& targets,
-                       const std::array<float*, 6>& destinations, int numSamples) noexcept;
+template <std::size_t count>
+void processSmoothers (const std::array<ParameterSmoother*, count>& smoothers, const std::array<float, count>& targets,
+                       const std::array<float*, count>& destinations, int numSamples) noexcept
+{
+    std::array<bool, count> gliding {};
+    int glidingCount = 0;
+
+    for (std::size_t j = 0; j < count; ++j)
+    {
+        gliding[j] = smoothers[j]->isGliding (targets[j]);
+        glidingCount += gliding[j] ? 1 : 0;
+    }
+
+    // Fills, and a lone glide, need no company.
+    for (std::size_t j = 0; j < count; ++j)
+        if (! gliding[j] || glidingCount == 1)
+            smoothers[j]->process (targets[j], destinations[j], numSamples);
+
+    if (glidingCount < 2)
+        return;
+
+    // Every lane steps; a lane that is not gliding writes into scratch. A glide that settles
+    // part-way steps on to no effect, which is what its own loop would write.
+    constexpr int chunkLength = 64;
+    float scratch[chunkLength];
+    float current[count], target[count], coefficient[count];
+
+    for (std::size_t j = 0; j < count; ++j)
+    {
+        current[j] = smoothers[j]->value;
+        target[j] = targets[j];
+        coefficient[j] = smoothers[j]->coefficient;
+    }
+
+    for (int start = 0; start < numSamples; start += chunkLength)
+    {
+        const auto n = std::min (chunkLength, numSamples - start);
+        float* out[count];
+
+        for (std::size_t j = 0; j < count; ++j)
+            out[j] = gliding[j] ? destinations[j] + start : scratch;
+
+        for (int i = 0; i < n; ++i)
+        {
+            for (std::size_t j = 0; j < count; ++j)
+            {
+                current[j] = ParameterSmoother::step (current[j], target[j], coefficient[j]);
+                out[j][i] = current[j];
+            }
+        }
+    }
+
+    for (std::size_t j = 0; j < count; ++j)
+        if (gliding[j])
+            smoothers[j]->value = current[j];
+}
 } // namespace quillfern

@@ -1,6 +1,5 @@
 #include "processor/ParameterFactory.h"
 
-#include "processor/ParameterIds.h"
 #include "processor/TempoSync.h"
 #include "processor/ValueCurves.h"
 #include "processor/ValueTexts.h"
@@ -87,70 +86,63 @@ std::unique_ptr<juce::AudioParameterChoice> createChoiceParameter (juce::String 
                                                          defaultIndex);
 }
 
+juce::StringArray choiceNames (ParameterChoices choices)
+{
+    switch (choices)
+    {
+        case ParameterChoices::None:    return {};
+        case ParameterChoices::Sources: return { "X", "Y", "Z" };
+        case ParameterChoices::Motion:  return { "Free", "Restart", "Song" };
+        case ParameterChoices::Sync:    return { "Off", "On" };
+        case ParameterChoices::Rate:    return tempoSync::rateNames();
+    }
+
+    return {};
+}
+
+std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParameterDescription& description)
+{
+    const auto& d = description;
+
+    switch (d.kind)
+    {
+        case ParameterKind::Continuous:
+            return createContinuousParameter (d.id, d.name, { d.minimum, d.maximum }, d.defaultValue, d.unit, d.mapping);
+        case ParameterKind::Choice:
+            return createChoiceParameter (d.id, d.name, choiceNames (d.choices), (int) d.defaultValue);
+        case ParameterKind::Integer:
+            return std::make_unique<juce::AudioParameterInt> (juce::ParameterID { d.id, 0 }, d.name,
+                                                              (int) d.minimum, (int) d.maximum, (int) d.defaultValue);
+    }
+
+    return nullptr;
+}
+
 void addPluginParameters (juce::AudioProcessorValueTreeState& valueTreeState, const SyncedSpeedText* syncedSpeedText)
 {
-    const juce::StringArray sources { "X", "Y", "Z" };
-    const juce::Range<float> depthRange { -100.0f, 100.0f };
+    static_assert (parameterTable[parameterIndex ("Rate")].defaultValue == (float) tempoSync::defaultRate);
+    constexpr auto speedIndex = parameterIndex ("Speed");
 
-    struct Stage
+    for (int i = 0; i < numParameters; ++i)
     {
-        const juce::String& sourceID;
-        const char* sourceName;
-        int defaultSource;
-        const juce::String& depthID;
-        const char* depthName;
-        float defaultDepth;
-    };
+        const auto& description = parameterTable[i];
 
-    const Stage stages[] {
-        { kParameter_PitchSource, "Pitch Source", 0, kParameter_PitchDepth, "Pitch Depth", 0.0f },
-        { kParameter_FilterSource, "Filter Source", 1, kParameter_FilterDepth, "Filter Depth", 0.0f },
-        { kParameter_FlangerSource, "Flanger Source", 2, kParameter_FlangerDepth, "Flanger Depth", 0.0f },
-        { kParameter_LevelSource, "Level Source", 1, kParameter_LevelDepth, "Level Depth", 100.0f },
-        { kParameter_PanSource, "Pan Source", 0, kParameter_PanDepth, "Pan Depth", 100.0f },
-    };
+        if (i == speedIndex && syncedSpeedText != nullptr)
+        {
+            // The same parameter with a text that can show the tempo-synced Speed.
+            auto attributes = juce::AudioParameterFloatAttributes()
+                                  .withLabel ("")
+                                  .withCategory (juce::AudioProcessorParameter::genericParameter)
+                                  .withStringFromValueFunction ([syncedSpeedText] (float value, int length)
+                                                                { return syncedSpeedText->text (value, length); });
+            valueTreeState.createAndAddParameter (std::make_unique<juce::AudioParameterFloat> (
+                juce::ParameterID { description.id, 0 }, description.name,
+                makeRange ({ description.minimum, description.maximum }, description.mapping), description.defaultValue, attributes));
+            continue;
+        }
 
-    std::unique_ptr<juce::AudioParameterFloat> speed;
-
-    if (syncedSpeedText != nullptr)
-    {
-        // The same parameter as below with a text that can show the tempo-synced Speed.
-        auto attributes = juce::AudioParameterFloatAttributes()
-                              .withLabel ("")
-                              .withCategory (juce::AudioProcessorParameter::genericParameter)
-                              .withStringFromValueFunction ([syncedSpeedText] (float value, int length)
-                                                            { return syncedSpeedText->text (value, length); });
-        speed = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { kParameter_Speed, 0 }, "Speed",
-                                                             makeRange ({ 0.1f, 10.0f }, ParameterMapping::Quadratic),
-                                                             1.0f, attributes);
+        valueTreeState.createAndAddParameter (createParameter (description));
     }
-    else
-    {
-        speed = createContinuousParameter (kParameter_Speed, "Speed", { 0.1f, 10.0f }, 1.0f,
-                                           ParameterUnit::Hz, ParameterMapping::Quadratic);
-    }
-
-    valueTreeState.createAndAddParameter (std::move (speed));
-    valueTreeState.createAndAddParameter (createContinuousParameter (kParameter_Intensity, "Intensity", { 0.0f, 100.0f }, 100.0f,
-                                                                     ParameterUnit::Percent, ParameterMapping::Linear));
-
-    for (const auto& stage : stages)
-    {
-        valueTreeState.createAndAddParameter (createChoiceParameter (stage.sourceID, stage.sourceName, sources, stage.defaultSource));
-        valueTreeState.createAndAddParameter (createContinuousParameter (stage.depthID, stage.depthName, depthRange, stage.defaultDepth,
-                                                                         ParameterUnit::BipolarPercent, ParameterMapping::Linear));
-    }
-
-    valueTreeState.createAndAddParameter (createChoiceParameter (kParameter_Motion, "Motion", { "Free", "Restart", "Song" }, 0));
-    valueTreeState.createAndAddParameter (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { kParameter_Seed, 0 },
-                                                                                     "Seed", 0, 999, 0));
-    valueTreeState.createAndAddParameter (createChoiceParameter (kParameter_Sync, "Sync", { "Off", "On" }, 0));
-    valueTreeState.createAndAddParameter (createChoiceParameter (kParameter_Rate, "Rate", tempoSync::rateNames(),
-                                                                 tempoSync::defaultRate));
-    valueTreeState.createAndAddParameter (createContinuousParameter (kParameter_Mix, "Mix", { 0.0f, 100.0f }, 100.0f,
-                                                                     ParameterUnit::Percent, ParameterMapping::Linear));
-    valueTreeState.createAndAddParameter (createContinuousParameter (kParameter_Output, "Output", { -24.0f, 12.0f }, 0.0f,
-                                                                     ParameterUnit::Decibel, ParameterMapping::Linear));
 
     valueTreeState.state = juce::ValueTree (juce::Identifier ("Parameters"));
 }

@@ -2,14 +2,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "engine/LorenzAttractor.h"
-#include "engine/MixOutputStage.h"
+#include "engine/EffectChain.h"
 #include "engine/MotionClock.h"
-#include "engine/OnePoleFilter.h"
-#include "engine/ParameterSmoother.h"
 #include "engine/SeedStartPoints.h"
+#include "processor/ParameterTable.h"
 #include "processor/SongCheckpoints.h"
-#include "engine/StereoDelayLine.h"
 #include "engine/TrailHistory.h"
 #include "preferences/PreferenceManager.h"
 #include "presets/ABCompare.h"
@@ -18,8 +15,6 @@
 
 #include <array>
 #include <atomic>
-#include <cstdint>
-#include <limits>
 
 class QuillfernTemplateAudioProcessor : public juce::AudioProcessor,
                                         private juce::AudioProcessorValueTreeState::Listener,
@@ -64,67 +59,23 @@ public:
 
 private:
     void processPiece (float* left, float* right, int numSamples, int numInputs, int numOutputs) noexcept;
-    void processEngine (int numSamples, int numOutputs);
-    void pushTrailPoints (float speed, int numSamples) noexcept;
-    void releaseBlockBuffers();
-    std::array<juce::HeapBlock<float>*, 15> blockBuffers() noexcept; // every block buffer, once
-    std::array<quillfern::ParameterSmoother*, 6> smoothers() noexcept; // every smoother, once
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void startCheckpointsIfSong();
+    void valuesReplaced();
     void resendParameterValuesToHost() noexcept;
 
-    int blockLength = 0; // samples each block buffer holds; 0 until the first prepareToPlay
-    juce::HeapBlock<float> dryLeft, dryRight;
-    juce::HeapBlock<float> wetLeft, wetRight;
-    juce::HeapBlock<float> delayedLeft, delayedRight; // the flanger's delayed copy; the dry input stays for the mix
-    juce::HeapBlock<float> smoothedIntensity, smoothedPitchDepth, smoothedFilterDepth,
-        smoothedFlangerDepth, smoothedLevelDepth, smoothedPanDepth;
-    std::int64_t trailInterval = 0;
-    std::int64_t trailCounter = 0;
-    float trailThreshold = std::numeric_limits<float>::quiet_NaN(); // the threshold trailPeriod belongs to
-    std::int64_t trailPeriod = 1;
-    juce::HeapBlock<float> modulationX, modulationY, modulationZ;
-    quillfern::ParameterSmoother intensitySmoother, pitchDepthSmoother, filterDepthSmoother,
-        flangerDepthSmoother, levelDepthSmoother, panDepthSmoother;
-    quillfern::LorenzAttractor lorenz;
-    quillfern::StereoDelayLine pitchDelay { 0.02f }, flangerDelay { 0.02f };
-    quillfern::OnePoleFilter lowPass, highPass;
+    quillfern::EffectChain chain;
     quillfern::SeedStartPoints seedStartPoints;
     quillfern::SongCheckpoints songCheckpoints { seedStartPoints };
     quillfern::MotionClock motionClock;
-    quillfern::MixOutputStage mixOutput;
-    float outputGainDecibels = std::numeric_limits<float>::quiet_NaN(); // the Output value outputGain was computed from
-    float outputGain = 1.0f;
 
-    // The parameter tree's atomic values, looked up by identifier once at construction:
-    // a look-up compares strings in a map, which costs more than a short block's audio.
-    struct ParameterValues
-    {
-        std::atomic<float>* speed = nullptr;
-        std::atomic<float>* intensity = nullptr;
-        std::atomic<float>* pitchSource = nullptr;
-        std::atomic<float>* pitchDepth = nullptr;
-        std::atomic<float>* filterSource = nullptr;
-        std::atomic<float>* filterDepth = nullptr;
-        std::atomic<float>* flangerSource = nullptr;
-        std::atomic<float>* flangerDepth = nullptr;
-        std::atomic<float>* levelSource = nullptr;
-        std::atomic<float>* levelDepth = nullptr;
-        std::atomic<float>* panSource = nullptr;
-        std::atomic<float>* panDepth = nullptr;
-        std::atomic<float>* motion = nullptr;
-        std::atomic<float>* seed = nullptr;
-        std::atomic<float>* sync = nullptr;
-        std::atomic<float>* rate = nullptr;
-        std::atomic<float>* mix = nullptr;
-        std::atomic<float>* output = nullptr;
-    };
+    // The parameter tree's atomic values in table order, looked up by identifier once at
+    // construction: a look-up compares strings in a map, which costs more than a short block's audio.
+    std::array<std::atomic<float>*, quillfern::numParameters> parameterValues {};
 
-    ParameterValues parameterValues;
-
-    // Set by a program change and a state restore, cleared by the next audio block, which
-    // hands every parameter's value to the host once more (resendParameterValuesToHost).
+    // Set by a program change and a state restore (valuesReplaced), cleared by the next audio
+    // block, which hands every parameter's value to the host once more (resendParameterValuesToHost).
     std::atomic<bool> parameterValuesForHostPending { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillfernTemplateAudioProcessor)

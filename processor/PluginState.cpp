@@ -61,10 +61,7 @@ void QuillfernTemplateAudioProcessor::setStateInformation (const void* data, int
         return;
 
     if (const auto* parameters = root->getChildByName (valueTreeState.state.getType()))
-    {
         valueTreeState.replaceState (juce::ValueTree::fromXml (*parameters));
-        startCheckpointsIfSong();
-    }
 
     // Without the element: A active, B the same as A.
     abCompare.restoreFromXml (root->getChildByName (quillfern::ABCompare::stateTag));
@@ -80,5 +77,5 @@ void QuillfernTemplateAudioProcessor::setStateInformation (const void* data, int
     if (restoredPresetPath.isNotEmpty())
         presetManager.sendChangeMessage();
 
-    parameterValuesForHostPending = true;
+    valuesReplaced();
 }

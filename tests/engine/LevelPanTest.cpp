@@ -10,18 +10,20 @@ namespace
 {
 using quillfern::applyLevel;
 using quillfern::applyPan;
+using quillfern::flangerMix;
 using quillfern::StereoSample;
 
-TEST (LevelStage, unityGainUndoesTheFlangerSumAndZeroGainSilences)
+TEST (LevelStage, unityGainGivesTheFlangersEqualMixAndZeroGainSilences)
 {
-    // Zero flanger delay: the sum is twice the filter output.
+    // Zero flanger delay: the equal mix of the filter output and its copy is the output itself.
     const StereoSample filter { 0.3f, -0.77f };
-    const auto out = applyLevel ({ filter.left + filter.left, filter.right + filter.right }, 1.0f);
+    const auto out = flangerMix (filter, filter, 1.0f);
     EXPECT_EQ (out.left, filter.left);
     EXPECT_EQ (out.right, filter.right);
-    EXPECT_EQ (applyLevel (filter.left + filter.left, 1.0f), filter.left);
+    EXPECT_EQ (flangerMix (filter.left, filter.left, 1.0f), filter.left);
+    EXPECT_EQ (flangerMix (0.5f, -0.25f, 1.0f), 0.125f);
 
-    const auto silent = applyLevel ({ 1.5f, -2.0f }, 0.0f);
+    const auto silent = flangerMix ({ 1.5f, -2.0f }, { 0.25f, 0.5f }, 0.0f);
 
     for (auto position : { -1.0f, -0.5f, 0.0f, 0.5f, 1.0f })
     {
@@ -30,9 +32,21 @@ TEST (LevelStage, unityGainUndoesTheFlangerSumAndZeroGainSilences)
         EXPECT_EQ (panned.right, 0.0f);
     }
 
-    const auto half = applyLevel ({ 1.0f, -1.0f }, 0.5f);
+    const auto half = flangerMix ({ 1.0f, -1.0f }, { 0.0f, 0.0f }, 0.5f);
     EXPECT_EQ (half.left, 0.25f);
     EXPECT_EQ (half.right, -0.25f);
+
+    // The block form gives the same per sample, the right channel only when there is one.
+    float left[] { 1.0f, 0.5f, -0.75f }, right[] { -1.0f, 0.25f, 2.0f };
+    const float delayedLeft[] { 0.0f, 0.5f, 0.25f }, delayedRight[] { 1.0f, -0.25f, 2.0f };
+    const float gains[] { 0.5f, 1.0f, 3.0f };
+    applyLevel (left, right, delayedLeft, delayedRight, gains, 3);
+    EXPECT_EQ (std::vector<float> (left, left + 3), (std::vector<float> { 0.25f, 0.5f, -0.75f }));
+    EXPECT_EQ (std::vector<float> (right, right + 3), (std::vector<float> { 0.0f, 0.0f, 6.0f }));
+
+    float mono[] { 1.0f };
+    applyLevel (mono, nullptr, delayedLeft, nullptr, gains, 1);
+    EXPECT_EQ (mono[0], 0.25f);
 }
 
 TEST (PanStage, keepsTheSumOfBothChannelsForEveryPosition)

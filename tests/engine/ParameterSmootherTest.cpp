@@ -133,11 +133,12 @@ TEST (ParameterSmoother, aSettledGlideFillsWhatStepsToNoEffectWouldGive)
     }
 }
 
-// Six smoothers run as a group give each destination what its own process() gives, through
+// Smoothers run as a group give each destination what its own process() gives, through
 // snaps, held targets, glides that settle, new targets and blocks of every length.
-TEST (ParameterSmoother, aGroupGivesEverySmootherItsOwnSamples)
+template <size_t count>
+void expectGroupGivesEverySmootherItsOwnSamples()
 {
-    constexpr size_t count = 6;
+    SCOPED_TRACE (testing::Message() << count << " smoothers");
     std::array<ParameterSmoother, count> grouped, alone;
 
     for (size_t j = 0; j < count; ++j)
@@ -188,6 +189,50 @@ TEST (ParameterSmoother, aGroupGivesEverySmootherItsOwnSamples)
             ASSERT_EQ (bitsOf (grouped[j].value), bitsOf (alone[j].value)) << "block " << block << " smoother " << j;
             ASSERT_EQ (grouped[j].running, alone[j].running);
         }
+    }
+}
+
+TEST (ParameterSmoother, aGroupOfAnySizeGivesEverySmootherItsOwnSamples)
+{
+    expectGroupGivesEverySmootherItsOwnSamples<2>();
+    expectGroupGivesEverySmootherItsOwnSamples<6>();
+    expectGroupGivesEverySmootherItsOwnSamples<7>();
+}
+
+// The landing form: the same one-pole, stepped on the distance to the target, which reaches
+// the target exactly where the plain form stalls short of it; from the value it was built
+// with, and straight to the target after reset().
+TEST (ParameterSmoother, theLandingFormFollowsTheSameGlideAndEndsExactlyOnItsTarget)
+{
+    struct Case { double rate; float from, to, tolerance; };
+    const Case cases[] { { 44100.0, 1.0f, 0.0f, 1.0e-6f }, { 48000.0, 1.0f, 2.0f, 2.0e-6f }, { 96000.0, 0.25f, 0.7f, 1.0e-6f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " Hz, " << c.from << " to " << c.to);
+        ParameterSmoother landing { c.from }, plain { c.from };
+        landing.prepare (c.rate);
+        plain.prepare (c.rate);
+        EXPECT_EQ (landing.coefficient, ParameterSmoother::coefficientFor (c.rate));
+
+        const auto length = (int) (4.0 * c.rate); // many time constants
+        std::vector<float> landed ((size_t) length), stepped ((size_t) length);
+        EXPECT_FALSE (landing.fillLanding (c.to, landed.data(), length, c.tolerance));
+        plain.process (c.to, stepped.data(), length);
+
+        for (size_t i = 0; i < 4800; ++i)
+            ASSERT_NEAR (landed[i], stepped[i], 1.0e-4f) << i; // the two forms round differently
+
+        EXPECT_EQ (landed.back(), c.to);
+        EXPECT_NE (stepped.back(), c.to) << "the plain form stalls short of it";
+
+        std::vector<float> held (64, -9.0f);
+        EXPECT_TRUE (landing.fillLanding (c.to, held.data(), 64, c.tolerance));
+        EXPECT_EQ (held, std::vector<float> (64, c.to));
+
+        landing.reset();
+        EXPECT_TRUE (landing.fillLanding (c.from, held.data(), 64, c.tolerance));
+        EXPECT_EQ (held, std::vector<float> (64, c.from));
     }
 }
 } // namespace

@@ -2,8 +2,9 @@
 
 #include "support/EngineTestHelpers.h"
 
+#include "engine/EffectChain.h"
 #include "engine/FilterStage.h"
-#include "engine/LevelStage.h"
+#include "engine/FlangerStage.h"
 #include "engine/LorenzAttractor.h"
 #include "engine/ModulationRouting.h"
 #include "engine/PanStage.h"
@@ -11,6 +12,7 @@
 #include "engine/StereoDelayLine.h"
 #include "processor/ParameterIds.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -45,8 +47,56 @@ void apply (QuillfernTemplateAudioProcessor& processor, const Settings& settings
     }
 }
 
-/** The five stages assembled directly from the engine classes, in the order the chain
-    runs them, fed with the values the processor's parameters hold.
+EffectChain::Parameters chainParameters (const Settings& settings)
+{
+    EffectChain::Parameters parameters;
+    parameters.speed = settings.speed;
+    parameters.intensity = settings.intensity * 0.01f;
+    EffectChain::StageParameters* const stages[] { &parameters.pitch, &parameters.filter, &parameters.flanger,
+                                                   &parameters.level, &parameters.pan };
+
+    for (size_t stage = 0; stage < 5; ++stage)
+        *stages[stage] = { settings.sources[stage], settings.depths[stage] * 0.01f };
+
+    return parameters;
+}
+
+/** The values a processor's parameters hold, as the chain reads them. */
+Settings settingsOf (const QuillfernTemplateAudioProcessor& processor)
+{
+    Settings settings;
+    settings.speed = plainValue (processor, kParameter_Speed);
+    settings.intensity = plainValue (processor, kParameter_Intensity);
+
+    for (size_t stage = 0; stage < 5; ++stage)
+    {
+        settings.sources[stage] = (int) plainValue (processor, *sourceIDs[stage]);
+        settings.depths[stage] = plainValue (processor, *depthIDs[stage]);
+    }
+
+    return settings;
+}
+
+/** Runs a buffer through the chain, in place; a stereo chain takes two channels. */
+void runChain (EffectChain& chain, const EffectChain::Parameters& parameters, juce::AudioBuffer<float>& buffer, bool stereo)
+{
+    TrailHistory trail;
+    const auto n = buffer.getNumSamples();
+    std::copy (buffer.getReadPointer (0), buffer.getReadPointer (0) + n, chain.inputLeft());
+
+    if (stereo)
+        std::copy (buffer.getReadPointer (1), buffer.getReadPointer (1) + n, chain.inputRight());
+
+    chain.process (parameters, n, 0, stereo, trail);
+
+    std::copy (chain.outputLeft(), chain.outputLeft() + n, buffer.getWritePointer (0));
+
+    if (stereo)
+        std::copy (chain.outputRight(), chain.outputRight() + n, buffer.getWritePointer (1));
+}
+
+/** The five stages assembled sample by sample from the stage functions, in the order the
+    chain runs them.
 */
 struct ReferenceChain
 {
@@ -73,29 +123,25 @@ struct ReferenceChain
             s.reset();
     }
 
-    void process (const QuillfernTemplateAudioProcessor& processor, juce::AudioBuffer<float>& buffer, bool stereoOut)
+    void process (const EffectChain::Parameters& parameters, juce::AudioBuffer<float>& buffer, bool stereoOut)
     {
         const auto n = buffer.getNumSamples();
         std::vector<float> x ((size_t) n), y ((size_t) n), z ((size_t) n);
         std::array<std::vector<float>, 6> smoothed;
+        const EffectChain::StageParameters stages[] { parameters.pitch, parameters.filter, parameters.flanger,
+                                                      parameters.level, parameters.pan };
 
-        smoothers[0].process (plainValue (processor, kParameter_Intensity) * 0.01f, (smoothed[0] = std::vector<float> ((size_t) n)).data(), n);
-
-        for (size_t stage = 0; stage < 5; ++stage)
-            smoothers[stage + 1].process (plainValue (processor, *depthIDs[stage]) * 0.01f,
-                                          (smoothed[stage + 1] = std::vector<float> ((size_t) n)).data(), n);
-
-        lorenz.generate (plainValue (processor, kParameter_Speed), x.data(), y.data(), z.data(), n);
-
-        std::array<int, 5> source;
+        smoothers[0].process (parameters.intensity, (smoothed[0] = std::vector<float> ((size_t) n)).data(), n);
 
         for (size_t stage = 0; stage < 5; ++stage)
-            source[stage] = (int) plainValue (processor, *sourceIDs[stage]);
+            smoothers[stage + 1].process (stages[stage].depth, (smoothed[stage + 1] = std::vector<float> ((size_t) n)).data(), n);
+
+        lorenz.generate (parameters.speed, x.data(), y.data(), z.data(), n);
 
         for (int i = 0; i < n; ++i)
         {
             const auto at = (size_t) i;
-            const auto s = [&] (size_t stage) { return routing::selectSource (source[stage], x[at], y[at], z[at]); };
+            const auto s = [&] (size_t stage) { return routing::selectSource (stages[stage].source, x[at], y[at], z[at]); };
             const auto intensity = smoothed[0][at];
             const auto left = buffer.getSample (0, i);
             const auto right = stereoOut ? buffer.getSample (buffer.getNumChannels() > 1 ? 1 : 0, i) : left;
@@ -103,8 +149,7 @@ struct ReferenceChain
             const auto p = pitch.process (left, right, routing::pitchDelayTime (s (0), smoothed[1][at], intensity));
             const auto f = processFilterStage (lowPass, highPass, p, routing::filterPosition (s (1), smoothed[2][at], intensity));
             const auto e = flanger.process (f.left, f.right, routing::flangerDelayTime (s (2), smoothed[3][at], intensity));
-            const auto o = applyLevel (StereoSample { f.left + e.left, f.right + e.right },
-                                       routing::levelGain (s (3), smoothed[4][at], intensity));
+            const auto o = flangerMix (f, e, routing::levelGain (s (3), smoothed[4][at], intensity));
 
             if (stereoOut)
             {
@@ -128,18 +173,30 @@ struct ChainCase
     Settings first, second;
 };
 
-TEST (ProcessorEngine, runsTheStageChainSampleForSampleAcrossBlocksAndChanges)
+Settings busySettings()
 {
     Settings busy;
     busy.speed = 7.0f;
     busy.intensity = 90.0f;
     busy.sources = { 1, 2, 0, 2, 1 };
     busy.depths = { -80.0f, 65.0f, 100.0f, -100.0f, -55.0f };
+    return busy;
+}
 
-    Settings moved = busy;
+Settings movedSettings()
+{
+    auto moved = busySettings();
     moved.sources = { 2, 0, 1, 0, 2 }; // every source switches at the block boundary
     moved.depths = { 40.0f, -90.0f, -30.0f, 75.0f, 100.0f };
     moved.intensity = 35.0f;
+    return moved;
+}
+
+// The engine's chain on its own, without a processor around it.
+TEST (EffectChain, runsTheStagesSampleForSampleAcrossBlocksAndChanges)
+{
+    const auto busy = busySettings();
+    const auto moved = movedSettings();
 
     const ChainCase cases[] {
         { "stereo, gliding from construction", 44100.0, false, false, false, busy, moved },
@@ -153,37 +210,81 @@ TEST (ProcessorEngine, runsTheStageChainSampleForSampleAcrossBlocksAndChanges)
     {
         SCOPED_TRACE (c.name);
         constexpr int blockSize = 300;
-        const auto in = c.monoIn ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        const auto out = c.monoOut ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        auto processor = makePrepared (c.rate, blockSize, in, out);
+        EffectChain chain;
+        chain.prepare (c.rate, blockSize);
         ReferenceChain reference;
         reference.prepare (c.rate);
 
-        apply (*processor, c.first);
-
         if (c.resetFirst)
         {
-            processor->reset();
+            chain.reset();
             reference.reset();
         }
 
-        juce::MidiBuffer midi;
-        const auto channels = c.monoOut ? 1 : 2;
+        const auto stereo = ! c.monoOut;
 
         for (int block = 0; block < 12; ++block)
         {
-            if (block == 6)
-                apply (*processor, c.second);
-
+            const auto parameters = chainParameters (block < 6 ? c.first : c.second);
             const auto size = block == 3 ? 17 : blockSize; // a short block in between
-            auto buffer = makeNoise (channels, size, 100 + block);
-            auto expected = buffer;
+            auto buffer = makeNoise (stereo ? 2 : 1, size, 100 + block);
 
-            if (c.monoIn && ! c.monoOut)
-                expected.copyFrom (1, 0, buffer, 0, 0, size); // the frame copies the mono input into both paths
+            if (c.monoIn && stereo)
+                buffer.copyFrom (1, 0, buffer, 0, 0, size); // both paths run from the one input
+
+            auto expected = buffer;
+            runChain (chain, parameters, buffer, stereo);
+            reference.process (parameters, expected, stereo);
+
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                for (int i = 0; i < size; ++i)
+                    ASSERT_EQ (buffer.getSample (ch, i), expected.getSample (ch, i)) << "block " << block << " channel " << ch << " sample " << i;
+        }
+    }
+}
+
+// The processor around the chain: it copies the input in, reads its parameters once per
+// block, cuts blocks longer than announced into pieces and copies the output back.
+TEST (ProcessorEngine, runsTheEngineChainWithItsParametersOnEveryLayout)
+{
+    struct Layout { const char* name; bool monoIn, monoOut; };
+    const Layout layouts[] { { "stereo", false, false }, { "mono to stereo", true, false }, { "mono to mono", true, true } };
+
+    for (const auto& layout : layouts)
+    {
+        SCOPED_TRACE (layout.name);
+        constexpr int announced = 256;
+        const auto in = layout.monoIn ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        const auto out = layout.monoOut ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        auto processor = makePrepared (48000.0, announced, in, out);
+        EffectChain chain;
+        chain.prepare (48000.0, announced);
+        apply (*processor, busySettings());
+
+        juce::MidiBuffer midi;
+        const auto channels = layout.monoOut ? 1 : 2;
+
+        for (int block = 0; block < 10; ++block)
+        {
+            if (block == 5)
+                apply (*processor, movedSettings());
+
+            const auto parameters = chainParameters (settingsOf (*processor));
+            const auto size = block == 2 ? 17 : block == 7 ? 600 : announced; // 600 runs as 256, 256 and 88
+            auto buffer = makeNoise (channels, size, 40 + block);
+            juce::AudioBuffer<float> expected (channels, size);
+
+            for (int ch = 0; ch < channels; ++ch)
+                expected.copyFrom (ch, 0, buffer, layout.monoIn ? 0 : ch, 0, size); // a mono input feeds both paths
 
             processor->processBlock (buffer, midi);
-            reference.process (*processor, expected, ! c.monoOut);
+
+            for (int start = 0; start < size; start += announced)
+            {
+                const auto length = std::min (announced, size - start);
+                juce::AudioBuffer<float> piece (expected.getArrayOfWritePointers(), expected.getNumChannels(), start, length);
+                runChain (chain, parameters, piece, ! layout.monoOut);
+            }
 
             for (int ch = 0; ch < channels; ++ch)
                 for (int i = 0; i < size; ++i)
@@ -290,7 +391,7 @@ TEST (ProcessorEngine, sourceChangeTakesEffectAtTheNextBlock)
         {
             const auto f = processFilterStage (lowPass, highPass, { input.getSample (0, i), input.getSample (1, i) }, 0.0f);
             const auto gain = routing::levelGain (routing::selectSource (source, x[i], y[i], z[i]), 1.0f, 1.0f);
-            const auto expected = applyLevel (StereoSample { f.left + f.left, f.right + f.right }, gain);
+            const auto expected = flangerMix (f, f, gain);
             ASSERT_EQ (buffer.getSample (0, i), expected.left) << "block " << block << " sample " << i;
             ASSERT_EQ (buffer.getSample (1, i), expected.right) << "block " << block << " sample " << i;
         }

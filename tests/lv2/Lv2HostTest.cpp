@@ -4,6 +4,7 @@
 
 #include "support/MessageLoop.h"
 #include "support/TestSignals.h"
+#include "processor/ParameterTable.h"
 #include "processor/PluginProcessor.h"
 
 #include <algorithm>
@@ -319,17 +320,14 @@ TEST (Lv2Bundle, describesItselfWithAClassUnitsAndNoEmptyMailAddress)
         return block.fromFirstOccurrenceOf ("units:unit units:", false, false).upToFirstOccurrenceOf (" ", false, false);
     };
 
-    const struct { const char* id; const char* unit; } expected[] {
-        { "Speed", "hz" }, { "Intensity", "pc" }, { "PitchDepth", "pc" }, { "FilterDepth", "pc" },
-        { "FlangerDepth", "pc" }, { "LevelDepth", "pc" }, { "PanDepth", "pc" },
-        { "Mix", "pc" }, { "Output", "db" },
-        { "PitchSource", "" }, { "Seed", "" }, { "Motion", "" },
-    };
-
-    for (const auto& e : expected)
+    for (const auto& parameter : quillfern::parameterTable)
     {
-        EXPECT_TRUE (ttl.contains ("\nplug:" + juce::String (e.id) + "\n")) << e.id;
-        EXPECT_EQ (unitOf (e.id), e.unit) << e.id;
+        EXPECT_TRUE (ttl.contains ("\nplug:" + juce::String (parameter.id) + "\n")) << parameter.id;
+        EXPECT_EQ (unitOf (parameter.id), parameter.lv2Unit) << parameter.id;
     }
+
+    EXPECT_EQ (unitOf ("Speed"), "hz");
+    EXPECT_EQ (unitOf ("Output"), "db");
+    EXPECT_EQ (unitOf ("PanDepth"), "pc");
 }
 } // namespace

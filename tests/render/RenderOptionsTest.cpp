@@ -1,5 +1,6 @@
 #include "RenderFixture.h"
 
+#include "processor/ParameterTable.h"
 #include "support/TestSignals.h"
 
 #include <cmath>
@@ -162,7 +163,7 @@ TEST_F (RenderOptions, versionAndParameterListWithUnits)
         { "Output", "-24 to 12 dB, default 0 dB" },
     };
 
-    EXPECT_EQ (lines.size(), 18);
+    EXPECT_EQ (lines.size(), quillfern::numParameters);
 
     for (const auto& e : expected)
         EXPECT_EQ (lineFor (e.id), e.description) << e.id;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/ParameterIds.h"
+#include "processor/ParameterTable.h"
 #include "processor/PluginProcessor.h"
 
 #include <map>
@@ -25,12 +26,12 @@ inline juce::MemoryBlock wrapStateText (const juce::String& text)
 // The parameter IDs in host order.
 inline juce::StringArray allParameterIds()
 {
-    using namespace quillfern;
-    return { kParameter_Speed, kParameter_Intensity, kParameter_PitchSource, kParameter_PitchDepth,
-             kParameter_FilterSource, kParameter_FilterDepth, kParameter_FlangerSource, kParameter_FlangerDepth,
-             kParameter_LevelSource, kParameter_LevelDepth, kParameter_PanSource, kParameter_PanDepth,
-             kParameter_Motion, kParameter_Seed, kParameter_Sync, kParameter_Rate,
-             kParameter_Mix, kParameter_Output };
+    juce::StringArray ids;
+
+    for (const auto& parameter : quillfern::parameterTable)
+        ids.add (parameter.id);
+
+    return ids;
 }
 
 // Plain (unnormalised) value of a parameter, as the engine reads it.

@@ -5,6 +5,7 @@
 #include "support/EngineTestHelpers.h"
 
 #include "processor/ParameterIds.h"
+#include "processor/ParameterTable.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -165,13 +166,16 @@ TEST (RealtimeSafety, processBlockNeverAllocates)
         { juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono() },
     };
 
-    const juce::String* const continuous[] { &quillfern::kParameter_Speed, &quillfern::kParameter_Intensity,
-                                             &quillfern::kParameter_PitchDepth, &quillfern::kParameter_FilterDepth,
-                                             &quillfern::kParameter_FlangerDepth, &quillfern::kParameter_LevelDepth,
-                                             &quillfern::kParameter_PanDepth };
-    const juce::String* const sources[] { &quillfern::kParameter_PitchSource, &quillfern::kParameter_FilterSource,
-                                          &quillfern::kParameter_FlangerSource, &quillfern::kParameter_LevelSource,
-                                          &quillfern::kParameter_PanSource };
+    // Every continuous parameter and every stage's source; the others have tests of their own.
+    std::vector<juce::String> continuous, sources;
+
+    for (const auto& parameter : quillfern::parameterTable)
+    {
+        if (parameter.kind == quillfern::ParameterKind::Continuous)
+            continuous.push_back (parameter.id);
+        else if (parameter.choices == quillfern::ParameterChoices::Sources)
+            sources.push_back (parameter.id);
+    }
 
     constexpr int maximumBlock = 512;
 
@@ -200,16 +204,16 @@ TEST (RealtimeSafety, processBlockNeverAllocates)
 
             for (int block = 0; block < 400; ++block)
             {
-                for (auto* id : continuous)
-                    processor->valueTreeState.getParameter (*id)->setValueNotifyingHost (random.nextFloat());
+                for (const auto& id : continuous)
+                    processor->valueTreeState.getParameter (id)->setValueNotifyingHost (random.nextFloat());
 
-                for (auto* id : sources)
-                    processor->valueTreeState.getParameter (*id)->setValueNotifyingHost ((float) random.nextInt (3) * 0.5f);
+                for (const auto& id : sources)
+                    processor->valueTreeState.getParameter (id)->setValueNotifyingHost ((float) random.nextInt (3) * 0.5f);
 
                 // Extremes now and then: every depth at ±100 % and Speed at its top.
                 if (block % 50 == 0)
-                    for (auto* id : continuous)
-                        processor->valueTreeState.getParameter (*id)->setValueNotifyingHost (block % 100 == 0 ? 1.0f : 0.0f);
+                    for (const auto& id : continuous)
+                        processor->valueTreeState.getParameter (id)->setValueNotifyingHost (block % 100 == 0 ? 1.0f : 0.0f);
 
                 if (block % 37 == 0)
                     processor->reset();

@@ -1,0 +1,166 @@
+#include "engine/EffectChain.h"
+
+#include "engine/FilterStage.h"
+#include "engine/FlangerStage.h"
+#include "engine/Lanes.h"
+#include "engine/LevelStage.h"
+#include "engine/ModulationRouting.h"
+#include "engine/PanStage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillfern
+{
+void EffectChain::prepare (double sampleRate, int maximumBlockLength)
+{
+    // A block length of 0 or below still gets one sample, so that a block the host sends
+    // anyway is processed in pieces that advance.
+    blockLength = std::max (1, maximumBlockLength);
+
+    for (auto& block : buffers)
+    {
+        block = {}; // the old set goes before the new one is allocated
+        block.resize ((size_t) blockLength);
+    }
+
+    lorenz.prepare (sampleRate);
+    pitchDelay.prepare (sampleRate);
+    flangerDelay.prepare (sampleRate);
+    lowPass.prepare (sampleRate);
+    highPass.prepare (sampleRate);
+
+    for (auto& smoother : smoothers)
+        smoother.prepare (sampleRate);
+
+    mixOutput.prepare (sampleRate);
+    trailPoints.prepare (sampleRate);
+}
+
+void EffectChain::reset() noexcept
+{
+    for (auto& smoother : smoothers)
+        smoother.reset();
+
+    mixOutput.reset();
+    pitchDelay.clear();
+    flangerDelay.clear();
+    lowPass.clear();
+    highPass.clear();
+}
+
+void EffectChain::clearOverflowedState() noexcept
+{
+    lowPass.clearIfNotFinite();
+    highPass.clearIfNotFinite();
+}
+
+float EffectChain::gainFor (float decibels) noexcept
+{
+    if (! (decibels == outputGainDecibels)) // a pow per block costs more than a short block's audio
+    {
+        outputGainDecibels = decibels;
+        outputGain = (float) std::pow (10.0, (double) decibels / 20.0);
+    }
+
+    return outputGain;
+}
+
+void EffectChain::process (const Parameters& parameters, int numSamples, int heldSamples, bool stereo, TrailHistory& trail) noexcept
+{
+    const auto& p = parameters;
+    const auto mix = p.mixOutput.mix;
+    const auto gain = gainFor (p.mixOutput.outputDecibels);
+
+    // In the order of the smoothed buffers.
+    const std::array<float, numSmoothedValues> targets { p.intensity, p.pitch.depth, p.filter.depth,
+                                                         p.flanger.depth, p.level.depth, p.pan.depth };
+    std::array<ParameterSmoother*, numSmoothedValues> group;
+    std::array<float*, numSmoothedValues> smoothed;
+
+    for (size_t j = 0; j < group.size(); ++j)
+    {
+        group[j] = &smoothers[j];
+        smoothed[j] = buffer ((BlockBuffer) (smoothedIntensity + (int) j));
+    }
+
+    // Runs even for an empty block, so a pending snap completes.
+    processSmoothers (group, targets, smoothed, numSamples);
+
+    if (numSamples == 0)
+    {
+        mixOutput.process (buffer (dryLeft), buffer (dryRight), buffer (wetLeft), buffer (wetRight), mix, gain, 0);
+        return;
+    }
+
+    auto* signalX = buffer (modulationX);
+    auto* signalY = buffer (modulationY);
+    auto* signalZ = buffer (modulationZ);
+    lorenz.hold (signalX, signalY, signalZ, heldSamples);
+
+    // Each amount replaces its smoothed depth in place: from here on these buffers hold the
+    // pitch delay time, filter position, flanger delay time, gain and pan position per sample.
+    const auto* intensities = buffer (smoothedIntensity);
+    auto* pitchTimes = buffer (smoothedPitchDepth);
+    auto* filterPositions = buffer (smoothedFilterDepth);
+    auto* flangerTimes = buffer (smoothedFlangerDepth);
+    auto* gains = buffer (smoothedLevelDepth);
+    auto* panPositions = buffer (smoothedPanDepth);
+
+    // The stages have no feedback between them, so running each over a stretch of samples in
+    // turn gives the same samples as running the chain sample by sample, and keeps every
+    // stage's state in registers. With one output only the left path runs.
+    const auto* inLeft = buffer (dryLeft);
+    const auto* inRight = stereo ? buffer (dryRight) : nullptr;
+    auto* left = buffer (wetLeft);
+    auto* right = stereo ? buffer (wetRight) : nullptr;
+    auto* flangedLeft = buffer (delayedLeft);
+    auto* flangedRight = stereo ? buffer (delayedRight) : nullptr;
+
+    // The stretches are chunks, and the generator runs one chunk ahead: each chunk's filter
+    // shares its loop with the generator's next chunk, so the two serial recurrences overlap.
+    constexpr auto chunkLength = lanes::chunkLength;
+    const auto speed = p.speed;
+    auto generated = heldSamples; // the signals are written up to here
+
+    if (const auto firstEnd = std::min (numSamples, chunkLength); firstEnd > generated)
+    {
+        lorenz.generate (speed, signalX + generated, signalY + generated, signalZ + generated, firstEnd - generated);
+        generated = firstEnd;
+    }
+
+    const auto at = [] (auto* samples, int offset) { return samples != nullptr ? samples + offset : nullptr; };
+
+    for (int start = 0; start < numSamples; start += chunkLength)
+    {
+        const auto count = std::min (chunkLength, numSamples - start);
+        const routing::Signals signals { signalX + start, signalY + start, signalZ + start };
+        const auto* intensity = intensities + start;
+
+        routing::pitchDelayTimes (pitchTimes + start, p.pitch.source, signals, intensity, count);
+        routing::depthsToAmounts (filterPositions + start, p.filter.source, signals, intensity, count, routing::filterPosition);
+        routing::flangerDelayTimes (flangerTimes + start, p.flanger.source, signals, intensity, count);
+        routing::levelGains (gains + start, p.level.source, signals, intensity, count);
+
+        if (stereo)
+            routing::depthsToAmounts (panPositions + start, p.pan.source, signals, intensity, count, routing::panPosition);
+
+        pitchDelay.process (inLeft + start, at (inRight, start), left + start, at (right, start), pitchTimes + start, count);
+
+        const auto toGenerate = std::max (0, std::min (numSamples, start + count + chunkLength) - generated);
+        processFilterStageWhileGenerating (lowPass, highPass, left + start, at (right, start), filterPositions + start, count,
+                                           lorenz, speed, signalX + generated, signalY + generated, signalZ + generated, toGenerate);
+        generated += toGenerate;
+
+        processFlangerStage (flangerDelay, left + start, at (right, start), flangedLeft + start, at (flangedRight, start),
+                             flangerTimes + start, count);
+        applyLevel (left + start, at (right, start), flangedLeft + start, at (flangedRight, start), gains + start, count);
+
+        if (stereo)
+            applyPan (left + start, right + start, panPositions + start, count);
+    }
+
+    trailPoints.push (trail, signalX, signalY, signalZ, speed, numSamples);
+    mixOutput.process (inLeft, inRight, left, right, mix, gain, numSamples);
+}
+} // namespace quillfern

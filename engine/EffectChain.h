@@ -1,0 +1,114 @@
+#pragma once
+
+#include "engine/LorenzAttractor.h"
+#include "engine/MixOutputStage.h"
+#include "engine/OnePoleFilter.h"
+#include "engine/ParameterSmoother.h"
+#include "engine/StereoDelayLine.h"
+#include "engine/TrailDecimation.h"
+#include "engine/TrailHistory.h"
+
+#include <array>
+#include <limits>
+#include <vector>
+
+namespace quillfern
+{
+/** The signal flow: the attractor's three signals drive five stages in turn (pitch delay,
+    filter, flanger, level, pan), then the dry input is mixed back in and the output gain
+    applied. The chain owns its block buffers, smoothers and stage state; whoever runs it
+    fills the input, calls process() and reads the output.
+*/
+class EffectChain
+{
+public:
+    /** A modulated stage: which generator signal drives it (0 X, 1 Y, 2 Z; anything else
+        is silence) and how far (-1 to 1, smoothed per sample).
+    */
+    struct StageParameters
+    {
+        int source = 0;
+        float depth = 0.0f;
+    };
+
+    /** The mix (0 dry to 1 wet) and the output level in dB; both glide. */
+    struct MixOutputParameters
+    {
+        float mix = 1.0f;
+        float outputDecibels = 0.0f;
+    };
+
+    /** What one block reads. */
+    struct Parameters
+    {
+        float speed = 1.0f;     // the attractor's speed, tempo sync already applied
+        float intensity = 1.0f; // 0 to 1, scales every stage's modulation; smoothed
+        StageParameters pitch, filter, flanger, level, pan;
+        MixOutputParameters mixOutput;
+    };
+
+    /** Values smoothed per sample: the intensity and the five depths. */
+    static constexpr int numSmoothedValues = 6;
+
+    /** Message thread, while no block runs: sets the rate and allocates the block buffers
+        for blocks of up to maximumBlockLength samples (at least 1).
+    */
+    void prepare (double sampleRate, int maximumBlockLength);
+
+    /** The stages fall silent and the smoothers jump to their next targets; the generator
+        and the trail run on.
+    */
+    void reset() noexcept;
+
+    /** Samples a block may hold; 0 before the first prepare(). */
+    int maximumBlockLength() const noexcept { return blockLength; }
+
+    /** The dry input, filled before process(); the right channel only with a stereo output. */
+    float* inputLeft() noexcept { return buffer (dryLeft); }
+    float* inputRight() noexcept { return buffer (dryRight); }
+
+    /** The result of the last process(). */
+    const float* outputLeft() noexcept { return buffer (wetLeft); }
+    const float* outputRight() noexcept { return buffer (wetRight); }
+
+    /** The generator, for whoever keeps it in time with the transport between blocks. */
+    LorenzAttractor& attractor() noexcept { return lorenz; }
+
+    /** Runs numSamples samples (0 to maximumBlockLength()) of input through the chain; the
+        first heldSamples of them hold the generator where it is instead of advancing. With
+        stereo false only the left path runs. An empty block still completes pending
+        smoother snaps. The generator's points go to the trail.
+    */
+    void process (const Parameters& parameters, int numSamples, int heldSamples, bool stereo, TrailHistory& trail) noexcept;
+
+    /** Clears filter state that overflowed on finite input near the float limit. */
+    void clearOverflowedState() noexcept;
+
+private:
+    enum BlockBuffer
+    {
+        dryLeft, dryRight,
+        wetLeft, wetRight,
+        delayedLeft, delayedRight, // the flanger's delayed copy; the dry input stays for the mix
+        modulationX, modulationY, modulationZ,
+        smoothedIntensity, smoothedPitchDepth, smoothedFilterDepth, smoothedFlangerDepth, smoothedLevelDepth, smoothedPanDepth,
+        numBlockBuffers
+    };
+
+    static_assert (numBlockBuffers - smoothedIntensity == numSmoothedValues);
+
+    float* buffer (BlockBuffer which) noexcept { return buffers[(size_t) which].data(); }
+    float gainFor (float decibels) noexcept;
+
+    int blockLength = 0;
+    std::array<std::vector<float>, numBlockBuffers> buffers;
+    std::array<ParameterSmoother, numSmoothedValues> smoothers; // in the order of the smoothed buffers
+    LorenzAttractor lorenz;
+    StereoDelayLine pitchDelay { 0.02f }, flangerDelay { 0.02f };
+    OnePoleFilter lowPass, highPass;
+    MixOutputStage mixOutput;
+    TrailDecimation trailPoints;
+    float outputGainDecibels = std::numeric_limits<float>::quiet_NaN(); // the level outputGain was computed from
+    float outputGain = 1.0f;
+};
+} // namespace quillfern
