@@ -20,7 +20,7 @@ void EffectChain::prepare (double sampleRate, int maximumBlockLength)
 
     for (auto& block : buffers)
     {
-        block = {}; // the old set goes before the new one is allocated
+        std::vector<float>().swap (block); // the old set goes before the new one is allocated (`= {}` would keep it)
         block.resize ((size_t) blockLength);
     }
 
