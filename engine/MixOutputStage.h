@@ -31,7 +31,7 @@ public:
                   float mix, float gain, int numSamples) noexcept;
 
 private:
-    // Both start at their neutral value: a fresh instance sounds as before.
+    // Both start at their neutral value (mix 1, gain 1), so a fresh instance does not glide in.
     ParameterSmoother mixGlide { 1.0f }, gainGlide { 1.0f };
 };
 } // namespace quillfern

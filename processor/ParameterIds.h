@@ -17,7 +17,7 @@ extern const juce::String kParameter_LevelDepth;
 extern const juce::String kParameter_PanSource;
 extern const juce::String kParameter_PanDepth;
 
-// Added after the original twelve; hosts index parameters by position, so new ones go last.
+// Hosts index parameters by position: a new parameter goes after the last of these.
 extern const juce::String kParameter_Motion;
 extern const juce::String kParameter_Seed;
 extern const juce::String kParameter_Sync;
