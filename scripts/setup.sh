@@ -12,7 +12,7 @@ ORVEL_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-inter fonts-dejavu-core fonts-droid-fallback
     xvfb xauth
-    clang-14 libclang-rt-14-dev
+    clang-14 libclang-rt-14-dev clang-format-14
     lv2-dev lilv-utils libflac-dev libvorbis-dev
     libexpat1-dev
     librsvg2-bin # draws the icon's PNG sizes at install time

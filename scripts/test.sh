@@ -5,6 +5,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 source "$ORVEL_ROOT/scripts/build-windows.sh"
 
 orvel_install_packages
+"$ORVEL_ROOT/scripts/check-format.sh"
 orvel_configure -DORVEL_BUILD_TESTS=ON -DORVEL_BUILD_BENCHMARKS=ON
 cmake --build "$ORVEL_BUILD_DIR" -j "$(orvel_jobs)"
 ctest --test-dir "$ORVEL_BUILD_DIR" --output-on-failure -j "$(orvel_jobs)"
