@@ -28,11 +28,11 @@ public:
 private:
     static std::uint64_t now() noexcept
     {
-       #if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__) || defined(__i386__)
         return __rdtsc();
-       #else
+#else
         return 0;
-       #endif
+#endif
     }
 
     std::uint64_t start;

@@ -13,8 +13,7 @@ namespace
 // user's own by giving the process a scratch home folder before the first processor.
 void useScratchHome()
 {
-    static const juce::File home = []
-    {
+    static const juce::File home = [] {
         auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvel-bench-home", "", false);
         folder.createDirectory();
         setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
@@ -103,7 +102,7 @@ void editorFrameWithLiveMarkers (benchmark::State& state)
     const auto side = (int) (320.0f * scale);
     juce::Image canvasImage (juce::Image::ARGB, side, side, true);
     quillfern::Quillfern_ModSlider* depths[] { &content.pitchDepthSlider, &content.filterDepthSlider, &content.flangerDepthSlider,
-                                    &content.levelDepthSlider, &content.panDepthSlider };
+                                               &content.levelDepthSlider, &content.panDepthSlider };
     juce::Image sliderImage (juce::Image::ARGB, (int) ((float) depths[0]->getWidth() * scale), (int) ((float) depths[0]->getHeight() * scale), true);
     auto frame = 0;
 

@@ -118,9 +118,9 @@ void processBlock (benchmark::State& state)
 
 enum class ParameterState
 {
-    snapped,   // set, then reset(): every smoother at its target
-    touched,   // each smoothed parameter moved once after the first block, then left alone
-    automated  // each smoothed parameter moved before every block
+    snapped,  // set, then reset(): every smoother at its target
+    touched,  // each smoothed parameter moved once after the first block, then left alone
+    automated // each smoothed parameter moved before every block
 };
 
 // Range: sample rate, block size, ParameterState; Speed 10, every depth at 100 %, moved to 90 %.

@@ -1,11 +1,11 @@
 #include "common/ReplaceByMove.h"
 
 #if JUCE_WINDOWS
- #ifndef NOMINMAX
-  #define NOMINMAX
- #endif
- #define WIN32_LEAN_AND_MEAN
- #include <windows.h>
+    #ifndef NOMINMAX
+        #define NOMINMAX
+    #endif
+    #define WIN32_LEAN_AND_MEAN
+    #include <windows.h>
 
 namespace quillfern
 {
@@ -18,13 +18,13 @@ juce::String describeError (DWORD error)
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION:
         case ERROR_USER_MAPPED_FILE: return "in use by another program";
-        case ERROR_ACCESS_DENIED:    return "access denied";
-        case ERROR_WRITE_PROTECT:    return "the disk is write-protected";
+        case ERROR_ACCESS_DENIED: return "access denied";
+        case ERROR_WRITE_PROTECT: return "the disk is write-protected";
         case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:   return "the folder does not exist";
+        case ERROR_PATH_NOT_FOUND: return "the folder does not exist";
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL: return "the disk is full";
-        default:                     break;
+        default: break;
     }
 
     // Anything else in the system's own words.
@@ -44,8 +44,7 @@ bool mayLetGoSoon (DWORD error)
 
 bool replaceByMove (const juce::File& source, const juce::File& target, juce::String* whyNot)
 {
-    const auto fail = [&] (const juce::String& reason)
-    {
+    const auto fail = [&] (const juce::String& reason) {
         if (whyNot != nullptr)
             *whyNot = reason;
 
@@ -68,7 +67,8 @@ bool replaceByMove (const juce::File& source, const juce::File& target, juce::St
             Sleep (100);
 
         if (MoveFileExW (source.getFullPathName().toWideCharPointer(), target.getFullPathName().toWideCharPointer(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0)
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+            != 0)
             return true;
 
         error = GetLastError();

@@ -3,11 +3,11 @@
 #include "common/ReplaceByMove.h"
 
 #if ! JUCE_WINDOWS
- #include <cerrno>
- #include <cstring>
- #include <fcntl.h>
- #include <sys/stat.h>
- #include <unistd.h>
+    #include <cerrno>
+    #include <cstring>
+    #include <fcntl.h>
+    #include <sys/stat.h>
+    #include <unistd.h>
 #endif
 
 namespace quillfern
@@ -36,19 +36,19 @@ juce::String describeError (int error)
     switch (error)
     {
         case ENOENT:
-        case ENOTDIR:      return "the folder does not exist";
+        case ENOTDIR: return "the folder does not exist";
         case EACCES:
         case EPERM:
-        case EROFS:        return "no write permission";
+        case EROFS: return "no write permission";
         case ENOSPC:
         case EDQUOT:
         case EFBIG:
-        case EIO:          return "the disk is full or the write failed";
+        case EIO: return "the disk is full or the write failed";
         case EISDIR:
         case ENOTEMPTY:
-        case EEXIST:       return "a folder of that name is in the way";
+        case EEXIST: return "a folder of that name is in the way";
         case ENAMETOOLONG: return "the name is too long";
-        default:           return "the write failed (" + juce::String (std::strerror (error)) + ")";
+        default: return "the write failed (" + juce::String (std::strerror (error)) + ")";
     }
 }
 
@@ -81,7 +81,7 @@ bool writeAll (int fd, const char* data, size_t size)
 bool replaceFileSafely (const juce::File& file, const juce::String& text, juce::String* whyNot,
                         const std::function<void (const juce::File&)>& beforeRename)
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     if (! file.getParentDirectory().isDirectory())
         return fail (whyNot, "the folder does not exist");
 
@@ -115,7 +115,7 @@ bool replaceFileSafely (const juce::File& file, const juce::String& text, juce::
     }
 
     return true;
-   #else
+#else
     const auto path = file.getFullPathName();
     struct stat existing;
 
@@ -171,6 +171,6 @@ bool replaceFileSafely (const juce::File& file, const juce::String& text, juce::
     }
 
     return true;
-   #endif
+#endif
 }
 } // namespace quillfern

@@ -1,14 +1,14 @@
 #include "common/SameFile.h"
 
 #if JUCE_WINDOWS
- #ifndef NOMINMAX
-  #define NOMINMAX
- #endif
- #define WIN32_LEAN_AND_MEAN
- #include <windows.h>
+    #ifndef NOMINMAX
+        #define NOMINMAX
+    #endif
+    #define WIN32_LEAN_AND_MEAN
+    #include <windows.h>
 #else
- #include <filesystem>
- #include <system_error>
+    #include <filesystem>
+    #include <system_error>
 #endif
 
 namespace quillfern

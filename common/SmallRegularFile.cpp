@@ -1,10 +1,10 @@
 #include "common/SmallRegularFile.h"
 
 #if ! JUCE_WINDOWS
- #include <cerrno>
- #include <fcntl.h>
- #include <sys/stat.h>
- #include <unistd.h>
+    #include <cerrno>
+    #include <fcntl.h>
+    #include <sys/stat.h>
+    #include <unistd.h>
 #endif
 
 namespace quillfern
@@ -13,12 +13,12 @@ juce::String describe (SmallFileProblem problem)
 {
     switch (problem)
     {
-        case SmallFileProblem::none:             return {};
-        case SmallFileProblem::notFound:         return "file not found";
-        case SmallFileProblem::notRegularFile:   return "not a regular file";
-        case SmallFileProblem::tooLarge:         return "too large";
+        case SmallFileProblem::none: return {};
+        case SmallFileProblem::notFound: return "file not found";
+        case SmallFileProblem::notRegularFile: return "not a regular file";
+        case SmallFileProblem::tooLarge: return "too large";
         case SmallFileProblem::noReadPermission: return "no read permission";
-        case SmallFileProblem::unreadable:       return "read error";
+        case SmallFileProblem::unreadable: return "read error";
     }
 
     return "read error";

@@ -87,11 +87,21 @@ public:
 private:
     enum BlockBuffer
     {
-        dryLeft, dryRight,
-        wetLeft, wetRight,
-        delayedLeft, delayedRight, // the flanger's delayed copy; the dry input stays for the mix
-        modulationX, modulationY, modulationZ,
-        smoothedIntensity, smoothedPitchDepth, smoothedFilterDepth, smoothedFlangerDepth, smoothedLevelDepth, smoothedPanDepth,
+        dryLeft,
+        dryRight,
+        wetLeft,
+        wetRight,
+        delayedLeft,
+        delayedRight, // the flanger's delayed copy; the dry input stays for the mix
+        modulationX,
+        modulationY,
+        modulationZ,
+        smoothedIntensity,
+        smoothedPitchDepth,
+        smoothedFilterDepth,
+        smoothedFlangerDepth,
+        smoothedLevelDepth,
+        smoothedPanDepth,
         numBlockBuffers
     };
 

@@ -8,9 +8,9 @@ namespace quillfern
 {
 namespace filterLaw
 {
-    constexpr float lowestCutoff = 20.0f;       // Hz: the low-pass fully closed, the high-pass fully open at the bottom
-    constexpr float lowPassOpenCutoff = 20000.0f; // Hz: the low-pass at position 0 and above
-    constexpr float highPassTopCutoff = 2000.0f;  // Hz: the high-pass at position 1
+constexpr float lowestCutoff = 20.0f;         // Hz: the low-pass fully closed, the high-pass fully open at the bottom
+constexpr float lowPassOpenCutoff = 20000.0f; // Hz: the low-pass at position 0 and above
+constexpr float highPassTopCutoff = 2000.0f;  // Hz: the high-pass at position 1
 } // namespace filterLaw
 
 /** 20000 Hz for positive positions, else 20 + 19980 (1 + a)^3: 20 Hz at -1, 20000 Hz at 0. */

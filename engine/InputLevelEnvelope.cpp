@@ -9,27 +9,27 @@ namespace quillfern
 {
 namespace
 {
-    /** The per-sample coefficient of a one-pole whose step response covers 1 - 1/e of the
+/** The per-sample coefficient of a one-pole whose step response covers 1 - 1/e of the
         way after timeConstant seconds.
     */
-    float onePoleCoefficient (double timeConstant, double sampleRate) noexcept
-    {
-        return (float) (1.0 - std::exp (-1.0 / (timeConstant * sampleRate)));
-    }
+float onePoleCoefficient (double timeConstant, double sampleRate) noexcept
+{
+    return (float) (1.0 - std::exp (-1.0 / (timeConstant * sampleRate)));
+}
 
-    /** |sample| up to 1; infinity and NaN count as silence. */
-    float peakOf (float sample) noexcept
-    {
-        constexpr auto largest = std::numeric_limits<float>::max();
-        const auto magnitude = std::abs (sample);
+/** |sample| up to 1; infinity and NaN count as silence. */
+float peakOf (float sample) noexcept
+{
+    constexpr auto largest = std::numeric_limits<float>::max();
+    const auto magnitude = std::abs (sample);
 
-        if (! (magnitude <= largest)) // also true for NaN
-            return 0.0f;
+    if (! (magnitude <= largest)) // also true for NaN
+        return 0.0f;
 
-        return magnitude < 1.0f ? magnitude : 1.0f;
-    }
+    return magnitude < 1.0f ? magnitude : 1.0f;
+}
 
-    constexpr float silentLevel = 1.0e-15f;
+constexpr float silentLevel = 1.0e-15f;
 } // namespace
 
 void InputLevelEnvelope::prepare (double sampleRate) noexcept

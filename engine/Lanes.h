@@ -46,7 +46,10 @@ struct Portable4
     Portable4() noexcept = default;
     Portable4 (float value) noexcept : lane { value, value, value, value } {}
 
-    static Portable4 load (const float* source) noexcept { return fromLanes ([source] (int i) { return source[i]; }); }
+    static Portable4 load (const float* source) noexcept
+    {
+        return fromLanes ([source] (int i) { return source[i]; });
+    }
 
     void store (float* destination) const noexcept
     {
@@ -66,12 +69,30 @@ struct Portable4
         return result;
     }
 
-    friend Portable4 operator+ (Portable4 a, Portable4 b) noexcept { return fromLanes ([&] (int i) { return a.lane[i] + b.lane[i]; }); }
-    friend Portable4 operator- (Portable4 a, Portable4 b) noexcept { return fromLanes ([&] (int i) { return a.lane[i] - b.lane[i]; }); }
-    friend Portable4 operator* (Portable4 a, Portable4 b) noexcept { return fromLanes ([&] (int i) { return a.lane[i] * b.lane[i]; }); }
-    friend Mask operator< (Portable4 a, Portable4 b) noexcept { return fromLanes<Mask> ([&] (int i) { return a.lane[i] < b.lane[i]; }); }
-    friend Mask operator> (Portable4 a, Portable4 b) noexcept { return fromLanes<Mask> ([&] (int i) { return a.lane[i] > b.lane[i]; }); }
-    friend Mask operator<= (Portable4 a, Portable4 b) noexcept { return fromLanes<Mask> ([&] (int i) { return a.lane[i] <= b.lane[i]; }); }
+    friend Portable4 operator+ (Portable4 a, Portable4 b) noexcept
+    {
+        return fromLanes ([&] (int i) { return a.lane[i] + b.lane[i]; });
+    }
+    friend Portable4 operator- (Portable4 a, Portable4 b) noexcept
+    {
+        return fromLanes ([&] (int i) { return a.lane[i] - b.lane[i]; });
+    }
+    friend Portable4 operator* (Portable4 a, Portable4 b) noexcept
+    {
+        return fromLanes ([&] (int i) { return a.lane[i] * b.lane[i]; });
+    }
+    friend Mask operator<(Portable4 a, Portable4 b) noexcept
+    {
+        return fromLanes<Mask> ([&] (int i) { return a.lane[i] < b.lane[i]; });
+    }
+    friend Mask operator> (Portable4 a, Portable4 b) noexcept
+    {
+        return fromLanes<Mask> ([&] (int i) { return a.lane[i] > b.lane[i]; });
+    }
+    friend Mask operator<= (Portable4 a, Portable4 b) noexcept
+    {
+        return fromLanes<Mask> ([&] (int i) { return a.lane[i] <= b.lane[i]; });
+    }
 };
 
 inline Portable4 select (Portable4::Mask condition, Portable4 ifTrue, Portable4 ifFalse) noexcept
@@ -79,8 +100,14 @@ inline Portable4 select (Portable4::Mask condition, Portable4 ifTrue, Portable4 
     return Portable4::fromLanes ([&] (int i) { return condition.lane[i] ? ifTrue.lane[i] : ifFalse.lane[i]; });
 }
 
-inline Portable4 minimumOf (Portable4 a, Portable4 b) noexcept { return Portable4::fromLanes ([&] (int i) { return minimumOf (a.lane[i], b.lane[i]); }); }
-inline Portable4 maximumOf (Portable4 a, Portable4 b) noexcept { return Portable4::fromLanes ([&] (int i) { return maximumOf (a.lane[i], b.lane[i]); }); }
+inline Portable4 minimumOf (Portable4 a, Portable4 b) noexcept
+{
+    return Portable4::fromLanes ([&] (int i) { return minimumOf (a.lane[i], b.lane[i]); });
+}
+inline Portable4 maximumOf (Portable4 a, Portable4 b) noexcept
+{
+    return Portable4::fromLanes ([&] (int i) { return maximumOf (a.lane[i], b.lane[i]); });
+}
 
 #if QUILLFERN_LANES_SSE2
 /** Four lanes in one SSE2 register. */
@@ -103,7 +130,7 @@ struct Sse4
     friend Sse4 operator+ (Sse4 a, Sse4 b) noexcept { return _mm_add_ps (a.value, b.value); }
     friend Sse4 operator- (Sse4 a, Sse4 b) noexcept { return _mm_sub_ps (a.value, b.value); }
     friend Sse4 operator* (Sse4 a, Sse4 b) noexcept { return _mm_mul_ps (a.value, b.value); }
-    friend Mask operator< (Sse4 a, Sse4 b) noexcept { return { _mm_cmplt_ps (a.value, b.value) }; }
+    friend Mask operator<(Sse4 a, Sse4 b) noexcept { return { _mm_cmplt_ps (a.value, b.value) }; }
     friend Mask operator> (Sse4 a, Sse4 b) noexcept { return { _mm_cmpgt_ps (a.value, b.value) }; }
     friend Mask operator<= (Sse4 a, Sse4 b) noexcept { return { _mm_cmple_ps (a.value, b.value) }; }
 };

@@ -10,36 +10,35 @@ namespace quillfern
 {
 namespace
 {
-    template <typename Lanes>
-    Lanes clampUnit (Lanes v) noexcept
-    {
-        v = lanes::minimumOf (Lanes (1.0f), v);   // v > 1 ? 1 : v
-        return lanes::maximumOf (Lanes (-1.0f), v); // v < -1 ? -1 : v
-    }
+template <typename Lanes>
+Lanes clampUnit (Lanes v) noexcept
+{
+    v = lanes::minimumOf (Lanes (1.0f), v);     // v > 1 ? 1 : v
+    return lanes::maximumOf (Lanes (-1.0f), v); // v < -1 ? -1 : v
+}
 
-    template <typename Lanes>
-    void scaleToSignals (Lanes& x, Lanes& y, Lanes& z) noexcept
-    {
-        x = clampUnit (Lanes (0.05f) * x);
-        y = clampUnit (Lanes (0.036f) * y);
-        z = clampUnit (Lanes (0.04f) * (z - Lanes (23.5f)));
-    }
+template <typename Lanes>
+void scaleToSignals (Lanes& x, Lanes& y, Lanes& z) noexcept
+{
+    x = clampUnit (Lanes (0.05f) * x);
+    y = clampUnit (Lanes (0.036f) * y);
+    z = clampUnit (Lanes (0.04f) * (z - Lanes (23.5f)));
+}
 } // namespace
 
 // Four at a time, kept out of the stepping loops, whose time goes to the serial chain.
 void LorenzAttractor::positionsToSignals (float* modulationX, float* modulationY, float* modulationZ, int numSamples) noexcept
 {
-    lanes::forEachLane (numSamples, [=] (int i, auto tag)
-                        {
-                            using Lanes = typename decltype (tag)::Type;
-                            auto signalX = lanes::load<Lanes> (modulationX + i);
-                            auto signalY = lanes::load<Lanes> (modulationY + i);
-                            auto signalZ = lanes::load<Lanes> (modulationZ + i);
-                            scaleToSignals (signalX, signalY, signalZ);
-                            lanes::store (modulationX + i, signalX);
-                            lanes::store (modulationY + i, signalY);
-                            lanes::store (modulationZ + i, signalZ);
-                        });
+    lanes::forEachLane (numSamples, [=] (int i, auto tag) {
+        using Lanes = typename decltype (tag)::Type;
+        auto signalX = lanes::load<Lanes> (modulationX + i);
+        auto signalY = lanes::load<Lanes> (modulationY + i);
+        auto signalZ = lanes::load<Lanes> (modulationZ + i);
+        scaleToSignals (signalX, signalY, signalZ);
+        lanes::store (modulationX + i, signalX);
+        lanes::store (modulationY + i, signalY);
+        lanes::store (modulationZ + i, signalZ);
+    });
 }
 
 void LorenzAttractor::prepare (double sampleRate) noexcept

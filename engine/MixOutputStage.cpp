@@ -8,20 +8,20 @@ namespace quillfern
 {
 namespace
 {
-    // Samples smoothed at a time into stack buffers, so the stage needs no block buffers.
-    constexpr int chunkLength = lanes::chunkLength;
+// Samples smoothed at a time into stack buffers, so the stage needs no block buffers.
+constexpr int chunkLength = lanes::chunkLength;
 
-    void mixChannel (const float* dry, float* wet, const float* mixes, int numSamples) noexcept
-    {
-        for (int i = 0; i < numSamples; ++i)
-            wet[i] = dry[i] * (1.0f - mixes[i]) + wet[i] * mixes[i];
-    }
+void mixChannel (const float* dry, float* wet, const float* mixes, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        wet[i] = dry[i] * (1.0f - mixes[i]) + wet[i] * mixes[i];
+}
 
-    void scaleChannel (float* samples, const float* gains, int numSamples) noexcept
-    {
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] *= gains[i];
-    }
+void scaleChannel (float* samples, const float* gains, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] *= gains[i];
+}
 } // namespace
 
 void MixOutputStage::prepare (double sampleRate) noexcept
@@ -76,7 +76,6 @@ void MixOutputStage::process (const float* dryLeft, const float* dryRight, float
         }
 
         start += n;
-    }
-    while (start < numSamples);
+    } while (start < numSamples);
 }
 } // namespace quillfern

@@ -4,21 +4,20 @@ namespace quillfern::routing
 {
 namespace
 {
-    /** Runs a formula over the block, four samples at a time where it can; a source index
+/** Runs a formula over the block, four samples at a time where it can; a source index
         outside 0..2 feeds zeros.
     */
-    template <typename Formula>
-    void amounts (float* d, int sourceIndex, Signals signals, const float* intensity, int numSamples, Formula formula) noexcept
-    {
-        const auto* source = sourceSignal (sourceIndex, signals);
+template <typename Formula>
+void amounts (float* d, int sourceIndex, Signals signals, const float* intensity, int numSamples, Formula formula) noexcept
+{
+    const auto* source = sourceSignal (sourceIndex, signals);
 
-        lanes::forEachLane (numSamples, [=] (int i, auto tag)
-                            {
-                                using Lanes = typename decltype (tag)::Type;
-                                const auto s = source != nullptr ? lanes::load<Lanes> (source + i) : Lanes (0.0f);
-                                lanes::store (d + i, formula (s, lanes::load<Lanes> (d + i), lanes::load<Lanes> (intensity + i)));
-                            });
-    }
+    lanes::forEachLane (numSamples, [=] (int i, auto tag) {
+        using Lanes = typename decltype (tag)::Type;
+        const auto s = source != nullptr ? lanes::load<Lanes> (source + i) : Lanes (0.0f);
+        lanes::store (d + i, formula (s, lanes::load<Lanes> (d + i), lanes::load<Lanes> (intensity + i)));
+    });
+}
 } // namespace
 
 void pitchDelayTimes (float* d, int sourceIndex, Signals signals, const float* intensity, int numSamples) noexcept

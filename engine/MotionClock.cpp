@@ -10,21 +10,21 @@ namespace quillfern
 {
 namespace
 {
-    // Hosts may report any position, up to the ends of the range; the sum then stays at the
-    // end (where no song plays anyway) instead of overflowing.
-    std::int64_t addClamped (std::int64_t position, std::int64_t samples) noexcept
-    {
-        constexpr auto highest = std::numeric_limits<std::int64_t>::max();
-        constexpr auto lowest = std::numeric_limits<std::int64_t>::min();
+// Hosts may report any position, up to the ends of the range; the sum then stays at the
+// end (where no song plays anyway) instead of overflowing.
+std::int64_t addClamped (std::int64_t position, std::int64_t samples) noexcept
+{
+    constexpr auto highest = std::numeric_limits<std::int64_t>::max();
+    constexpr auto lowest = std::numeric_limits<std::int64_t>::min();
 
-        if (samples > 0 && position > highest - samples)
-            return highest;
+    if (samples > 0 && position > highest - samples)
+        return highest;
 
-        if (samples < 0 && position < lowest - samples)
-            return lowest;
+    if (samples < 0 && position < lowest - samples)
+        return lowest;
 
-        return position + samples;
-    }
+    return position + samples;
+}
 } // namespace
 
 void MotionClock::prepare (int seed, double newSampleRate) noexcept

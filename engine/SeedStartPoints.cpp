@@ -6,31 +6,31 @@ namespace quillfern
 {
 namespace
 {
-    constexpr double step = 0.001;
-    constexpr int burnInSteps = 20000;  // 20 time units: well onto the attractor
-    constexpr int slotSteps = 97;       // the run is cut into one slot per seed
-    constexpr int slotMultiplier = 389; // coprime with 1000: neighbouring seeds land far apart
-    constexpr int slotOffset = 97;
+constexpr double step = 0.001;
+constexpr int burnInSteps = 20000;  // 20 time units: well onto the attractor
+constexpr int slotSteps = 97;       // the run is cut into one slot per seed
+constexpr int slotMultiplier = 389; // coprime with 1000: neighbouring seeds land far apart
+constexpr int slotOffset = 97;
 
-    struct State
+struct State
+{
+    double x = 1.0, y = -1.0, z = 25.0;
+
+    void advance (int numSteps) noexcept
     {
-        double x = 1.0, y = -1.0, z = 25.0;
+        constexpr double sigma = 10.0, rho = 28.0, beta = 8.0 / 3.0;
 
-        void advance (int numSteps) noexcept
+        for (int i = 0; i < numSteps; ++i)
         {
-            constexpr double sigma = 10.0, rho = 28.0, beta = 8.0 / 3.0;
-
-            for (int i = 0; i < numSteps; ++i)
-            {
-                const auto dx = sigma * (y - x);
-                const auto dy = x * (rho - z) - y;
-                const auto dz = x * y - beta * z;
-                x += step * dx;
-                y += step * dy;
-                z += step * dz;
-            }
+            const auto dx = sigma * (y - x);
+            const auto dy = x * (rho - z) - y;
+            const auto dz = x * y - beta * z;
+            x += step * dx;
+            y += step * dy;
+            z += step * dz;
         }
-    };
+    }
+};
 } // namespace
 
 SeedStartPoints::SeedStartPoints() noexcept
@@ -53,6 +53,7 @@ SeedStartPoints::SeedStartPoints() noexcept
 
 StartPoint SeedStartPoints::operator[] (int seed) const noexcept
 {
-    return points[(std::size_t) (seed < 0 ? 0 : seed >= numSeeds ? numSeeds - 1 : seed)];
+    return points[(std::size_t) (seed < 0 ? 0 : seed >= numSeeds ? numSeeds - 1
+                                                                 : seed)];
 }
 } // namespace quillfern

@@ -8,25 +8,25 @@ namespace quillfern
 {
 namespace
 {
-    // A generation comes back after about four million changes of Speed or seed (half a
-    // day of Speed automated at block rate); a stale state would then also have to have
-    // survived every run since to be taken.
-    constexpr std::uint32_t generationMask = (1u << 22) - 1;
-    constexpr int chunk = 4096;
+// A generation comes back after about four million changes of Speed or seed (half a
+// day of Speed automated at block rate); a stale state would then also have to have
+// survived every run since to be taken.
+constexpr std::uint32_t generationMask = (1u << 22) - 1;
+constexpr int chunk = 4096;
 
-    std::uint32_t bitsOf (float value) noexcept
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, &value, sizeof (bits));
-        return bits;
-    }
+std::uint32_t bitsOf (float value) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return bits;
+}
 
-    float floatOf (std::uint32_t bits) noexcept
-    {
-        float value;
-        std::memcpy (&value, &bits, sizeof (value));
-        return value;
-    }
+float floatOf (std::uint32_t bits) noexcept
+{
+    float value;
+    std::memcpy (&value, &bits, sizeof (value));
+    return value;
+}
 } // namespace
 
 std::int64_t SongCheckpointTable::horizonAt (double sampleRate) noexcept

@@ -15,8 +15,7 @@ void TrailDecimation::push (TrailHistory& trail, const float* x, const float* y,
     // A point where the counter is 0, the counter counting samples and starting again from
     // 0 once it reaches the threshold.
     const auto newThreshold = (float) interval * (1.0f / speed);
-    const auto pushAt = [&] (int j)
-    {
+    const auto pushAt = [&] (int j) {
         trail.push ((x[j] + 1.0f) * 0.5f, (y[j] + 1.0f) * 0.5f, (z[j] + 1.0f) * 0.5f);
     };
 

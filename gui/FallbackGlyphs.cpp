@@ -31,9 +31,24 @@ GlyphShape shapeOf (juce::Typeface& face, juce::juce_wchar c)
 
 // Tried first, in this order: wide coverage of symbols and of Chinese, Japanese and Korean.
 const char* const kPreferredFamilies[] = {
-    "DejaVu Sans", "Noto Sans", "Noto Sans Symbols", "Noto Sans Symbols2", "Noto Sans CJK JP", "Noto Sans CJK SC",
-    "Droid Sans Fallback", "WenQuanYi Micro Hei", "WenQuanYi Zen Hei", "Symbola", "Arial Unicode MS", "Segoe UI Symbol",
-    "Microsoft YaHei", "Yu Gothic", "Malgun Gothic", "PingFang SC", "Hiragino Sans", "Apple Symbols",
+    "DejaVu Sans",
+    "Noto Sans",
+    "Noto Sans Symbols",
+    "Noto Sans Symbols2",
+    "Noto Sans CJK JP",
+    "Noto Sans CJK SC",
+    "Droid Sans Fallback",
+    "WenQuanYi Micro Hei",
+    "WenQuanYi Zen Hei",
+    "Symbola",
+    "Arial Unicode MS",
+    "Segoe UI Symbol",
+    "Microsoft YaHei",
+    "Yu Gothic",
+    "Malgun Gothic",
+    "PingFang SC",
+    "Hiragino Sans",
+    "Apple Symbols",
 };
 } // namespace
 

@@ -24,10 +24,10 @@ public:
     quillfern::Quillfern_Editor contentEditor;
 
 private:
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     // Windows is where JUCE paints only at vertical blanks, and Wine reports none.
     quillfern::RepaintWithoutVBlank repaintWithoutVBlank { *this };
-   #endif
+#endif
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillfernTemplateAudioProcessorEditor)
 };

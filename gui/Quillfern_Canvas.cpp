@@ -151,8 +151,7 @@ bool Quillfern_Canvas::fillSegment (const juce::Image::BitmapData& pixels,
         auto first = left, last = right;
 
         const auto lowest = (float) left - 1.0f, highest = (float) right + 1.0f;
-        const auto narrow = [&first, &last, lowest, highest] (float value, float slope, float inverseSlope, float low, float high)
-        {
+        const auto narrow = [&first, &last, lowest, highest] (float value, float slope, float inverseSlope, float low, float high) {
             if (slope == 0.0f)
             {
                 if (value < low || value > high)
@@ -204,15 +203,14 @@ bool Quillfern_Canvas::fillSegment (const juce::Image::BitmapData& pixels,
                 const auto t = lanes::Sse4 (t0) + xs * along.x;
                 const auto p = lanes::Sse4 (p0) + xs * across.x;
                 const auto cover = overlapWithPixel4 (p - halfThickness, p + halfThickness)
-                                   * overlapWithPixel4 (lanes::Sse4 (0.0f) - t, length - t);
+                    * overlapWithPixel4 (lanes::Sse4 (0.0f) - t, length - t);
                 const auto levels = _mm_cvttps_epi32 ((cover * 256.0f + 0.5f).value);
                 const auto levels16 = _mm_packs_epi32 (levels, levels);
                 const auto pairs = _mm_unpacklo_epi16 (levels16, levels16);
                 auto* target = reinterpret_cast<__m128i*> (bytes);
                 const auto destination = _mm_loadu_si128 (target);
 
-                const auto blendPair = [&sourceWide] (__m128i dest, __m128i level)
-                {
+                const auto blendPair = [&sourceWide] (__m128i dest, __m128i level) {
                     const auto src = _mm_srli_epi16 (_mm_mullo_epi16 (sourceWide, level), 8);
                     const auto srcAlpha = _mm_srli_epi16 (_mm_mullo_epi16 (level, _mm_set1_epi16 ((short) source255)), 8);
                     const auto inverse = _mm_sub_epi16 (_mm_set1_epi16 (256), srcAlpha);
@@ -233,7 +231,7 @@ bool Quillfern_Canvas::fillSegment (const juce::Image::BitmapData& pixels,
             const auto t = t0 + (float) x * along.x;
             const auto p = p0 + (float) x * across.x;
             const auto cover = overlapWithPixel (p - halfThickness, p + halfThickness)
-                               * overlapWithPixel (-t, length - t);
+                * overlapWithPixel (-t, length - t);
 
             // Blending with a level of 0 leaves the pixel and 256 writes the
             // colour itself, so every cell takes the same branch-free path.

@@ -8,21 +8,21 @@ namespace quillfern
 {
 namespace
 {
-    // The editor's grid at scale 1.0, in pixels.
-    namespace layout
-    {
-        constexpr int cornerSize = 20;           // the two scale corners
-        constexpr int columnGap = 20;            // from the canvas to the generator sliders and the source column
-        constexpr int depthColumnOffset = 110;   // from the canvas' right edge to the depth and Rate sliders
-        constexpr int firstRowY = 161;           // the Pitch row's selector
-        constexpr int rowPitch = 40;             // from one effect row to the next
-        constexpr int motionRowGap = 23;         // from the canvas' bottom to the motion row
-        constexpr int selectorWidth = 70;
-        constexpr int rowHeight = 19;            // a selector's and a connector's height
-        constexpr int sliderHeight = 40;
-        constexpr int sliderRise = 7;            // a slider beside a selector starts this far above it
-        constexpr int captionHeight = 17;        // a selector's caption, in the gap above it
-    } // namespace layout
+// The editor's grid at scale 1.0, in pixels.
+namespace layout
+{
+constexpr int cornerSize = 20;         // the two scale corners
+constexpr int columnGap = 20;          // from the canvas to the generator sliders and the source column
+constexpr int depthColumnOffset = 110; // from the canvas' right edge to the depth and Rate sliders
+constexpr int firstRowY = 161;         // the Pitch row's selector
+constexpr int rowPitch = 40;           // from one effect row to the next
+constexpr int motionRowGap = 23;       // from the canvas' bottom to the motion row
+constexpr int selectorWidth = 70;
+constexpr int rowHeight = 19; // a selector's and a connector's height
+constexpr int sliderHeight = 40;
+constexpr int sliderRise = 7;     // a slider beside a selector starts this far above it
+constexpr int captionHeight = 17; // a selector's caption, in the gap above it
+} // namespace layout
 } // namespace
 
 Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorToShow, Quillfern_EditorInfo& info)
@@ -93,8 +93,7 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
     const auto columnX = canvas.getRight() + layout::columnGap;
     const auto depthColumnX = canvas.getRight() + layout::depthColumnOffset;
 
-    const auto placeGeneratorSlider = [this] (Quillfern_Slider& slider, const char* label, int x, int y)
-    {
+    const auto placeGeneratorSlider = [this] (Quillfern_Slider& slider, const char* label, int x, int y) {
         slider.labelText = label;
         slider.setColour (controlColourId, Colours::yellow);
         slider.setColour (controlDimColourId, Colours::darkYellow);
@@ -189,8 +188,7 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
 
     // The selectors' captions, in the sliders' label style, in the gap above each selector:
     // nothing else moves for them.
-    const auto placeCaption = [this] (juce::Label& caption, const char* text, const Quillfern_Selector& selector)
-    {
+    const auto placeCaption = [this] (juce::Label& caption, const char* text, const Quillfern_Selector& selector) {
         caption.setText (text, juce::dontSendNotification);
         caption.setFont (Fonts::label);
         caption.setColour (juce::Label::textColourId, selector.findColour (controlColourId));
@@ -224,22 +222,20 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
 // controls as they read, left to right along the top, then each row from its source on.
 void Quillfern_Editor::describeControls()
 {
-   #if JUCE_MAC
+#if JUCE_MAC
     const juce::String typeGesture ("Cmd-click");
-   #else
+#else
     const juce::String typeGesture ("Ctrl-click");
-   #endif
+#endif
 
-    const auto sliderHelp = [&] (const juce::String& what, const juce::String& reset)
-    {
+    const auto sliderHelp = [&] (const juce::String& what, const juce::String& reset) {
         return what + ". Drag or use the arrow keys (Shift: fine); " + typeGesture + " or Return types a value; double-click resets to "
-               + reset + "; right-click for a menu.";
+            + reset + "; right-click for a menu.";
     };
 
     int focusOrder = 0;
 
-    const auto describe = [&focusOrder] (juce::Component& control, const juce::String& title, const juce::String& tip, bool focusable)
-    {
+    const auto describe = [&focusOrder] (juce::Component& control, const juce::String& title, const juce::String& tip, bool focusable) {
         control.setTitle (title);
         control.setHelpText (tip);
 
@@ -282,15 +278,15 @@ void Quillfern_Editor::describeControls()
     for (const auto& row : rows)
     {
         const juce::String stage (row.stage);
-        describe (row.selector, stage + " source", "Which output of the generator (X, Y or Z) drives the " + stage.toLowerCase()
-                                                      + "; the arrow keys step through them", true);
+        describe (row.selector, stage + " source", "Which output of the generator (X, Y or Z) drives the " + stage.toLowerCase() + "; the arrow keys step through them", true);
         describe (row.connector, stage + " link", "Lit while the " + stage.toLowerCase() + " is modulated", false);
         describe (row.depth, stage + " depth",
                   sliderHelp ("How far the source moves the " + stage.toLowerCase() + "; below 0 % it moves it the other way", "the centre (0 %)"), true);
     }
 
     describe (motionSelector, "Motion", "Free runs on; Restart starts the generator again each time the transport starts; "
-                                        "Song ties the generator to the song position", true);
+                                        "Song ties the generator to the song position",
+              true);
     describe (seedSlider, "Seed", sliderHelp ("Where the generator starts (0: the classic start)", "0"), true);
     describe (randomSeedButton, "Random seed", "Pick a new random seed", true);
     describe (syncSelector, "Sync", "On: Speed follows the host's tempo at the chosen Rate", true);

@@ -90,8 +90,7 @@ void Quillfern_LookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, in
                                                 juce::DirectoryContentsDisplayComponent& display)
 {
     // The list's own colours when it has them, else this look's.
-    const auto colour = [&] (int id)
-    {
+    const auto colour = [&] (int id) {
         auto* list = dynamic_cast<juce::Component*> (&display);
         return list != nullptr ? list->findColour (id) : findColour (id);
     };

@@ -9,10 +9,10 @@ namespace quillfern
 {
 namespace
 {
-    // The live tick: 2 pixels wide, standing 2 pixels above and below the 2-pixel track,
-    // clear of the texts above it.
-    constexpr float markerWidth = 2.0f;
-    constexpr float markerRise = 2.0f;
+// The live tick: 2 pixels wide, standing 2 pixels above and below the 2-pixel track,
+// clear of the texts above it.
+constexpr float markerWidth = 2.0f;
+constexpr float markerRise = 2.0f;
 } // namespace
 
 Quillfern_ModSlider::Quillfern_ModSlider (juce::AudioProcessorValueTreeState& state, juce::String parameterID, Reset resetTo)

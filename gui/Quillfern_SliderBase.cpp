@@ -67,8 +67,7 @@ Quillfern_SliderBase::Quillfern_SliderBase (juce::AudioProcessorValueTreeState& 
     valueEditor.onReturnKey = [this] { closeValueEditor (true, true); };
     valueEditor.onEscapeKey = [this] { closeValueEditor (false, true); };
     // The focus went elsewhere (a click on another control, another window): it stays there.
-    valueEditor.onFocusLost = [this]
-    {
+    valueEditor.onFocusLost = [this] {
         Quillfern_FocusKeeper::lost (valueEditor);
         closeValueEditor (true, false);
     };
@@ -104,8 +103,7 @@ void Quillfern_SliderBase::showContextMenu()
     menu.addItem (enterValueItem, juce::String::fromUTF8 ("Enter value\xe2\x80\xa6"), ! held);
     menu.addItem (resetItem, "Reset to default", ! held);
 
-    launchMenu (std::move (menu), [safeThis = juce::Component::SafePointer<Quillfern_SliderBase> (this)] (int item)
-    {
+    launchMenu (std::move (menu), [safeThis = juce::Component::SafePointer<Quillfern_SliderBase> (this)] (int item) {
         if (safeThis == nullptr)
             return;
 
@@ -115,8 +113,7 @@ void Quillfern_SliderBase::showContextMenu()
 
             // The menu's window had the focus; as it closes, the window manager hands the focus
             // to a window of its choice, which in a host can come after the field took it.
-            juce::Timer::callAfterDelay (kMenuFocusSettleMs, [safeThis]
-            {
+            juce::Timer::callAfterDelay (kMenuFocusSettleMs, [safeThis] {
                 if (safeThis != nullptr)
                     safeThis->reclaimFocusForValueEditor();
             });
@@ -407,7 +404,6 @@ void Quillfern_SliderBase::mouseWheelMove (const juce::MouseEvent& e, const juce
     attachment.endGesture();
     notifyListeners();
 }
-
 
 void Quillfern_SliderBase::notifyListeners()
 {

@@ -48,8 +48,7 @@ public:
         auto x = 0.0f;
         auto runStart = text.getCharPointer();
 
-        const auto appendRun = [&] (juce::String::CharPointerType end)
-        {
+        const auto appendRun = [&] (juce::String::CharPointerType end) {
             if (runStart == end)
                 return;
 

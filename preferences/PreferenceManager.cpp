@@ -5,7 +5,7 @@
 #include "common/UntrustedXml.h"
 
 #if ! JUCE_WINDOWS
- #include <sys/stat.h>
+    #include <sys/stat.h>
 #endif
 
 namespace quillfern
@@ -56,13 +56,13 @@ bool isWriteProtected (const juce::File& file)
     if (! file.existsAsFile())
         return false;
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     return ! file.hasWriteAccess();
-   #else
+#else
     struct stat info;
     return ! file.hasWriteAccess()
         || (::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0);
-   #endif
+#endif
 }
 } // namespace
 

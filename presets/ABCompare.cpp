@@ -6,39 +6,39 @@ namespace quillfern
 {
 namespace
 {
-    constexpr const char* otherTag = "Other";
-    constexpr const char* parameterTag = "PARAM";
+constexpr const char* otherTag = "Other";
+constexpr const char* parameterTag = "PARAM";
 
-    // After a restore the parameters hold values read back as plain numbers, a few units in
-    // the last place away from the normalised ones the slot kept: those are the same setting.
-    constexpr float sameValueTolerance = 1.0e-6f;
+// After a restore the parameters hold values read back as plain numbers, a few units in
+// the last place away from the normalised ones the slot kept: those are the same setting.
+constexpr float sameValueTolerance = 1.0e-6f;
 
-    // Tag names are matched exactly, as the state's root is (JUCE's look-ups ignore case).
-    const juce::XmlElement* firstChildTagged (const juce::XmlElement& parent, const char* tag)
-    {
-        for (const auto* child : parent.getChildIterator())
-            if (child->getTagName() == tag)
-                return child;
+// Tag names are matched exactly, as the state's root is (JUCE's look-ups ignore case).
+const juce::XmlElement* firstChildTagged (const juce::XmlElement& parent, const char* tag)
+{
+    for (const auto* child : parent.getChildIterator())
+        if (child->getTagName() == tag)
+            return child;
 
-        return nullptr;
-    }
+    return nullptr;
+}
 
-    // A normalised value as the state writes it, with nothing but the number in the text:
-    // "0.25" is read, "", "abc", "0.25x", "nan" and "inf" are not.
-    std::optional<float> readNormalisedValue (const juce::String& text)
-    {
-        auto position = text.getCharPointer();
+// A normalised value as the state writes it, with nothing but the number in the text:
+// "0.25" is read, "", "abc", "0.25x", "nan" and "inf" are not.
+std::optional<float> readNormalisedValue (const juce::String& text)
+{
+    auto position = text.getCharPointer();
 
-        if (! text.containsAnyOf ("0123456789"))
-            return {};
+    if (! text.containsAnyOf ("0123456789"))
+        return {};
 
-        const auto value = juce::CharacterFunctions::readDoubleValue (position);
+    const auto value = juce::CharacterFunctions::readDoubleValue (position);
 
-        if (! position.isEmpty() || ! std::isfinite (value))
-            return {};
+    if (! position.isEmpty() || ! std::isfinite (value))
+        return {};
 
-        return (float) juce::jlimit (0.0, 1.0, value);
-    }
+    return (float) juce::jlimit (0.0, 1.0, value);
+}
 } // namespace
 
 ABCompare::ABCompare (juce::AudioProcessorValueTreeState& state, PresetManager& presets)

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #if ! JUCE_WINDOWS
- #include <unistd.h>
+    #include <unistd.h>
 #endif
 
 namespace quillfern
@@ -26,8 +26,7 @@ FactoryBank::FactoryBank()
     }
 
     // The resource list follows the build's file order; hosts keep a program by its index.
-    std::sort (presets.begin(), presets.end(), [] (const Preset& a, const Preset& b)
-    {
+    std::sort (presets.begin(), presets.end(), [] (const Preset& a, const Preset& b) {
         if ((a.name == "Default") != (b.name == "Default"))
             return a.name == "Default";
 
@@ -87,14 +86,14 @@ void FactoryBank::writeMissingFiles (const juce::File& folder) const
 
         if (written)
         {
-           #if JUCE_WINDOWS
+#if JUCE_WINDOWS
             if (! target.exists())
                 temporary.moveFileTo (target);
-           #else
+#else
             // link() fails where the name was taken meanwhile (another process filling the
             // folder, the user saving a file of that name), where a rename would replace it.
             ::link (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8());
-           #endif
+#endif
         }
 
         temporary.deleteFile();

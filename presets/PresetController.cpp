@@ -138,12 +138,12 @@ void PresetController::openLoadPresetDialog (bool fromCurrentPreset)
 
 juce::File PresetController::getSaveStartingFile() const
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     // Normalised first: the built-in default path is written with '/'.
     return juce::File (juce::File (presetManager.getPresetPath()).getFullPathName().replace ("\\Factory\\", "\\User\\"));
-   #else
+#else
     return juce::File (presetManager.getPresetPath().replace ("/Factory/", "/User/"));
-   #endif
+#endif
 }
 
 void PresetController::buttonClicked (juce::Button* button)
@@ -255,8 +255,7 @@ void PresetController::saveChosenFile (const juce::File& chosen)
     {
         const auto instead = getUserFolder().getChildFile (file.getFileName());
         juce::WeakReference<PresetController> self (this);
-        askToSaveInUserFolder (file, instead, [self, instead] (bool save)
-        {
+        askToSaveInUserFolder (file, instead, [self, instead] (bool save) {
             if (! save || self == nullptr)
                 return;
 
@@ -273,8 +272,7 @@ void PresetController::saveChosenFile (const juce::File& chosen)
     }
 
     juce::WeakReference<PresetController> self (this);
-    askToReplace (file, [self, file] (bool replace)
-    {
+    askToReplace (file, [self, file] (bool replace) {
         if (replace && self != nullptr)
             self->writePreset (file);
     });
@@ -336,13 +334,13 @@ void PresetController::askInBox (const juce::String& question, const juce::Strin
     // not deleted when dismissed would otherwise stay on screen.
     juce::WeakReference<PresetController> self (this);
     auto* box = questionBox.get();
-    box->enterModalState (true, juce::ModalCallbackFunction::create ([self, box, answer = std::move (answer)] (int result)
-    {
-        if (self != nullptr && self->questionBox.get() == box)
-            self->questionBox.reset();
+    box->enterModalState (true, juce::ModalCallbackFunction::create ([self, box, answer = std::move (answer)] (int result) {
+                              if (self != nullptr && self->questionBox.get() == box)
+                                  self->questionBox.reset();
 
-        answer (result == 1);
-    }), false);
+                              answer (result == 1);
+                          }),
+                          false);
 }
 
 void PresetController::useTheBarsLook (juce::Component& window)

@@ -78,7 +78,7 @@ bool PresetManager::loadFactoryPreset (int index, LoadOrigin origin)
 
 void PresetManager::provideFactoryPresetFiles()
 {
-   #if ! JUCE_WINDOWS
+#if ! JUCE_WINDOWS
     const juce::File presets (kProductPresetPath);
     const auto factory = presets.getChildFile ("Factory");
 
@@ -86,7 +86,7 @@ void PresetManager::provideFactoryPresetFiles()
         factoryBank.writeMissingFiles (factory);
 
     presets.getChildFile ("User").createDirectory();
-   #endif
+#endif
 }
 
 int PresetManager::getCurrentFactoryIndex() const

@@ -1,15 +1,15 @@
 #include "presets/RevealInFileManager.h"
 
 #if JUCE_LINUX || JUCE_BSD
- #include <cerrno>
- #include <cstdlib>
- #include <csignal>
- #include <fcntl.h>
- #include <spawn.h>
- #include <string>
- #include <sys/stat.h>
- #include <sys/wait.h>
- #include <unistd.h>
+    #include <cerrno>
+    #include <cstdlib>
+    #include <csignal>
+    #include <fcntl.h>
+    #include <spawn.h>
+    #include <string>
+    #include <sys/stat.h>
+    #include <sys/wait.h>
+    #include <unistd.h>
 #endif
 
 namespace quillfern
@@ -66,10 +66,10 @@ juce::String startFolderOpener (const juce::File& folder, const juce::String& op
     posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-   #if defined (__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     // The host's audio devices and files must not stay open in a file manager.
     posix_spawn_file_actions_addclosefrom_np (&actions, 3);
-   #endif
+    #endif
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init (&attributes);
@@ -112,7 +112,7 @@ juce::String startFolderOpener (const juce::File& folder, const juce::String& op
 
 juce::String revealInFileManager (const juce::File& file)
 {
-   #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
     const auto folder = file.isDirectory() ? file : file.getParentDirectory();
     const auto problem = startFolderOpener (folder, "xdg-open");
 
@@ -120,9 +120,9 @@ juce::String revealInFileManager (const juce::File& file)
         return problem + " (it comes with the xdg-utils package)";
 
     return problem;
-   #else
+#else
     file.revealToUser();
     return {};
-   #endif
+#endif
 }
 } // namespace quillfern

@@ -8,50 +8,49 @@ namespace quillfern
 {
 namespace
 {
-    using CurveFunction = float (*) (float, float, float);
-    using TextFunction = juce::String (*) (float, int);
+using CurveFunction = float (*) (float, float, float);
+using TextFunction = juce::String (*) (float, int);
 
-    juce::NormalisableRange<float> makeRange (juce::Range<float> range, ParameterMapping mapping)
+juce::NormalisableRange<float> makeRange (juce::Range<float> range, ParameterMapping mapping)
+{
+    const auto start = range.getStart();
+    const auto end = range.getEnd();
+
+    const auto withCurve = [&] (CurveFunction map, CurveFunction unmap) {
+        return juce::NormalisableRange<float> (start, end, map, unmap);
+    };
+
+    switch (mapping)
     {
-        const auto start = range.getStart();
-        const auto end = range.getEnd();
-
-        const auto withCurve = [&] (CurveFunction map, CurveFunction unmap)
-        {
-            return juce::NormalisableRange<float> (start, end, map, unmap);
-        };
-
-        switch (mapping)
-        {
-            case ParameterMapping::Linear:           return withCurve (quillfernLinearMapFunction, quillfernLinearUnMapFunction);
-            case ParameterMapping::Quadratic:        return withCurve (quillfernQuadraticMapFunction, quillfernQuadraticUnMapFunction);
-            case ParameterMapping::BipolarQuadratic: return withCurve (quillfernBipolarQuadraticMapFunction, quillfernBipolarQuadraticUnMapFunction);
-            case ParameterMapping::Cubic:            return withCurve (quillfernCubicMapFunction, quillfernCubicUnMapFunction);
-            case ParameterMapping::BipolarCubic:     return withCurve (quillfernBipolarCubicMapFunction, quillfernBipolarCubicUnMapFunction);
-        }
-
-        return juce::NormalisableRange<float> (start, end);
+        case ParameterMapping::Linear: return withCurve (quillfernLinearMapFunction, quillfernLinearUnMapFunction);
+        case ParameterMapping::Quadratic: return withCurve (quillfernQuadraticMapFunction, quillfernQuadraticUnMapFunction);
+        case ParameterMapping::BipolarQuadratic: return withCurve (quillfernBipolarQuadraticMapFunction, quillfernBipolarQuadraticUnMapFunction);
+        case ParameterMapping::Cubic: return withCurve (quillfernCubicMapFunction, quillfernCubicUnMapFunction);
+        case ParameterMapping::BipolarCubic: return withCurve (quillfernBipolarCubicMapFunction, quillfernBipolarCubicUnMapFunction);
     }
 
-    TextFunction textFunctionFor (ParameterUnit unit)
-    {
-        switch (unit)
-        {
-            case ParameterUnit::Text:           return createTextValue;
-            case ParameterUnit::Decibel:        return createDecibelValue;
-            case ParameterUnit::Degree:         return createDegreeValue;
-            case ParameterUnit::BipolarDegree:  return createBipolarDegreeValue;
-            case ParameterUnit::Hz:             return createHzValue;
-            case ParameterUnit::BipolarHz:      return createBipolarHzValue;
-            case ParameterUnit::Millisecond:    return createMillisecondValue;
-            case ParameterUnit::Percent:        return createPercentValue;
-            case ParameterUnit::BipolarPercent: return createBipolarPercentValue;
-            case ParameterUnit::Speed:          return createSpeedValue;
-            case ParameterUnit::Interpolation:  return createInterpolationValue;
-        }
+    return juce::NormalisableRange<float> (start, end);
+}
 
-        return nullptr;
+TextFunction textFunctionFor (ParameterUnit unit)
+{
+    switch (unit)
+    {
+        case ParameterUnit::Text: return createTextValue;
+        case ParameterUnit::Decibel: return createDecibelValue;
+        case ParameterUnit::Degree: return createDegreeValue;
+        case ParameterUnit::BipolarDegree: return createBipolarDegreeValue;
+        case ParameterUnit::Hz: return createHzValue;
+        case ParameterUnit::BipolarHz: return createBipolarHzValue;
+        case ParameterUnit::Millisecond: return createMillisecondValue;
+        case ParameterUnit::Percent: return createPercentValue;
+        case ParameterUnit::BipolarPercent: return createBipolarPercentValue;
+        case ParameterUnit::Speed: return createSpeedValue;
+        case ParameterUnit::Interpolation: return createInterpolationValue;
     }
+
+    return nullptr;
+}
 } // namespace
 
 std::unique_ptr<juce::AudioParameterFloat> createContinuousParameter (juce::String parameterID,
@@ -90,11 +89,11 @@ juce::StringArray choiceNames (ParameterChoices choices)
 {
     switch (choices)
     {
-        case ParameterChoices::None:    return {};
+        case ParameterChoices::None: return {};
         case ParameterChoices::Sources: return { "X", "Y", "Z" };
-        case ParameterChoices::Motion:  return { "Free", "Restart", "Song" };
-        case ParameterChoices::Sync:    return { "Off", "On" };
-        case ParameterChoices::Rate:    return tempoSync::rateNames();
+        case ParameterChoices::Motion: return { "Free", "Restart", "Song" };
+        case ParameterChoices::Sync: return { "Off", "On" };
+        case ParameterChoices::Rate: return tempoSync::rateNames();
     }
 
     return {};
@@ -133,8 +132,7 @@ void addPluginParameters (juce::AudioProcessorValueTreeState& valueTreeState, co
             auto attributes = juce::AudioParameterFloatAttributes()
                                   .withLabel ("")
                                   .withCategory (juce::AudioProcessorParameter::genericParameter)
-                                  .withStringFromValueFunction ([syncedSpeedText] (float value, int length)
-                                                                { return syncedSpeedText->text (value, length); });
+                                  .withStringFromValueFunction ([syncedSpeedText] (float value, int length) { return syncedSpeedText->text (value, length); });
             valueTreeState.createAndAddParameter (std::make_unique<juce::AudioParameterFloat> (
                 juce::ParameterID { description.id, 0 }, description.name,
                 makeRange ({ description.minimum, description.maximum }, description.mapping), description.defaultValue, attributes));

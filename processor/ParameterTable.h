@@ -60,23 +60,23 @@ struct ParameterDescription
     ParameterMapping mapping = ParameterMapping::Linear;
     ParameterUnit unit = ParameterUnit::Text;
     ParameterChoices choices = ParameterChoices::None;
-    bool smoothed = false;   // glides per sample in the engine's group of smoothers (Mix and Output glide within their stage)
+    bool smoothed = false;    // glides per sample in the engine's group of smoothers (Mix and Output glide within their stage)
     const char* lv2Unit = ""; // the LV2 units: name (hz, pc, db), or none
 };
 
 namespace parameterTableEntries
 {
-    constexpr ParameterDescription depth (const char* id, const char* name, float defaultValue)
-    {
-        return { id, name, ParameterKind::Continuous, -100.0f, 100.0f, defaultValue, ParameterMapping::Linear,
-                 ParameterUnit::BipolarPercent, ParameterChoices::None, true, "pc" };
-    }
+constexpr ParameterDescription depth (const char* id, const char* name, float defaultValue)
+{
+    return { id, name, ParameterKind::Continuous, -100.0f, 100.0f, defaultValue, ParameterMapping::Linear,
+             ParameterUnit::BipolarPercent, ParameterChoices::None, true, "pc" };
+}
 
-    constexpr ParameterDescription source (const char* id, const char* name, int defaultIndex)
-    {
-        return { id, name, ParameterKind::Choice, 0.0f, 0.0f, (float) defaultIndex, ParameterMapping::Linear,
-                 ParameterUnit::Text, ParameterChoices::Sources };
-    }
+constexpr ParameterDescription source (const char* id, const char* name, int defaultIndex)
+{
+    return { id, name, ParameterKind::Choice, 0.0f, 0.0f, (float) defaultIndex, ParameterMapping::Linear,
+             ParameterUnit::Text, ParameterChoices::Sources };
+}
 } // namespace parameterTableEntries
 
 /** Every parameter in host order: hosts index parameters by position, so a new one goes last. */

@@ -27,8 +27,7 @@ Transport readTransport (juce::AudioPlayHead* playHead, double sampleRate) noexc
         transport.denominator = signature->denominator;
     }
 
-    const auto toSamples = [sampleRate] (double seconds, std::int64_t& samples)
-    {
+    const auto toSamples = [sampleRate] (double seconds, std::int64_t& samples) {
         if (! std::isfinite (seconds) || std::abs (seconds * sampleRate) > 9.0e18)
             return false;
 

@@ -199,8 +199,7 @@ void QuillfernTemplateAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
         const auto length = motionClock.pieceLength (std::min (numSamples - start, blockLength));
         processPiece (left + start, right != nullptr ? right + start : nullptr, length, numInputs, numOutputs);
         start += length;
-    }
-    while (start < numSamples);
+    } while (start < numSamples);
 }
 
 void QuillfernTemplateAudioProcessor::processPiece (float* left, float* right, int numSamples, int numInputs, int numOutputs) noexcept

@@ -8,9 +8,9 @@ namespace quillfern
 // other translation units (whose order relative to this one is unspecified).
 namespace productText
 {
-    inline constexpr const char* manufacturer = "Quillfern";
-    inline constexpr const char* productName = "Orvel v3";
-    inline constexpr const char* productVersion = ORVEL_VERSION_STRING; // from the VERSION file
+inline constexpr const char* manufacturer = "Quillfern";
+inline constexpr const char* productName = "Orvel v3";
+inline constexpr const char* productVersion = ORVEL_VERSION_STRING; // from the VERSION file
 } // namespace productText
 
 extern const juce::String kManufacturer;

@@ -6,22 +6,22 @@ namespace quillfern
 {
 namespace
 {
-    // Written so that a NaN argument yields the limit b.
-    float minOf (float a, float b) { return a < b ? a : b; }
-    float maxOf (float a, float b) { return a > b ? a : b; }
+// Written so that a NaN argument yields the limit b.
+float minOf (float a, float b) { return a < b ? a : b; }
+float maxOf (float a, float b) { return a > b ? a : b; }
 
-    // Proportion of the range covered by a plain value; below the start (or NaN) counts as the start.
-    float clampedProportion (float start, float end, float value)
-    {
-        const auto range = end - start;
+// Proportion of the range covered by a plain value; below the start (or NaN) counts as the start.
+float clampedProportion (float start, float end, float value)
+{
+    const auto range = end - start;
 
-        if (value >= start)
-            return (minOf (value, end) - start) / range;
+    if (value >= start)
+        return (minOf (value, end) - start) / range;
 
-        return 0.0f / range;
-    }
+    return 0.0f / range;
+}
 
-    float signBelowHalf (float v) { return v < 0.5f ? -1.0f : 1.0f; }
+float signBelowHalf (float v) { return v < 0.5f ? -1.0f : 1.0f; }
 } // namespace
 
 float quillfernLinearMapFunction (float start, float end, float value)

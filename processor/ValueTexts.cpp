@@ -6,29 +6,29 @@ namespace quillfern
 {
 namespace
 {
-    juce::String fixed (float value, int digits)
-    {
-        return juce::String (static_cast<double> (value), digits);
-    }
+juce::String fixed (float value, int digits)
+{
+    return juce::String (static_cast<double> (value), digits);
+}
 
-    juce::String magnitude (float value, int digits)
-    {
-        return fixed (std::abs (value), digits);
-    }
+juce::String magnitude (float value, int digits)
+{
+    return fixed (std::abs (value), digits);
+}
 
-    // The sign comes from the unrounded value, so -0.04 reads "-0.0".
-    juce::String signedText (float value, int digits, const char* suffix)
-    {
-        const auto text = magnitude (value, digits) + suffix;
+// The sign comes from the unrounded value, so -0.04 reads "-0.0".
+juce::String signedText (float value, int digits, const char* suffix)
+{
+    const auto text = magnitude (value, digits) + suffix;
 
-        if (value < 0.0f)
-            return "-" + text;
+    if (value < 0.0f)
+        return "-" + text;
 
-        if (value > 0.0f)
-            return "+" + text;
+    if (value > 0.0f)
+        return "+" + text;
 
-        return text;
-    }
+    return text;
+}
 } // namespace
 
 juce::String createTextValue (float value, int)

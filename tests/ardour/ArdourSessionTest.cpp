@@ -43,9 +43,19 @@ const SessionParameter sessionParameters[] {
 
 // The host's preset menu: the factory bank's programs, "Default" first, then by name.
 const char* const factoryPrograms[] {
-    "Default", "Chaotic Tremolo", "Drifting Low-Pass", "Gentle Motion", "Inverted Swell",
-    "Jet Flanger", "Reverse Jet Flanger", "Seasick Vibrato", "Slow Tape Wow", "Storm Front",
-    "Thin Air High-Pass", "Underwater Swirl", "Wandering Auto-Pan",
+    "Default",
+    "Chaotic Tremolo",
+    "Drifting Low-Pass",
+    "Gentle Motion",
+    "Inverted Swell",
+    "Jet Flanger",
+    "Reverse Jet Flanger",
+    "Seasick Vibrato",
+    "Slow Tape Wow",
+    "Storm Front",
+    "Thin Air High-Pass",
+    "Underwater Swirl",
+    "Wandering Auto-Pan",
 };
 
 // Loaded from the menu after the reopened session's values are read: Jet Flanger sets
@@ -294,7 +304,8 @@ protected:
         auto environment = ardourEnvironment();
         environment["LD_LIBRARY_PATH"] = scanner.getParentDirectory().getFullPathName();
         const auto scan = runProcess ({ scanner.getFullPathName(), "-f", bundle().getFullPathName() }, environment, 60);
-        ASSERT_TRUE (scan.succeeded()) << "VST3 scanner: " << scan.describe() << "\n" << scan.output;
+        ASSERT_TRUE (scan.succeeded()) << "VST3 scanner: " << scan.describe() << "\n"
+                                       << scan.output;
 
         const auto caches = cache().getChildFile ("ardour7/vst").findChildFiles (juce::File::findFiles, false, "*.v3i");
         ASSERT_EQ (caches.size(), 1) << scan.output;
@@ -341,7 +352,8 @@ TEST_F (ArdourSession, SavesExportsAndReopensWithThePlugin)
         std::cout << "create_session.lua " << created.describe() << " before its export ended; running it again" << std::endl;
     }
 
-    ASSERT_EQ (report.count ("export"), 1u) << "create_session.lua " << created.describe() << "\n" << created.output;
+    ASSERT_EQ (report.count ("export"), 1u) << "create_session.lua " << created.describe() << "\n"
+                                            << created.output;
     EXPECT_EQ (report.at ("save"), "true") << created.output;
     ASSERT_EQ (report.at ("export"), "true") << created.output;
     EXPECT_FALSE (created.timedOut);
@@ -354,14 +366,16 @@ TEST_F (ArdourSession, SavesExportsAndReopensWithThePlugin)
     // Reopened: the plug-in and the parameter come back.
     ASSERT_TRUE (sessionFolder.getChildFile (juce::String (sessionName) + ".ardour").existsAsFile());
     const auto reopened = runLua ("reopen_session.lua");
-    ASSERT_TRUE (reopened.succeeded()) << "reopen_session.lua " << reopened.describe() << "\n" << reopened.output;
+    ASSERT_TRUE (reopened.succeeded()) << "reopen_session.lua " << reopened.describe() << "\n"
+                                       << reopened.output;
     const auto restored = parseReport (reopened.output);
     EXPECT_EQ (restored.at ("plugin-name"), "Orvel v3");
 
     for (int i = 0; i < (int) std::size (sessionParameters); ++i)
     {
         const auto key = "parameter-" + juce::String (i + 1);
-        ASSERT_EQ (restored.count (key), 1u) << sessionParameters[i].label << "\n" << reopened.output;
+        ASSERT_EQ (restored.count (key), 1u) << sessionParameters[i].label << "\n"
+                                             << reopened.output;
         EXPECT_NEAR (restored.at (key).getDoubleValue(), sessionParameters[i].normalised, 1.0e-6) << sessionParameters[i].label;
     }
 
@@ -437,7 +451,8 @@ TEST_F (ArdourSession, SavesExportsAndReopensWithThePlugin)
     render.addArray ({ renderInput.getFullPathName(), renderOutput.getFullPathName() });
 
     const auto rendered = runProcess (render, {}, 60);
-    ASSERT_TRUE (rendered.succeeded()) << rendered.describe() << "\n" << rendered.output;
+    ASSERT_TRUE (rendered.succeeded()) << rendered.describe() << "\n"
+                                       << rendered.output;
     const auto reference = readAudio (renderOutput);
     ASSERT_EQ (reference.getNumChannels(), 2);
     ASSERT_EQ (reference.getNumSamples(), output.getNumSamples());
@@ -483,19 +498,22 @@ TEST_F (ArdourSession, editsAfterAHostPresetComeBackWhenReopened)
 
         const auto created = runLua ("edit_after_preset.lua", environment);
         const auto report = parseReport (created.output);
-        ASSERT_EQ (report.count ("save"), 1u) << "edit_after_preset.lua " << created.describe() << "\n" << created.output;
+        ASSERT_EQ (report.count ("save"), 1u) << "edit_after_preset.lua " << created.describe() << "\n"
+                                              << created.output;
         EXPECT_EQ (report.at ("preset-loaded"), "true");
         EXPECT_EQ (report.at ("parameters-set"), juce::String ((int) std::size (edits)));
         EXPECT_EQ (report.at ("save"), "true");
 
         const auto reopened = runLua ("reopen_session.lua", environment);
-        ASSERT_TRUE (reopened.succeeded()) << "reopen_session.lua " << reopened.describe() << "\n" << reopened.output;
+        ASSERT_TRUE (reopened.succeeded()) << "reopen_session.lua " << reopened.describe() << "\n"
+                                           << reopened.output;
         const auto restored = parseReport (reopened.output);
 
         for (int i = 0; i < (int) std::size (edits); ++i)
         {
             const auto key = "parameter-" + juce::String (i + 1);
-            ASSERT_EQ (restored.count (key), 1u) << edits[i].label << "\n" << reopened.output;
+            ASSERT_EQ (restored.count (key), 1u) << edits[i].label << "\n"
+                                                 << reopened.output;
             EXPECT_NEAR (restored.at (key).getDoubleValue(), edits[i].normalised, 1.0e-6) << edits[i].label;
         }
     }

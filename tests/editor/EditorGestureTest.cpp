@@ -14,7 +14,8 @@ namespace
 using namespace quillfern;
 
 // What a host sees of the processor, as its listener.
-class GestureRecorder : public test::GestureLog, private juce::AudioProcessorListener
+class GestureRecorder : public test::GestureLog,
+                        private juce::AudioProcessorListener
 {
 public:
     explicit GestureRecorder (juce::AudioProcessor& p) : processor (p)
@@ -149,13 +150,13 @@ TEST_F (EditorGestures, EveryUserActionIsOneGesturePerParameterItChanges)
         { "fine drag", {}, 0.0f, [&] { drag (e.mixSlider, { 60.0f, 40.0f, 20.0f }, shiftDrag); }, { kParameter_Mix } },
         { "wheel", {}, 0.0f, [&] { e.pitchDepthSlider.mouseWheelMove (mouseAt (e.pitchDepthSlider, 10.0f), wheelUp()); }, { kParameter_PitchDepth } },
         { "key", {}, 0.0f, [&] { e.outputSlider.keyPressed (key (juce::KeyPress::leftKey)); }, { kParameter_Output } },
-        { "typed entry", {}, 0.0f, [&]
-          {
-              e.speedSlider.showValueEditor();
-              e.speedSlider.getValueEditor().setText ("2.5");
-              e.speedSlider.getValueEditor().keyPressed (key (juce::KeyPress::returnKey));
-              test::pumpMessages (20); // the editor answers Return asynchronously
-          }, { kParameter_Speed } },
+        { "typed entry", {}, 0.0f, [&] {
+             e.speedSlider.showValueEditor();
+             e.speedSlider.getValueEditor().setText ("2.5");
+             e.speedSlider.getValueEditor().keyPressed (key (juce::KeyPress::returnKey));
+             test::pumpMessages (20); // the editor answers Return asynchronously
+         },
+          { kParameter_Speed } },
         { "double click", kParameter_Speed, 0.3f, [&] { drag (e.speedSlider, { 30.0f, 90.0f }, juce::ModifierKeys::leftButtonModifier, 2); }, { kParameter_Speed } },
         { "Alt-click", kParameter_LevelDepth, 0.3f, [&] { drag (e.levelDepthSlider, { 10.0f }, altClick); }, { kParameter_LevelDepth } },
         { "menu's Reset", kParameter_FlangerDepth, 0.3f, [&] { e.flangerDepthSlider.resetFromUser(); }, { kParameter_FlangerDepth } },
@@ -164,21 +165,21 @@ TEST_F (EditorGestures, EveryUserActionIsOneGesturePerParameterItChanges)
         { "selector click", {}, 0.0f, [&] { drag (e.panSourceSelector, { 60.0f }); }, { kParameter_PanSource } },
         { "selector key", {}, 0.0f, [&] { e.motionSelector.keyPressed (key (juce::KeyPress::rightKey)); }, { kParameter_Motion } },
         { "assistive value", {}, 0.0f, [&] { e.mixSlider.createAccessibilityHandler()->getValueInterface()->setValue (0.25); }, { kParameter_Mix } },
-        { "die", {}, 0.0f, [&]
-          {
-              e.randomSeedButton.triggerClick();
-              test::pumpMessages (20);
-          }, { kParameter_Seed } },
+        { "die", {}, 0.0f, [&] {
+             e.randomSeedButton.triggerClick();
+             test::pumpMessages (20);
+         },
+          { kParameter_Seed } },
         // A key or the wheel during a drag belongs to the drag's gesture, not one of its own
         // that would close the drag's before the release.
-        { "key during a drag", {}, 0.0f, [&]
-          {
-              e.speedSlider.mouseDown (mouseAt (e.speedSlider, 40.0f));
-              e.speedSlider.keyPressed (key (juce::KeyPress::rightKey));
-              e.speedSlider.mouseWheelMove (mouseAt (e.speedSlider, 40.0f), wheelUp());
-              e.speedSlider.mouseDrag (mouseAt (e.speedSlider, 150.0f));
-              e.speedSlider.mouseUp (mouseAt (e.speedSlider, 150.0f));
-          }, { kParameter_Speed } },
+        { "key during a drag", {}, 0.0f, [&] {
+             e.speedSlider.mouseDown (mouseAt (e.speedSlider, 40.0f));
+             e.speedSlider.keyPressed (key (juce::KeyPress::rightKey));
+             e.speedSlider.mouseWheelMove (mouseAt (e.speedSlider, 40.0f), wheelUp());
+             e.speedSlider.mouseDrag (mouseAt (e.speedSlider, 150.0f));
+             e.speedSlider.mouseUp (mouseAt (e.speedSlider, 150.0f));
+         },
+          { kParameter_Speed } },
     };
 
     for (const auto& a : actions)

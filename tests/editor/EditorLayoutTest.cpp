@@ -106,7 +106,7 @@ TEST_F (EditorLayout, childrenCarryTheirColoursShapesAndTexts)
     std::vector<Colour> colours;
 
     for (auto* b : std::initializer_list<juce::Component*> { &bar.presetNameButton, &bar.previousButton, &bar.nextButton, &bar.loadButton, &bar.saveButton,
-                                                            &e.compareController.switchButton, &e.compareController.copyButton })
+                                                             &e.compareController.switchButton, &e.compareController.copyButton })
     {
         colours.push_back ({ b, buttonColourId, Colours::white, "preset bar normal" });
         colours.push_back ({ b, buttonDownColourId, Colours::grey, "preset bar pressed" });
@@ -174,9 +174,13 @@ TEST_F (EditorLayout, childrenCarryTheirColoursShapesAndTexts)
     }
 
     const std::pair<Quillfern_ShapeButton*, int> shapes[] = {
-        { &bar.previousButton, 2 }, { &bar.nextButton, 3 }, { &bar.loadButton, 5 }, { &bar.saveButton, 4 },
+        { &bar.previousButton, 2 },
+        { &bar.nextButton, 3 },
+        { &bar.loadButton, 5 },
+        { &bar.saveButton, 4 },
         { &e.compareController.copyButton, 7 },
-        { &e.scaleDownButton, 0 }, { &e.scaleUpButton, 1 },
+        { &e.scaleDownButton, 0 },
+        { &e.scaleUpButton, 1 },
     };
 
     for (const auto& [button, shape] : shapes)
@@ -248,8 +252,7 @@ TEST_F (EditorLayout, widgetsFollowTheParametersTheyAreBoundTo)
     }
 
     // The pixel at the chevron's tip, dim at the centre and lit away from it.
-    const auto tipColour = [&] (Quillfern_Connector& connector)
-    {
+    const auto tipColour = [&] (Quillfern_Connector& connector) {
         return connector.createComponentSnapshot (connector.getLocalBounds(), true, 1.0f).getPixelAt (10, 9);
     };
 
@@ -307,11 +310,9 @@ TEST_F (EditorLayout, motionRowFollowsItsParametersAndTheDiePicksANewSeed)
     EXPECT_FLOAT_EQ (e.speedSlider.getValue(), speed.convertTo0to1 (4.0f));
     EXPECT_LT (e.speedSlider.getAlpha(), 1.0f);
 
-    const auto dragAcross = [&]
-    {
+    const auto dragAcross = [&] {
         auto& s = e.speedSlider;
-        const auto at = [&] (float x)
-        {
+        const auto at = [&] (float x) {
             const juce::Point<float> p { x, 20.0f };
             const auto now = juce::Time::getCurrentTime();
             return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p,

@@ -28,8 +28,7 @@ protected:
 // WCAG 2's relative luminance and contrast ratio.
 double luminance (juce::Colour c)
 {
-    const auto channel = [] (juce::uint8 value)
-    {
+    const auto channel = [] (juce::uint8 value) {
         const auto v = value / 255.0;
         return v <= 0.04045 ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4);
     };
@@ -139,15 +138,13 @@ std::vector<juce::Point<int>> textTouchingOutlines (const juce::Image& text, con
 {
     constexpr juce::uint8 opaque = 64;
     const auto w = shapes.getWidth(), h = shapes.getHeight();
-    const auto inked = [&] (const juce::Image& image, int x, int y)
-    {
+    const auto inked = [&] (const juce::Image& image, int x, int y) {
         return x >= 0 && y >= 0 && x < w && y < h && image.getPixelAt (x, y).getAlpha() >= opaque;
     };
 
-    const auto isOutline = [&] (int x, int y)
-    {
+    const auto isOutline = [&] (int x, int y) {
         return inked (shapes, x, y)
-               && (! inked (shapes, x - 1, y) || ! inked (shapes, x + 1, y) || ! inked (shapes, x, y - 1) || ! inked (shapes, x, y + 1));
+            && (! inked (shapes, x - 1, y) || ! inked (shapes, x + 1, y) || ! inked (shapes, x, y - 1) || ! inked (shapes, x, y + 1));
     };
 
     std::vector<juce::Point<int>> touching;
@@ -182,8 +179,7 @@ TEST (EditorLegibilityCheck, findsTextThatTouchesAnOutlineAndNotTextWithAGap)
     } boxed;
 
     boxed.setSize (40, 14);
-    const auto touching = [&]
-    {
+    const auto touching = [&] {
         return textTouchingOutlines (render::renderLayer (boxed, 0.8f, render::Layer::text),
                                      render::renderLayer (boxed, 0.8f, render::Layer::shapes));
     };
@@ -201,8 +197,7 @@ TEST_F (EditorLegibility, noTextTouchesItsOutlineAtScalePoint8)
     auto& e = host.content();
     constexpr auto scale = 0.8f;
 
-    const auto check = [&] (juce::Component& control, const juce::String& state)
-    {
+    const auto check = [&] (juce::Component& control, const juce::String& state) {
         const auto touching = textTouchingOutlines (render::renderLayer (control, scale, render::Layer::text),
                                                     render::renderLayer (control, scale, render::Layer::shapes));
         EXPECT_TRUE (touching.empty()) << control.getTitle() << " (" << state << "): " << touching.size() << " pixels, first at "
@@ -216,7 +211,8 @@ TEST_F (EditorLegibility, noTextTouchesItsOutlineAtScalePoint8)
     {
         if (auto* selector = dynamic_cast<Quillfern_Selector*> (child))
         {
-            const auto id = selector->getTitle() == "Motion" ? "Motion" : selector->getTitle() == "Sync" ? "Sync" : nullptr;
+            const auto id = selector->getTitle() == "Motion" ? "Motion" : selector->getTitle() == "Sync" ? "Sync"
+                                                                                                         : nullptr;
             auto* parameter = id != nullptr ? tree.getParameter (id) : nullptr;
 
             for (int i = 0; i < 3; ++i)

@@ -21,7 +21,7 @@ struct ScaleCase
     const char* name;
     std::optional<double> stored; // "EditorScale" before the window opens
     Step opened;
-    int direction;                // +1 clicks scale-up, -1 scale-down
+    int direction; // +1 clicks scale-up, -1 scale-down
     std::vector<Step> afterClicks;
 };
 
@@ -83,20 +83,13 @@ TEST_P (EditorScale, cornerButtonsStepAndClampTheWindowSize)
 INSTANTIATE_TEST_SUITE_P (
     Steps, EditorScale,
     testing::Values (
-        ScaleCase { "upFromDefault", std::nullopt, { 1.0f, Size { 610, 476 } }, +1,
-                    { { 1.2f, Size { 732, 571 } }, { 1.4f, Size { 854, 666 } }, { 1.6f, Size { 976, 761 } },
-                      { 1.8f, Size { 1098, 856 } }, { 2.0f, Size { 1220, 952 } }, { 2.0f, Size { 1220, 952 } } } },
-        ScaleCase { "downFromDefault", std::nullopt, { 1.0f, Size { 610, 476 } }, -1,
-                    { { 0.8f, Size { 488, 380 } }, { 0.8f, Size { 488, 380 } } } },
-        ScaleCase { "upFromStored1_5", 1.5, { 1.5f, Size { 915, 714 } }, +1,
-                    { { 1.7f, Size { 1037, 809 } }, { 1.9f, Size { 1159, 904 } }, { 2.0f, Size { 1220, 952 } } } },
+        ScaleCase { "upFromDefault", std::nullopt, { 1.0f, Size { 610, 476 } }, +1, { { 1.2f, Size { 732, 571 } }, { 1.4f, Size { 854, 666 } }, { 1.6f, Size { 976, 761 } }, { 1.8f, Size { 1098, 856 } }, { 2.0f, Size { 1220, 952 } }, { 2.0f, Size { 1220, 952 } } } },
+        ScaleCase { "downFromDefault", std::nullopt, { 1.0f, Size { 610, 476 } }, -1, { { 0.8f, Size { 488, 380 } }, { 0.8f, Size { 488, 380 } } } },
+        ScaleCase { "upFromStored1_5", 1.5, { 1.5f, Size { 915, 714 } }, +1, { { 1.7f, Size { 1037, 809 } }, { 1.9f, Size { 1159, 904 } }, { 2.0f, Size { 1220, 952 } } } },
         ScaleCase { "storedTooSmall", 0.5, { 0.8f, Size { 488, 380 } }, +1, { { 1.0f, Size { 610, 476 } } } },
         ScaleCase { "storedTooLarge", 3.0, { 2.0f, Size { 1220, 952 } }, -1, { { 1.8f, Size { 1098, 856 } } } },
-        ScaleCase { "downFromTheTop", 2.0, { 2.0f, Size { 1220, 952 } }, -1,
-                    { { 1.8f, Size { 1098, 856 } }, { 1.6f, Size { 976, 761 } }, { 1.4f, Size { 854, 666 } },
-                      { 1.2f, Size { 732, 571 } }, { 1.0f, Size { 610, 476 } }, { 0.8f, Size { 488, 380 } } } },
-        ScaleCase { "downFromStored1_3", 1.3, { 1.3f, std::nullopt }, -1,
-                    { { 1.1f, std::nullopt }, { 0.9f, std::nullopt }, { 0.8f, Size { 488, 380 } } } }),
+        ScaleCase { "downFromTheTop", 2.0, { 2.0f, Size { 1220, 952 } }, -1, { { 1.8f, Size { 1098, 856 } }, { 1.6f, Size { 976, 761 } }, { 1.4f, Size { 854, 666 } }, { 1.2f, Size { 732, 571 } }, { 1.0f, Size { 610, 476 } }, { 0.8f, Size { 488, 380 } } } },
+        ScaleCase { "downFromStored1_3", 1.3, { 1.3f, std::nullopt }, -1, { { 1.1f, std::nullopt }, { 0.9f, std::nullopt }, { 0.8f, Size { 488, 380 } } } }),
     [] (const testing::TestParamInfo<ScaleCase>& param) { return std::string (param.param.name); });
 
 juce::String storedScaleText()
@@ -124,9 +117,18 @@ TEST (EditorScaleSteps, aRoundTripReturnsToTheSameSizesAndTheFileHoldsTheDecimal
         const char* text;
         Size size;
     } clicks[] = {
-        { +1, "1.2", { 732, 571 } }, { +1, "1.4", { 854, 666 } }, { +1, "1.6", { 976, 761 } },  { +1, "1.8", { 1098, 856 } },
-        { +1, "2.0", { 1220, 952 } }, { +1, "2.0", { 1220, 952 } }, { -1, "1.8", { 1098, 856 } }, { -1, "1.6", { 976, 761 } },
-        { -1, "1.4", { 854, 666 } }, { -1, "1.2", { 732, 571 } }, { -1, "1.0", { 610, 476 } },   { -1, "0.8", { 488, 380 } },
+        { +1, "1.2", { 732, 571 } },
+        { +1, "1.4", { 854, 666 } },
+        { +1, "1.6", { 976, 761 } },
+        { +1, "1.8", { 1098, 856 } },
+        { +1, "2.0", { 1220, 952 } },
+        { +1, "2.0", { 1220, 952 } },
+        { -1, "1.8", { 1098, 856 } },
+        { -1, "1.6", { 976, 761 } },
+        { -1, "1.4", { 854, 666 } },
+        { -1, "1.2", { 732, 571 } },
+        { -1, "1.0", { 610, 476 } },
+        { -1, "0.8", { 488, 380 } },
         { +1, "1.0", { 610, 476 } },
     };
 

@@ -218,8 +218,7 @@ TEST_F (HostWindowFocus, TheValueFieldTakesTheKeysAtOnce)
     auto& slider = e.pitchDepthSlider;
     auto& field = slider.getValueEditor();
 
-    const auto openFromTheMenu = [&]
-    {
+    const auto openFromTheMenu = [&] {
         clickInHost (slider);
         peer().focusOut(); // the menu's window takes the focus
         slider.showValueEditor();

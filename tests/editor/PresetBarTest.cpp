@@ -151,8 +151,12 @@ TEST_F (PresetBar, stepsThroughTheSortedFolderAndWrapsRound)
 
     // From the fresh instance's Default: next wraps to A, previous goes back.
     const Case steps[] = {
-        { true, "A", 0.1f }, { true, "B", 0.2f }, { true, "Default", 0.3f },
-        { false, "B", 0.2f }, { false, "A", 0.1f }, { false, "Default", 0.3f },
+        { true, "A", 0.1f },
+        { true, "B", 0.2f },
+        { true, "Default", 0.3f },
+        { false, "B", 0.2f },
+        { false, "A", 0.1f },
+        { false, "Default", 0.3f },
     };
 
     for (const auto& c : steps)
@@ -693,8 +697,7 @@ juce::File unwritableFolder (const juce::File& scratch, juce::String& whyNone)
     locked.createDirectory();
     chmod (locked.getFullPathName().toRawUTF8(), 0555);
 
-    const auto refusesNewFiles = [] (const juce::File& folder)
-    {
+    const auto refusesNewFiles = [] (const juce::File& folder) {
         const auto probe = folder.getChildFile (".orvel-probe");
         const auto fd = open (probe.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL, 0644);
 
@@ -823,8 +826,7 @@ TEST_F (PresetBar, aSaveWritesThroughAHiddenTemporaryInTheSameFolder)
     const auto text = document->toString();
     std::optional<juce::File> seen;
 
-    const auto written = writePresetFile (*document, target, nullptr, [&] (const juce::File& temporary)
-    {
+    const auto written = writePresetFile (*document, target, nullptr, [&] (const juce::File& temporary) {
         seen = temporary;
         EXPECT_EQ (temporary.getParentDirectory(), user()) << "renamed within one folder";
         EXPECT_TRUE (temporary.getFileName().startsWithChar ('.')) << temporary.getFileName();

@@ -38,8 +38,7 @@ TEST (RestoreOffMessageThread, theEditorFollowsRestoresFromAnotherThreadWhileItI
     std::atomic<bool> stop { false };
     std::atomic<int> restores { 0 };
 
-    std::thread hostThread ([&]
-    {
+    std::thread hostThread ([&] {
         for (int i = 0; ! stop.load() || i % 2 != 0; ++i)
         {
             // Now and then a program chosen from the same thread, as VST3 and LV2 hosts do.

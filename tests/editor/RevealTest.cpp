@@ -73,8 +73,10 @@ protected:
     {
         const auto record = recordFile().getFullPathName();
         ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + runsFile().getFullPathName() + "\"\n"
-                                             "printf '%s\\n' \"$#\" \"$1\" \"$$\" > \"" + record + ".part\"\n"
-                                             "/bin/mv \"" + record + ".part\" \"" + record + "\"\n",
+                                                                                                                       "printf '%s\\n' \"$#\" \"$1\" \"$$\" > \""
+                                                 + record + ".part\"\n"
+                                                            "/bin/mv \""
+                                                 + record + ".part\" \"" + record + "\"\n",
                                              false, false, "\n"));
         ASSERT_TRUE (opener.setExecutePermission (true));
     }

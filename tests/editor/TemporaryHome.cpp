@@ -50,8 +50,7 @@ struct EmptyHomePerTest : testing::EmptyTestEventListener
     }
 };
 
-const bool emptyHomeRegistered = []
-{
+const bool emptyHomeRegistered = [] {
     testing::UnitTest::GetInstance()->listeners().Append (new EmptyHomePerTest());
     return true;
 }();

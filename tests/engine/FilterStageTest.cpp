@@ -154,7 +154,11 @@ TEST (FilterStage, everyCoefficientLiesWithinZeroToOneAtEveryRate)
 
 TEST (FilterStage, openFilterDoesNotAmplifyBelow22050Hz)
 {
-    struct Case { double rate; float frequency; };
+    struct Case
+    {
+        double rate;
+        float frequency;
+    };
 
     // Tones near each rate's Nyquist frequency, where the overshooting low-pass amplified most.
     for (auto c : { Case { 11025.0, 5000.0f }, Case { 10001.0, 4900.0f }, Case { 16000.0, 7000.0f }, Case { 20000.0, 9000.0f } })
@@ -197,7 +201,9 @@ TEST (FilterStage, blockProcessingMatchesSampleBySample)
                     left[(size_t) i] = next();
                     right[(size_t) i] = next();
                     const auto pick = i % 5;
-                    positions[(size_t) i] = pick == 0 ? 0.0f : pick == 1 ? -0.0f : pick == 2 ? 1.0f : next();
+                    positions[(size_t) i] = pick == 0 ? 0.0f : pick == 1 ? -0.0f
+                        : pick == 2                                      ? 1.0f
+                                                                         : next();
                 }
 
                 const auto inLeft = left, inRight = right;
@@ -224,9 +230,13 @@ TEST (FilterStage, blockProcessingMatchesSampleBySample)
 // sub-steps.
 TEST (FilterStage, filteringWhileGeneratingGivesWhatEachGivesAlone)
 {
-    struct Case { double rate; int count, generated; bool stereo; };
-    const Case cases[] { { 48000.0, 64, 64, true }, { 48000.0, 64, 0, true }, { 44100.0, 17, 64, true },
-                         { 44100.0, 64, 5, false }, { 1000.0, 40, 40, true }, { 192000.0, 1, 1, false } };
+    struct Case
+    {
+        double rate;
+        int count, generated;
+        bool stereo;
+    };
+    const Case cases[] { { 48000.0, 64, 64, true }, { 48000.0, 64, 0, true }, { 44100.0, 17, 64, true }, { 44100.0, 64, 5, false }, { 1000.0, 40, 40, true }, { 192000.0, 1, 1, false } };
 
     for (const auto& c : cases)
     {

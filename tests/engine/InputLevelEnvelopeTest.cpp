@@ -125,7 +125,10 @@ TEST (InputLevelEnvelope, attackAndReleaseTakeTheirTimesAtEveryRate)
 // The louder channel sets the level; a mono input has only the left.
 TEST (InputLevelEnvelope, followsTheLouderChannel)
 {
-    const struct { float left, right; } cases[] { { 0.8f, 0.1f }, { 0.1f, -0.8f }, { -0.8f, 0.8f } };
+    const struct
+    {
+        float left, right;
+    } cases[] { { 0.8f, 0.1f }, { 0.1f, -0.8f }, { -0.8f, 0.8f } };
 
     for (const auto& c : cases)
     {
@@ -158,7 +161,7 @@ TEST (InputLevelEnvelope, nonFiniteInputCountsAsSilence)
     for (size_t i = 500; i < withBadSamples.size(); i += 37)
     {
         withBadSamples[i] = (i / 37) % 3 == 0 ? std::numeric_limits<float>::quiet_NaN()
-                          : (i / 37) % 3 == 1 ? std::numeric_limits<float>::infinity()
+            : (i / 37) % 3 == 1               ? std::numeric_limits<float>::infinity()
                                               : -std::numeric_limits<float>::infinity();
         withSilence[i] = 0.0f;
     }

@@ -100,14 +100,13 @@ TEST (Lanes, BlocksOfAnyLengthRunEverySampleOnce)
     for (int count : { 0, 1, 3, 4, 5, 8, 63, 64, 65 })
     {
         std::vector<int> visits ((size_t) count, 0);
-        lanes::forEachLane (count, [&] (int i, auto tag)
-                            {
-                                using Lanes = typename decltype (tag)::Type;
-                                const auto width = std::is_same_v<Lanes, float> ? 1 : 4;
+        lanes::forEachLane (count, [&] (int i, auto tag) {
+            using Lanes = typename decltype (tag)::Type;
+            const auto width = std::is_same_v<Lanes, float> ? 1 : 4;
 
-                                for (int k = i; k < i + width; ++k)
-                                    ++visits[(size_t) k];
-                            });
+            for (int k = i; k < i + width; ++k)
+                ++visits[(size_t) k];
+        });
 
         for (int i = 0; i < count; ++i)
             EXPECT_EQ (visits[(size_t) i], 1) << "sample " << i << " of " << count;

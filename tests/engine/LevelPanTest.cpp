@@ -66,7 +66,12 @@ TEST (PanStage, keepsTheSumOfBothChannelsForEveryPosition)
 
 TEST (PanStage, extremesMoveOneChannelIntoTheOther)
 {
-    struct Case { StereoSample in; float position; StereoSample expected; };
+    struct Case
+    {
+        StereoSample in;
+        float position;
+        StereoSample expected;
+    };
 
     const Case cases[] {
         { { 0.7f, 0.0f }, 1.0f, { 0.0f, 0.7f } },
@@ -76,8 +81,8 @@ TEST (PanStage, extremesMoveOneChannelIntoTheOther)
         { { 0.5f, 0.25f }, 0.0f, { 0.5f, 0.25f } },
         { { 0.5f, 0.25f }, 0.5f, { 0.25f, 0.5f } },
         { { 0.5f, 0.25f }, -0.5f, { 0.625f, 0.125f } },
-        { { 0.5f, 0.25f }, 3.0f, { 0.0f, 0.75f } },   // outside the range acts as 1
-        { { 0.5f, 0.25f }, -3.0f, { 0.75f, 0.0f } },  // and as -1
+        { { 0.5f, 0.25f }, 3.0f, { 0.0f, 0.75f } },  // outside the range acts as 1
+        { { 0.5f, 0.25f }, -3.0f, { 0.75f, 0.0f } }, // and as -1
     };
 
     for (const auto& c : cases)
@@ -100,7 +105,10 @@ TEST (PanStage, blockProcessingMatchesSampleBySample)
         left.push_back (std::sin ((float) i * 0.7f));
         right.push_back (std::cos ((float) i * 1.3f));
         const auto pick = i % 6;
-        positions.push_back (pick == 0 ? 0.0f : pick == 1 ? -0.0f : pick == 2 ? 1.5f : pick == 3 ? -1.5f : std::sin ((float) i));
+        positions.push_back (pick == 0 ? 0.0f : pick == 1 ? -0.0f
+                                 : pick == 2              ? 1.5f
+                                 : pick == 3              ? -1.5f
+                                                          : std::sin ((float) i));
     }
 
     auto blockLeft = left, blockRight = right;

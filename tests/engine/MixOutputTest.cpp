@@ -87,9 +87,13 @@ TEST (MixOutputStage, theEndsOfTheMixAreExactAfterResetAndAfterAGlide)
     stage.reset();
     expectBitsEqual (runStage (stage, 0.0f, 1.0f, awkwardDry, awkwardWet).left, awkwardDry, "mix 0 after reset");
 
-    struct Leg { float target; const std::vector<float>& expected; const char* name; };
-    const Leg legs[] { { 1.0f, awkwardWet, "back to 100 %" }, { 0.0f, awkwardDry, "down to 0 %" },
-                       { 0.37f, awkwardWet, "" }, { 1.0f, awkwardWet, "up from 37 %" } };
+    struct Leg
+    {
+        float target;
+        const std::vector<float>& expected;
+        const char* name;
+    };
+    const Leg legs[] { { 1.0f, awkwardWet, "back to 100 %" }, { 0.0f, awkwardDry, "down to 0 %" }, { 0.37f, awkwardWet, "" }, { 1.0f, awkwardWet, "up from 37 %" } };
 
     for (const auto& leg : legs)
     {
@@ -110,7 +114,10 @@ TEST (MixOutputStage, theEndsOfTheMixAreExactAfterResetAndAfterAGlide)
 // the depths' 4 Hz one-pole rather than jumping.
 TEST (MixOutputStage, blendsThenScalesAndGlidesLikeTheDepths)
 {
-    struct Case { float mix, gain; };
+    struct Case
+    {
+        float mix, gain;
+    };
     const Case cases[] { { 0.5f, 1.0f }, { 0.25f, 2.0f }, { 1.0f, 0.0630957f }, { 0.0f, 3.98107f }, { 0.8f, 0.5f } };
     const std::vector<float> dry { 0.5f, -0.25f, 1.0f, 0.0f };
     const std::vector<float> wet { -0.5f, 0.75f, 0.125f, 1.0f };
@@ -197,7 +204,10 @@ TEST (MixOutput, mixZeroReturnsTheInputExactlyInEveryLayout)
 {
     const auto mono = juce::AudioChannelSet::mono();
     const auto stereo = juce::AudioChannelSet::stereo();
-    const struct { juce::AudioChannelSet in, out; } layouts[] { { stereo, stereo }, { mono, mono }, { mono, stereo } };
+    const struct
+    {
+        juce::AudioChannelSet in, out;
+    } layouts[] { { stereo, stereo }, { mono, mono }, { mono, stereo } };
 
     auto input = makeNoise (2, 4000, 77);
     input.setSample (0, 1000, inf);

@@ -36,13 +36,16 @@ TEST (ModulationRouting, zeroDepthOrZeroIntensityLeavesEveryStageAlone)
 
 TEST (ModulationRouting, delayExtremes)
 {
-    struct Case { float s, depth, pitch, flanger; };
+    struct Case
+    {
+        float s, depth, pitch, flanger;
+    };
 
     const Case cases[] {
         { 0.0f, -1.0f, 0.016f, 0.004f }, // negative depth: longest with the source at 0
         { 1.0f, -1.0f, 0.0f, 0.0f },     // and none at the extremes
         { -1.0f, -1.0f, 0.0f, 0.0f },
-        { 1.0f, 1.0f, 0.016f, 0.004f },  // positive depth: longest at the extremes
+        { 1.0f, 1.0f, 0.016f, 0.004f }, // positive depth: longest at the extremes
         { -1.0f, 1.0f, 0.016f, 0.004f },
         { 0.0f, 1.0f, 0.0f, 0.0f },
     };
@@ -99,7 +102,8 @@ TEST (ModulationRouting, blockAmountsMatchTheSampleFormulas)
         z.push_back (i % 7 == 0 ? 1.0f : -std::sin ((float) i * 0.13f));
         intensity.push_back ((float) (i % 11) / 10.0f);
         const auto pick = i % 5;
-        depth.push_back (pick == 0 ? 0.0f : pick == 1 ? -0.0f : std::sin ((float) i * 1.7f));
+        depth.push_back (pick == 0 ? 0.0f : pick == 1 ? -0.0f
+                                                      : std::sin ((float) i * 1.7f));
     }
 
     const routing::Signals signals { x.data(), y.data(), z.data() };

@@ -148,11 +148,16 @@ TEST (SeedStartPoints, seedZeroIsTheClassicStartAndOthersAreDistinctPointsOnTheA
 // A locate lands on exactly the state that playing through from the song's start reaches.
 TEST (SongMotion, aJumpGivesTheSignalsOfPlayingThrough)
 {
-    const struct { int seed; float speed; std::int64_t target; } cases[] {
+    const struct
+    {
+        int seed;
+        float speed;
+        std::int64_t target;
+    } cases[] {
         { 0, 1.0f, (std::int64_t) (30 * sampleRate) },
         { 417, 7.3f, (std::int64_t) (30 * sampleRate) },
-        { 3, 0.1f, 20 * SongCheckpoints::spacing },               // on a checkpoint
-        { 0, 2.5f, 21 * SongCheckpoints::spacing - 1 },           // the longest run from one
+        { 3, 0.1f, 20 * SongCheckpoints::spacing },     // on a checkpoint
+        { 0, 2.5f, 21 * SongCheckpoints::spacing - 1 }, // the longest run from one
     };
 
     for (const auto& c : cases)
@@ -232,7 +237,12 @@ TEST (SongMotion, pastTheHorizonAJumpLandsOnTheSamePlaceOfTheFirstPeriod)
     ASSERT_EQ (horizon, (std::int64_t) (3 * 3600 * 48000));
     const auto place = (std::int64_t) (40 * sampleRate) + 321;
 
-    const struct { const char* name; std::int64_t position; std::int64_t inPeriod; } cases[] {
+    const struct
+    {
+        const char* name;
+        std::int64_t position;
+        std::int64_t inPeriod;
+    } cases[] {
         { "the next period", horizon + place, place },
         { "the eighth period", 8 * horizon + place, place },
         { "a horizon exactly", 5 * horizon, 0 },
@@ -407,7 +417,12 @@ TEST (SongMotion, positionsAtTheEndsOfTheRangeRunWithoutOverflow)
 // Restart and Free, and Song where the host gives no position.
 TEST (MotionModes, whatAPlayStartDoesToTheGenerator)
 {
-    const struct { MotionMode mode; bool hasPosition; bool restarts; } cases[] {
+    const struct
+    {
+        MotionMode mode;
+        bool hasPosition;
+        bool restarts;
+    } cases[] {
         { MotionMode::Free, true, false },
         { MotionMode::Restart, true, true },
         { MotionMode::Restart, false, true },

@@ -102,9 +102,12 @@ TEST (ParameterSmoother, prepareKeepsValueAndRunningState)
 // recurrence stepping on for ever.
 TEST (ParameterSmoother, aSettledGlideFillsWhatStepsToNoEffectWouldGive)
 {
-    struct Case { double rate; float from, to; };
-    const Case cases[] { { 8000.0, 0.0f, 1.0f }, { 44100.0, 1.0f, 0.25f }, { 48000.0, -0.35f, 0.9f },
-                         { 192000.0, 0.01f, -1.0f }, { 384000.0, 1.0f, 0.999f } };
+    struct Case
+    {
+        double rate;
+        float from, to;
+    };
+    const Case cases[] { { 8000.0, 0.0f, 1.0f }, { 44100.0, 1.0f, 0.25f }, { 48000.0, -0.35f, 0.9f }, { 192000.0, 0.01f, -1.0f }, { 384000.0, 1.0f, 0.999f } };
 
     for (const auto& c : cases)
     {
@@ -163,7 +166,10 @@ void expectGroupGivesEverySmootherItsOwnSamples()
             {
                 case 0: targets[j] = choices[random() % std::size (choices)]; break;
                 case 1: targets[j] = std::uniform_real_distribution<float> (-1.0f, 1.0f) (random); break;
-                case 2: grouped[j].reset(); alone[j].reset(); break;
+                case 2:
+                    grouped[j].reset();
+                    alone[j].reset();
+                    break;
                 default: break; // held: most blocks keep their targets, so glides run long enough to settle
             }
         }
@@ -204,7 +210,11 @@ TEST (ParameterSmoother, aGroupOfAnySizeGivesEverySmootherItsOwnSamples)
 // with, and straight to the target after reset().
 TEST (ParameterSmoother, theLandingFormFollowsTheSameGlideAndEndsExactlyOnItsTarget)
 {
-    struct Case { double rate; float from, to, tolerance; };
+    struct Case
+    {
+        double rate;
+        float from, to, tolerance;
+    };
     const Case cases[] { { 44100.0, 1.0f, 0.0f, 1.0e-6f }, { 48000.0, 1.0f, 2.0f, 2.0e-6f }, { 96000.0, 0.25f, 0.7f, 1.0e-6f } };
 
     for (const auto& c : cases)

@@ -31,7 +31,7 @@ struct Settings
 {
     float speed = 1.0f;
     float intensity = 100.0f;
-    std::array<int, 5> sources { 0, 1, 2, 1, 0 };     // pitch, filter, flanger, level, pan
+    std::array<int, 5> sources { 0, 1, 2, 1, 0 }; // pitch, filter, flanger, level, pan
     std::array<float, 5> depths { 0.0f, 0.0f, 0.0f, 100.0f, 100.0f };
 };
 
@@ -247,7 +247,11 @@ TEST (EffectChain, runsTheStagesSampleForSampleAcrossBlocksAndChanges)
 // block, cuts blocks longer than announced into pieces and copies the output back.
 TEST (ProcessorEngine, runsTheEngineChainWithItsParametersOnEveryLayout)
 {
-    struct Layout { const char* name; bool monoIn, monoOut; };
+    struct Layout
+    {
+        const char* name;
+        bool monoIn, monoOut;
+    };
     const Layout layouts[] { { "stereo", false, false }, { "mono to stereo", true, false }, { "mono to mono", true, true } };
 
     for (const auto& layout : layouts)
@@ -270,7 +274,8 @@ TEST (ProcessorEngine, runsTheEngineChainWithItsParametersOnEveryLayout)
                 apply (*processor, movedSettings());
 
             const auto parameters = chainParameters (settingsOf (*processor));
-            const auto size = block == 2 ? 17 : block == 7 ? 600 : announced; // 600 runs as 256, 256 and 88
+            const auto size = block == 2 ? 17 : block == 7 ? 600
+                                                           : announced; // 600 runs as 256, 256 and 88
             auto buffer = makeNoise (channels, size, 40 + block);
             juce::AudioBuffer<float> expected (channels, size);
 

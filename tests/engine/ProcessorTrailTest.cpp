@@ -44,7 +44,12 @@ void processSamples (QuillfernTemplateAudioProcessor& processor, int total, int 
 
 TEST (ProcessorTrail, pushesOnePointPerIntervalStartingWithTheFirstSample)
 {
-    struct Case { double rate; float speed; int interval; };
+    struct Case
+    {
+        double rate;
+        float speed;
+        int interval;
+    };
 
     for (auto c : { Case { 44100.0, 1.0f, 220 }, Case { 48000.0, 1.0f, 239 }, Case { 44100.0, 3.0f, 74 }, Case { 44100.0, 10.0f, 22 } })
     {

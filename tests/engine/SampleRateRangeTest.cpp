@@ -144,7 +144,10 @@ TEST (SampleRateRange, realRatesTakeOneStepPerSample)
 
 TEST (SampleRateRange, unusableRatesRunAsTheNearestSupportedOne)
 {
-    struct Case { double announced, used; };
+    struct Case
+    {
+        double announced, used;
+    };
 
     for (auto c : { Case { 0.0, 1.0 }, Case { -48000.0, 1.0 }, Case { notANumber, 1.0 }, Case { -infinity, 1.0 },
                     Case { 0.5, 1.0 }, Case { 1.0, 1.0 }, Case { 44100.0, 44100.0 }, Case { 1.0e7, 1.0e7 },
@@ -165,7 +168,11 @@ TEST (SampleRateRange, unusableRatesRunAsTheNearestSupportedOne)
 
 TEST (SampleRateRange, ringsHoldTheInterpolatorsFourTapsAtLowRates)
 {
-    struct Case { double rate; int capacity; };
+    struct Case
+    {
+        double rate;
+        int capacity;
+    };
 
     for (auto c : { Case { 0.0, 4 }, Case { 1.0, 4 }, Case { 49.0, 4 }, Case { 50.0, 4 }, Case { 99.0, 4 },
                     Case { 200.0, 4 }, Case { 1000.0, 20 }, Case { 8000.0, 160 } })

@@ -17,7 +17,11 @@ float signal (int n) { return (float) ((n * 7919) % 1000) / 500.0f - 1.0f; }
 
 TEST (StereoDelayLine, capacityIsTwentyMillisecondsTruncated)
 {
-    struct Case { double rate; int capacity; };
+    struct Case
+    {
+        double rate;
+        int capacity;
+    };
 
     for (auto c : { Case { 44100.0, 882 }, Case { 48000.0, 960 }, Case { 96000.0, 1920 }, Case { 22050.0, 441 } })
     {
@@ -164,10 +168,10 @@ TEST (StereoDelayLine, blockProcessingMatchesSampleBySample)
                     inL[(size_t) i] = random.nextFloat() * 2.0f - 1.0f;
                     inR[(size_t) i] = random.nextFloat() * 2.0f - 1.0f;
                     const auto pick = random.nextInt (6);
-                    times[(size_t) i] = pick == 0 ? -0.001f                                   // below 0
-                                      : pick == 1 ? 0.05f                                     // beyond the ring
-                                      : pick == 2 ? 0.0f
-                                      : pick == 3 ? random.nextFloat() * 2.0f / (float) rate  // under two samples
+                    times[(size_t) i] = pick == 0 ? -0.001f // below 0
+                        : pick == 1               ? 0.05f   // beyond the ring
+                        : pick == 2               ? 0.0f
+                        : pick == 3               ? random.nextFloat() * 2.0f / (float) rate // under two samples
                                                   : random.nextFloat() * 0.02f;
                 }
 
@@ -230,8 +234,7 @@ struct ModelRing
         const auto f = readPosition - (float) index;
         index %= capacity;
 
-        const auto interpolate = [&] (const std::vector<float>& ring)
-        {
+        const auto interpolate = [&] (const std::vector<float>& ring) {
             return catmullRom (read (ring, index, -1), read (ring, index, 0), read (ring, index, 1), read (ring, index, 2), f);
         };
 
@@ -255,16 +258,23 @@ bool sameBits (float a, float b)
 
 TEST (StereoDelayLine, blockProcessingEqualsATwoArrayRingBitForBit)
 {
-    enum class Buffers { separate, inPlace, mono, monoInPlace };
-    struct Case { float rate, maximumDelay; int capacity; Buffers buffers; };
+    enum class Buffers
+    {
+        separate,
+        inPlace,
+        mono,
+        monoInPlace
+    };
+    struct Case
+    {
+        float rate, maximumDelay;
+        int capacity;
+        Buffers buffers;
+    };
 
     // Rings of the interpolator's four taps and just above, around a chunk's length, and the
     // processor's own.
-    const Case cases[] { { 1000.0f, 0.0045f, 4, Buffers::separate }, { 1000.0f, 0.0045f, 4, Buffers::mono },
-                         { 1000.0f, 0.0055f, 5, Buffers::inPlace }, { 1000.0f, 0.0075f, 7, Buffers::separate },
-                         { 1000.0f, 0.0075f, 7, Buffers::monoInPlace }, { 1000.0f, 0.0635f, 63, Buffers::separate },
-                         { 1000.0f, 0.0655f, 65, Buffers::inPlace }, { 48000.0f, 0.02f, 960, Buffers::separate },
-                         { 48000.0f, 0.02f, 960, Buffers::inPlace }, { 44100.0f, 0.02f, 882, Buffers::mono } };
+    const Case cases[] { { 1000.0f, 0.0045f, 4, Buffers::separate }, { 1000.0f, 0.0045f, 4, Buffers::mono }, { 1000.0f, 0.0055f, 5, Buffers::inPlace }, { 1000.0f, 0.0075f, 7, Buffers::separate }, { 1000.0f, 0.0075f, 7, Buffers::monoInPlace }, { 1000.0f, 0.0635f, 63, Buffers::separate }, { 1000.0f, 0.0655f, 65, Buffers::inPlace }, { 48000.0f, 0.02f, 960, Buffers::separate }, { 48000.0f, 0.02f, 960, Buffers::inPlace }, { 44100.0f, 0.02f, 882, Buffers::mono } };
 
     for (const auto& c : cases)
     {
@@ -281,8 +291,7 @@ TEST (StereoDelayLine, blockProcessingEqualsATwoArrayRingBitForBit)
         juce::Random random (c.capacity);
 
         // In samples: edges of the limits, whole samples and just under them, fractions near 1.
-        const auto delayInSamples = [&] (int pick)
-        {
+        const auto delayInSamples = [&] (int pick) {
             const auto whole = (float) random.nextInt (c.capacity + 1);
             switch (pick)
             {

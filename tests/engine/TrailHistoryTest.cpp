@@ -77,8 +77,7 @@ TEST (TrailHistory, copyDuringPushesSeesOnlyWrittenOrRestValues)
     TrailHistory trail;
     std::atomic<bool> done { false };
 
-    std::thread writer ([&]
-    {
+    std::thread writer ([&] {
         for (int k = 1; k <= 200000; ++k)
             trail.push (0.25f, 0.75f, 1.0f);
 

@@ -45,7 +45,7 @@ TEST (ShapeButton, EachShapeDrawsItsIcon)
         { 5, { 5, 10 }, { 10, 10 } }, // outlined box
         { 6, { 9, 9 }, { 12, 7 } },   // die: a box with a diagonal of dots
         { 6, { 4, 10 }, { 7, 10 } },
-        { 7, { 4, 8 }, { 10, 11 } },  // copy: a box in front of another's corner
+        { 7, { 4, 8 }, { 10, 11 } }, // copy: a box in front of another's corner
         { 7, { 14, 12 }, { 6, 6 } },
     };
 

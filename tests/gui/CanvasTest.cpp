@@ -104,8 +104,7 @@ juce::Image referencePicture (const Quillfern_Canvas& canvas, float scale)
     g.addTransform (juce::AffineTransform::scale (scale));
     const auto w = (float) canvas.getWidth(), h = (float) canvas.getHeight();
 
-    const auto isRest = [&] (size_t k)
-    { return canvas.trailX[k] == 0.5f && canvas.trailY[k] == 0.0f && canvas.trailZ[k] == 0.5f; };
+    const auto isRest = [&] (size_t k) { return canvas.trailX[k] == 0.5f && canvas.trailY[k] == 0.0f && canvas.trailZ[k] == 0.5f; };
 
     for (size_t i = 0; i + 1 < (size_t) kCanvasTrailLength; ++i)
     {

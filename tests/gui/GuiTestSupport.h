@@ -85,9 +85,9 @@ inline juce::Image renderImage (juce::Component& component) { return render::ren
 inline bool coloursNear (juce::Colour a, juce::Colour b, int tolerance = 3)
 {
     return std::abs ((int) a.getAlpha() - (int) b.getAlpha()) <= tolerance
-           && std::abs ((int) a.getRed() - (int) b.getRed()) <= tolerance
-           && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= tolerance
-           && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= tolerance;
+        && std::abs ((int) a.getRed() - (int) b.getRed()) <= tolerance
+        && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= tolerance
+        && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= tolerance;
 }
 
 inline bool isEmpty (const juce::Image& image)

@@ -132,10 +132,14 @@ TEST_F (SelectorTest, KeysStepThroughTheChoicesInsideOneGesture)
         float expected;
         const char* what;
     } cases[] = {
-        { 0.0f, juce::KeyPress::rightKey, 1.0f, "right" },  { 1.0f, juce::KeyPress::downKey, 2.0f, "down" },
-        { 2.0f, juce::KeyPress::rightKey, 2.0f, "right at the last" }, { 2.0f, juce::KeyPress::leftKey, 1.0f, "left" },
-        { 1.0f, juce::KeyPress::upKey, 0.0f, "up" },        { 0.0f, juce::KeyPress::leftKey, 0.0f, "left at the first" },
-        { 1.0f, juce::KeyPress::homeKey, 0.0f, "home" },    { 0.0f, juce::KeyPress::endKey, 2.0f, "end" },
+        { 0.0f, juce::KeyPress::rightKey, 1.0f, "right" },
+        { 1.0f, juce::KeyPress::downKey, 2.0f, "down" },
+        { 2.0f, juce::KeyPress::rightKey, 2.0f, "right at the last" },
+        { 2.0f, juce::KeyPress::leftKey, 1.0f, "left" },
+        { 1.0f, juce::KeyPress::upKey, 0.0f, "up" },
+        { 0.0f, juce::KeyPress::leftKey, 0.0f, "left at the first" },
+        { 1.0f, juce::KeyPress::homeKey, 0.0f, "home" },
+        { 0.0f, juce::KeyPress::endKey, 2.0f, "end" },
         { 2.0f, juce::KeyPress::deleteKey, 1.0f, "delete: the default" },
         { 0.0f, juce::KeyPress::backspaceKey, 1.0f, "backspace: the default" },
     };

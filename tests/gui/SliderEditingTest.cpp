@@ -115,8 +115,13 @@ TEST_F (SliderEditingTest, KeysThatAreNotTheSlidersPassOnUntouched)
     const auto altKey = juce::ModifierKeys (juce::ModifierKeys::altModifier);
 
     const juce::KeyPress others[] = {
-        key ('a'), key (juce::KeyPress::tabKey), key (juce::KeyPress::spaceKey), key (juce::KeyPress::escapeKey),
-        key (juce::KeyPress::rightKey, ctrlKey), key (juce::KeyPress::leftKey, altKey), key ('z', ctrlKey),
+        key ('a'),
+        key (juce::KeyPress::tabKey),
+        key (juce::KeyPress::spaceKey),
+        key (juce::KeyPress::escapeKey),
+        key (juce::KeyPress::rightKey, ctrlKey),
+        key (juce::KeyPress::leftKey, altKey),
+        key ('z', ctrlKey),
     };
 
     for (const auto& pressed : others)

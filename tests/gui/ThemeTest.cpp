@@ -13,12 +13,24 @@ TEST (Theme, PaletteHoldsItsColours)
         const juce::Colour& colour;
         juce::uint32 argb;
     } palette[] {
-        { Colours::background, 0xff2a2a2a }, { Colours::white, 0xffdcdcdc }, { Colours::darkWhite, 0x26dcdcdc },
-        { Colours::grey, 0xff808080 }, { Colours::dark, 0xff404040 }, { Colours::black, 0xff1c1c1c },
-        { Colours::red, 0xffe65758 }, { Colours::darkRed, 0x26e65758 }, { Colours::orange, 0xfff4824b },
-        { Colours::darkOrange, 0x26f4824b }, { Colours::yellow, 0xffd9e360 }, { Colours::darkYellow, 0x26d9e360 },
-        { Colours::green, 0xff7fee48 }, { Colours::darkGreen, 0x267fee48 }, { Colours::blue, 0xff52b4eb },
-        { Colours::darkBlue, 0x2652b4eb }, { Colours::vividBlue, 0xff59c3ff }, { Colours::lightGrey, 0xffa0a0a0 },
+        { Colours::background, 0xff2a2a2a },
+        { Colours::white, 0xffdcdcdc },
+        { Colours::darkWhite, 0x26dcdcdc },
+        { Colours::grey, 0xff808080 },
+        { Colours::dark, 0xff404040 },
+        { Colours::black, 0xff1c1c1c },
+        { Colours::red, 0xffe65758 },
+        { Colours::darkRed, 0x26e65758 },
+        { Colours::orange, 0xfff4824b },
+        { Colours::darkOrange, 0x26f4824b },
+        { Colours::yellow, 0xffd9e360 },
+        { Colours::darkYellow, 0x26d9e360 },
+        { Colours::green, 0xff7fee48 },
+        { Colours::darkGreen, 0x267fee48 },
+        { Colours::blue, 0xff52b4eb },
+        { Colours::darkBlue, 0x2652b4eb },
+        { Colours::vividBlue, 0xff59c3ff },
+        { Colours::lightGrey, 0xffa0a0a0 },
     };
 
     for (const auto& entry : palette)

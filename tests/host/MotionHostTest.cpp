@@ -51,9 +51,17 @@ float exactNormalised (const juce::String& id, float plain)
 }
 
 // Depths that make every stage follow the generator.
-const struct { const char* name; float value; } audibleSettings[] {
-    { "Speed", 0.5f }, { "Pitch Depth", 0.8f }, { "Filter Depth", 0.25f }, { "Flanger Depth", 0.7f },
-    { "Level Depth", 0.9f }, { "Pan Depth", 1.0f },
+const struct
+{
+    const char* name;
+    float value;
+} audibleSettings[] {
+    { "Speed", 0.5f },
+    { "Pitch Depth", 0.8f },
+    { "Filter Depth", 0.25f },
+    { "Flanger Depth", 0.7f },
+    { "Level Depth", 0.9f },
+    { "Pan Depth", 1.0f },
 };
 
 class MotionHost : public testing::Test
@@ -143,7 +151,12 @@ constexpr float restartNormalised = 0.5f, songNormalised = 1.0f;
 
 TEST_F (MotionHost, restartPlaysAPassageTheSameEachTimeWithoutAPrepare)
 {
-    const struct { const char* mode; float motion; bool same; } cases[] {
+    const struct
+    {
+        const char* mode;
+        float motion;
+        bool same;
+    } cases[] {
         { "Restart", restartNormalised, true },
         { "Free", 0.0f, false },
     };
@@ -172,7 +185,12 @@ TEST_F (MotionHost, restartPlaysAPassageTheSameEachTimeWithoutAPrepare)
 
 TEST_F (MotionHost, songLocatesToTheStateOfPlayingThrough)
 {
-    const struct { const char* mode; float motion; bool same; } cases[] {
+    const struct
+    {
+        const char* mode;
+        float motion;
+        bool same;
+    } cases[] {
         { "Song", songNormalised, true },
         { "Free", 0.0f, false },
     };

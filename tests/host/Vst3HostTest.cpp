@@ -136,9 +136,9 @@ protected:
     {
         home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvel-vst3-home-" + juce::Uuid().toString());
         home.createDirectory();
-       #if ! JUCE_WINDOWS // there the preset folder is the machine's, not under a home folder
+#if ! JUCE_WINDOWS // there the preset folder is the machine's, not under a home folder
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-       #endif
+#endif
     }
 
     static void TearDownTestSuite() { home.deleteRecursively(); }
@@ -311,8 +311,7 @@ TEST_F (Vst3HostWithoutInstalledPresets, theHostsCopyFollowsAProgramWithoutAudio
         QuillfernTemplateAudioProcessor reference;
         reference.setCurrentProgram (program);
 
-        const auto hostHasTheProgram = [&]
-        {
+        const auto hostHasTheProgram = [&] {
             for (auto* expected : reference.getParameters())
             {
                 const auto* seen = hostedParameter (*instance, expected->getName (100));
@@ -333,8 +332,7 @@ TEST_F (Vst3HostWithoutInstalledPresets, theHostsCopyFollowsAProgramWithoutAudio
 TEST_F (Vst3Host, offersExactlyTheThreeChannelLayouts)
 {
     using Set = juce::AudioChannelSet;
-    const auto check = [this] (const Set& in, const Set& out)
-    {
+    const auto check = [this] (const Set& in, const Set& out) {
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (in);
         layout.outputBuses.add (out);
@@ -349,7 +347,12 @@ TEST_F (Vst3Host, offersExactlyTheThreeChannelLayouts)
 
 TEST_F (Vst3Host, listsEveryParameterInOrderWithItsDefaultThenTheWrappersBypassAndProgram)
 {
-    const struct { const char* name; float defaultValue; const char* text; } expected[] {
+    const struct
+    {
+        const char* name;
+        float defaultValue;
+        const char* text;
+    } expected[] {
         { "Speed", 0.3015113f, "1.00 Hz" },
         { "Intensity", 1.0f, "100.0 %" },
         { "Pitch Source", 0.0f, "X" },

@@ -122,7 +122,11 @@ TEST_F (Lv2Host, seesTheIdentityTheBundlePublishes)
 // show plain numbers and the choice names; the order is the host's, not the plug-in's.
 TEST_F (Lv2Host, listsTheParametersWithTheirDefaults)
 {
-    const struct { const char* name; const char* text; } expected[] {
+    const struct
+    {
+        const char* name;
+        const char* text;
+    } expected[] {
         { "Speed", "1" },
         { "Intensity", "100" },
         { "Pitch Source", "X" },
@@ -163,14 +167,25 @@ TEST_F (Lv2Host, stateRoundTripRestoresEveryParameterInAFreshInstance)
 {
     // Off-default values of every kind, as an LV2 host sees them (linear over the plain
     // range; a Source's choices at 0, 0.5 and 1).
-    const struct { const char* name; float value; } values[] {
-        { "Speed", 0.2f }, { "Intensity", 0.25f },
-        { "Pitch Source", 1.0f }, { "Pitch Depth", 0.1f },
-        { "Filter Source", 0.0f }, { "Filter Depth", 0.9f },
-        { "Flanger Source", 0.5f }, { "Flanger Depth", 0.3f },
-        { "Level Source", 1.0f }, { "Level Depth", 0.6f },
-        { "Pan Source", 0.5f }, { "Pan Depth", 0.2f },
-        { "Mix", 0.4f }, { "Output", 0.75f },
+    const struct
+    {
+        const char* name;
+        float value;
+    } values[] {
+        { "Speed", 0.2f },
+        { "Intensity", 0.25f },
+        { "Pitch Source", 1.0f },
+        { "Pitch Depth", 0.1f },
+        { "Filter Source", 0.0f },
+        { "Filter Depth", 0.9f },
+        { "Flanger Source", 0.5f },
+        { "Flanger Depth", 0.3f },
+        { "Level Source", 1.0f },
+        { "Level Depth", 0.6f },
+        { "Pan Source", 0.5f },
+        { "Pan Depth", 0.2f },
+        { "Mix", 0.4f },
+        { "Output", 0.75f },
     };
 
     for (const auto& v : values)
@@ -243,8 +258,7 @@ TEST_F (Lv2Host, processesAudioThroughTheWrapper)
 TEST_F (Lv2Host, listsTheFactoryBankAsPresetsAndLoadsOne)
 {
     QuillfernTemplateAudioProcessor reference;
-    const auto names = [] (juce::AudioProcessor& processor)
-    {
+    const auto names = [] (juce::AudioProcessor& processor) {
         juce::StringArray result;
 
         for (int i = 0; i < processor.getNumPrograms(); ++i)
@@ -285,13 +299,12 @@ TEST (Lv2Bundle, describesItselfWithAClassUnitsAndNoEmptyMailAddress)
     const auto bundleParent = juce::File (ORVEL_LV2_BINARY).getParentDirectory().getParentDirectory();
     const auto lv2Path = bundleParent.getFullPathName() + ":" + ORVEL_LV2_SPEC_DIR;
     ASSERT_TRUE (lv2info.start (juce::StringArray { juce::String ("env"), "LV2_PATH=" + lv2Path,
-                                                       juce::String (ORVEL_LV2INFO), juce::String (ORVEL_LV2_URI) }));
+                                                    juce::String (ORVEL_LV2INFO), juce::String (ORVEL_LV2_URI) }));
     const auto text = lv2info.readAllProcessOutput();
     lv2info.waitForProcessToFinish (10000);
     ASSERT_EQ (lv2info.getExitCode(), 0u) << text;
 
-    const auto field = [&text] (const juce::String& name)
-    {
+    const auto field = [&text] (const juce::String& name) {
         return text.fromFirstOccurrenceOf ("\t" + name + ":", false, false).upToFirstOccurrenceOf ("\n", false, false).trim();
     };
 
@@ -314,8 +327,7 @@ TEST (Lv2Bundle, describesItselfWithAClassUnitsAndNoEmptyMailAddress)
 
     // The parameters' units, read from the plug-in's description.
     const auto ttl = juce::File (ORVEL_LV2_BINARY).getParentDirectory().getChildFile ("dsp.ttl").loadFileAsString();
-    const auto unitOf = [&ttl] (const juce::String& id)
-    {
+    const auto unitOf = [&ttl] (const juce::String& id) {
         const auto block = ttl.fromFirstOccurrenceOf ("\nplug:" + id + "\n", false, false).upToFirstOccurrenceOf ("\n\n", false, false);
         return block.fromFirstOccurrenceOf ("units:unit units:", false, false).upToFirstOccurrenceOf (" ", false, false);
     };

@@ -109,7 +109,7 @@ TEST_F (PreferenceStore, anUnreadableFileGivesDefaultsAndIsNeverOverwritten)
     const juce::String contents[] {
         "this is not a settings file <<<",
         "<PROPERTIES><VALUE name=\"EditorScale\" val=\"2.0\"/>", // cut short
-        quillfern::test::deeplyNested (100000),                      // would exhaust the parser's stack
+        quillfern::test::deeplyNested (100000),                  // would exhaust the parser's stack
     };
 
     for (const auto& text : contents)
@@ -215,7 +215,7 @@ TEST_F (PreferenceStore, aFailedWriteSaysWhy)
         { "a file where the folder should be", [&] { ASSERT_TRUE (folder.getParentDirectory().replaceWithText ("x")); },
           RLIM_INFINITY, "could not be created" },
         { "disk full, over a settings file", [&] { writeSettingsFile ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                                                     "<PROPERTIES><VALUE name=\"EditorScale\" val=\"1.2\"/></PROPERTIES>\n"); },
+                                                                      "<PROPERTIES><VALUE name=\"EditorScale\" val=\"1.2\"/></PROPERTIES>\n"); },
           16, "the disk is full or the write failed" },
         { "read-only folder", [&] { ASSERT_TRUE (folder.createDirectory()); chmod (folder.getFullPathName().toRawUTF8(), 0555); },
           RLIM_INFINITY, "no write permission" },

@@ -33,7 +33,7 @@ juce::String stateText (const juce::String& afterParameters)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Quillfern presetPath=\"/presets/User/Old.qf\"><Parameters>"
            "<PARAM id=\"Speed\" value=\"2.5\"/><PARAM id=\"Mix\" value=\"40\"/><PARAM id=\"PanSource\" value=\"2\"/></Parameters>"
-         + afterParameters + "</Quillfern>";
+        + afterParameters + "</Quillfern>";
 }
 
 std::unique_ptr<juce::XmlElement> documentOf (const juce::MemoryBlock& blob)
@@ -68,7 +68,10 @@ private:
 class Compare : public testing::Test
 {
 protected:
-    Compare() { processor.presetManager.presentAlert = [] (const juce::MessageBoxOptions&) {}; }
+    Compare()
+    {
+        processor.presetManager.presentAlert = [] (const juce::MessageBoxOptions&) {};
+    }
 
     QuillfernTemplateAudioProcessor processor;
     ABCompare& compare { processor.abCompare };
@@ -161,8 +164,7 @@ TEST_F (Compare, eachSlotKeepsItsPresetAndAPresetLoadChangesTheActiveSlotOnly)
     quillfern::test::TemporaryFolder temporary;
     auto& presets = processor.presetManager;
 
-    const auto writePreset = [&] (const juce::String& name, float speed)
-    {
+    const auto writePreset = [&] (const juce::String& name, float speed) {
         const auto before = plainValues (processor);
         setPlainValue (processor, kParameter_Speed, speed);
         const auto file = temporary.folder.getChildFile (name + ".qf");
@@ -294,8 +296,8 @@ TEST_F (Compare, compareDataFromAStateIsCheckedAndNeverMovesTheParameters)
         const char* what;
         juce::String element;
         Slot slot;
-        bool otherUsed;    // else B follows A
-        float otherSpeed;  // Speed after a switch, when the other slot is used
+        bool otherUsed;   // else B follows A
+        float otherSpeed; // Speed after a switch, when the other slot is used
     };
 
     const Case cases[] = {

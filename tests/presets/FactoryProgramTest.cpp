@@ -100,7 +100,7 @@ TEST (FactoryPrograms, selectingAProgramLoadsThatPresetInstalledOrNot)
             EXPECT_EQ (juce::File (processor.presetManager.getPresetPath()), installedFactoryFolder().getChildFile (name + ".qf"));
             EXPECT_FALSE (processor.presetManager.isModified());
             quillfern::test::expectValuesNear (quillfern::test::plainValues (processor),
-                                           installed && name == editedName ? editedValues : valuesOf (sourcePreset (name)));
+                                               installed && name == editedName ? editedValues : valuesOf (sourcePreset (name)));
         }
 
         EXPECT_FALSE (alerted) << "a host's program change never opens a box";
@@ -278,7 +278,7 @@ TEST (FactoryPrograms, aPresetLoadedInTheEditorTellsTheHostItsProgram)
     processor.addListener (&host);
 
     ASSERT_TRUE (processor.presetManager.tryLoadPresetData (processor.presetManager.factoryBank.getData (9),
-                                                           installedFactoryFolder().getChildFile (processor.getProgramName (9) + ".qf").getFullPathName())
+                                                            installedFactoryFolder().getChildFile (processor.getProgramName (9) + ".qf").getFullPathName())
                      .isEmpty());
     quillfern::test::pumpMessages (50);
 

@@ -137,8 +137,7 @@ TEST_F (PluginState, malformedUtf8IsRefusedSoThatTheNextSaveRestores)
     quillfern::test::TemporaryFolder temporary;
     const char* const sequences[] { "\xc0\xaf", "\xc1\xbf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x82" };
 
-    const auto withBytes = [] (const juce::String& text, const char* marker, const char* bytes)
-    {
+    const auto withBytes = [] (const juce::String& text, const char* marker, const char* bytes) {
         const auto at = (size_t) text.indexOf (marker);
         juce::MemoryBlock data (text.toRawUTF8(), text.getNumBytesAsUTF8());
         data.insert (bytes, strlen (bytes), at);

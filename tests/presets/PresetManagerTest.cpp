@@ -37,7 +37,7 @@ protected:
     static juce::String presetText (const juce::String& rootAttributes, const juce::String& params)
     {
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Quillfern " + rootAttributes + ">\r\n  <Parameters>"
-             + params + "</Parameters>\r\n</Quillfern>\r\n";
+            + params + "</Parameters>\r\n</Quillfern>\r\n";
     }
 
     quillfern::test::TemporaryFolder temporary;
@@ -73,8 +73,7 @@ TEST_F (PresetLibrary, filesThatAreNotPresetsChangeNothingAndSayWhy)
     ASSERT_EQ (chmod (folder.getChildFile ("Locked.qf").getFullPathName().toRawUTF8(), 0), 0);
 
     const auto speed = [] (const char* value) { return juce::String ("<PARAM id=\"Speed\" value=\"") + value + "\"/>"; };
-    const auto withBytes = [] (const juce::String& text, const char* bytes)
-    {
+    const auto withBytes = [] (const juce::String& text, const char* bytes) {
         // Bytes that are not UTF-8, put in as they are.
         juce::MemoryBlock data (text.toRawUTF8(), text.getNumBytesAsUTF8());
         data.insert (bytes, strlen (bytes), (size_t) text.indexOf ("9\"") + 1);

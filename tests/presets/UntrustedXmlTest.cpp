@@ -94,7 +94,8 @@ TEST (UntrustedXml, refusesWhatIsNotWellFormedOrCouldHangOrExhaustTheParser)
         // The parser would loop for ever on these.
         "<a><?x?>t</a>",
         "<a><?x?><!-- c -->&#32;</a>",
-        "<N>&<P><?" "?>o;</", // split so the compiler sees no trigraph
+        "<N>&<P><?"
+        "?>o;</", // split so the compiler sees no trigraph
         "<Quillfern product=\"Orvel v3\">&<Parameters><?x?>o;</Parameters></Quillfern>",
         "<a><?x?><b/></a>", // harmless, but no instruction inside the root is let through
         // References with more digits than the parser reads: it would take another character.
@@ -134,8 +135,7 @@ TEST (UntrustedXml, refusesWhatIsNotWellFormedOrCouldHangOrExhaustTheParser)
     EXPECT_TRUE (isSafe (elements (kMaxXmlElements)));
     EXPECT_FALSE (isSafe (elements (kMaxXmlElements + 1)));
 
-    const auto attributes = [] (int count)
-    {
+    const auto attributes = [] (int count) {
         juce::String text ("<a>");
 
         for (int i = 0; i < count; i += 4)

@@ -51,7 +51,10 @@ void expectIdentical (const juce::AudioBuffer<float>& actual, const juce::AudioB
 
 TEST (HostBlock, aBlockLongerThanAnnouncedRendersWhatAnnouncedBlocksWould)
 {
-    struct Case { int announced, hostBlock; };
+    struct Case
+    {
+        int announced, hostBlock;
+    };
 
     // A prepared length of 0 or below still processes, one sample at a time.
     for (auto c : { Case { 64, 8192 }, Case { 64, 65 }, Case { 100, 1000 }, Case { 1, 300 }, Case { 0, 300 }, Case { -5, 300 } })

@@ -75,7 +75,12 @@ TEST (ParameterSet, hostSeesEveryParameterInTableOrderWithItsDefault)
 TEST (ParameterSet, textsAtSeveralPositions)
 {
     QuillfernTemplateAudioProcessor processor;
-    const struct { const juce::String& id; float position; const char* text; } cases[] {
+    const struct
+    {
+        const juce::String& id;
+        float position;
+        const char* text;
+    } cases[] {
         { kParameter_Speed, 0.5f, "2.57 Hz" },
         { kParameter_Speed, 0.0f, "0.10 Hz" },
         { kParameter_Speed, 1.0f, "10.0 Hz" },

@@ -15,7 +15,12 @@ TEST (TempoSync, rateChoicesAndTheirLengthsInQuarterNotes)
     const auto names = tempoSync::rateNames();
     ASSERT_EQ (names.size(), 21);
 
-    const struct { const char* name; int numerator, denominator; double quarters; } cases[] {
+    const struct
+    {
+        const char* name;
+        int numerator, denominator;
+        double quarters;
+    } cases[] {
         { "4 bars dotted", 4, 4, 24.0 },
         { "4 bars", 4, 4, 16.0 },
         { "2 bars", 3, 4, 6.0 },
@@ -43,14 +48,20 @@ TEST (TempoSync, rateChoicesAndTheirLengthsInQuarterNotes)
 TEST (TempoSync, oneTimeUnitPerNoteValueWithinTheEnginesRange)
 {
     const auto names = tempoSync::rateNames();
-    const struct { double bpm; const char* rate; float speed; int bound; } cases[] {
+    const struct
+    {
+        double bpm;
+        const char* rate;
+        float speed;
+        int bound;
+    } cases[] {
         { 120.0, "1/4", 2.0f, 0 },
         { 90.0, "1/4", 1.5f, 0 },
         { 120.0, "1 bar", 0.5f, 0 },
         { 120.0, "1/8", 4.0f, 0 },
-        { 300.0, "1/16", 10.0f, 1 },     // 20 units a second: held at the maximum
+        { 300.0, "1/16", 10.0f, 1 }, // 20 units a second: held at the maximum
         { 20.0, "4 bars dotted", 0.1f, -1 },
-        { 6.0, "1/4", 0.1f, 0 },         // exactly the minimum
+        { 6.0, "1/4", 0.1f, 0 }, // exactly the minimum
     };
 
     for (const auto& c : cases)
@@ -101,8 +112,7 @@ TEST (TempoSync, speedParameterTextFollowsTheBlocksTempo)
 
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
-    const auto block = [&]
-    {
+    const auto block = [&] {
         buffer.clear();
         processor.processBlock (buffer, midi);
     };
@@ -110,8 +120,14 @@ TEST (TempoSync, speedParameterTextFollowsTheBlocksTempo)
     block(); // no play head at all
     EXPECT_EQ (speed.getCurrentValueAsText(), "3.00 Hz (no host tempo)");
 
-    const struct { const char* typed; float plain; } typedTexts[] {
-        { "3.00 Hz (no host tempo)", 3.0f }, { "4 Hz", 4.0f }, { "0.5", 0.5f },
+    const struct
+    {
+        const char* typed;
+        float plain;
+    } typedTexts[] {
+        { "3.00 Hz (no host tempo)", 3.0f },
+        { "4 Hz", 4.0f },
+        { "0.5", 0.5f },
     };
 
     for (const auto& t : typedTexts)

@@ -63,11 +63,21 @@ TEST (ValueTextParser, UnitsMayBeLeftOutRescaledOrWrittenInAnyCase)
         bool accepted;
         float expected;
     } cases[] = {
-        { *hz, "440", true, 440.0f },     { *hz, "440hz", true, 440.0f },   { *hz, "1.5 kHz", true, 1500.0f },
-        { *hz, "1,5 KHZ", true, 1500.0f }, { *hz, "3e4", true, 30000.0f }, { *hz, "440 ms", false, 0.0f },
-        { *ms, "1.2 s", true, 1200.0f },  { *ms, "250ms", true, 250.0f },  { *ms, "250 Hz", false, 0.0f },
-        { *db, "-6 dB", true, -6.0f },    { *db, "+3db", true, 3.0f },     { *db, "-6 %", false, 0.0f },
-        { *db, "-", false, 0.0f },        { *db, "e5", false, 0.0f },      { *db, "1e", false, 0.0f },
+        { *hz, "440", true, 440.0f },
+        { *hz, "440hz", true, 440.0f },
+        { *hz, "1.5 kHz", true, 1500.0f },
+        { *hz, "1,5 KHZ", true, 1500.0f },
+        { *hz, "3e4", true, 30000.0f },
+        { *hz, "440 ms", false, 0.0f },
+        { *ms, "1.2 s", true, 1200.0f },
+        { *ms, "250ms", true, 250.0f },
+        { *ms, "250 Hz", false, 0.0f },
+        { *db, "-6 dB", true, -6.0f },
+        { *db, "+3db", true, 3.0f },
+        { *db, "-6 %", false, 0.0f },
+        { *db, "-", false, 0.0f },
+        { *db, "e5", false, 0.0f },
+        { *db, "1e", false, 0.0f },
     };
 
     for (const auto& c : cases)

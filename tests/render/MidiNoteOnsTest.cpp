@@ -69,10 +69,9 @@ std::vector<juce::int64> read (const juce::MemoryBlock& data, const RenderTimeli
 TEST (MidiNoteOns, followsATempoChangeMidFile)
 {
     const auto data = makeMidiFile (1, 480, {
-        { { 0, tempo (500000) }, { 960, tempo (250000) } },
-        { { 0, noteOn (1, 60, 100) }, { 480, noteOn (1, 62, 100) }, { 960, noteOn (1, 64, 100) }, { 1440, noteOn (1, 65, 100) },
-          { 2400, noteOn (1, 67, 100) } },
-    });
+                                                { { 0, tempo (500000) }, { 960, tempo (250000) } },
+                                                { { 0, noteOn (1, 60, 100) }, { 480, noteOn (1, 62, 100) }, { 960, noteOn (1, 64, 100) }, { 1440, noteOn (1, 65, 100) }, { 2400, noteOn (1, 67, 100) } },
+                                            });
 
     EXPECT_EQ (read (data, { 48000.0 }), (std::vector<juce::int64> { 0, 24000, 48000, 60000, 84000 }));
 
@@ -88,8 +87,7 @@ TEST (MidiNoteOns, followsATempoChangeMidFile)
 // times that note by the tempo before it.
 TEST (MidiNoteOns, startsAtOneHundredAndTwentyBeatsPerMinute)
 {
-    const auto data = makeMidiFile (0, 96, { { { 96, noteOn (1, 60, 1) }, { 192, noteOn (1, 60, 1) }, { 192, tempo (1000000) },
-                                               { 288, noteOn (1, 60, 1) } } });
+    const auto data = makeMidiFile (0, 96, { { { 96, noteOn (1, 60, 1) }, { 192, noteOn (1, 60, 1) }, { 192, tempo (1000000) }, { 288, noteOn (1, 60, 1) } } });
 
     EXPECT_EQ (read (data, { 44100.0 }), (std::vector<juce::int64> { 22050, 44100, 88200 }));
 }
@@ -99,10 +97,8 @@ TEST (MidiNoteOns, startsAtOneHundredAndTwentyBeatsPerMinute)
 TEST (MidiNoteOns, mergesTracksAndChannelsAndSkipsNoteOffs)
 {
     const std::vector<TickedEvent> conductor { { 0, tempo (600000) } };
-    const std::vector<TickedEvent> drums { { 0, noteOn (10, 36, 127) }, { 50, noteOn (10, 36, 0) }, { 200, noteOn (10, 38, 90) },
-                                           { 210, juce::MidiMessage::noteOff (10, 38) } };
-    const std::vector<TickedEvent> bass { { 100, noteOn (2, 40, 80) }, { 150, juce::MidiMessage::noteOff (2, 40) },
-                                          { 200, noteOn (2, 43, 80) }, { 300, noteOn (2, 45, 0) } };
+    const std::vector<TickedEvent> drums { { 0, noteOn (10, 36, 127) }, { 50, noteOn (10, 36, 0) }, { 200, noteOn (10, 38, 90) }, { 210, juce::MidiMessage::noteOff (10, 38) } };
+    const std::vector<TickedEvent> bass { { 100, noteOn (2, 40, 80) }, { 150, juce::MidiMessage::noteOff (2, 40) }, { 200, noteOn (2, 43, 80) }, { 300, noteOn (2, 45, 0) } };
 
     std::vector<TickedEvent> oneTrack;
 
@@ -127,13 +123,18 @@ TEST (MidiNoteOns, mergesTracksAndChannelsAndSkipsNoteOffs)
 // goes to the later one. One tick of one microsecond makes the fractions exact.
 TEST (MidiNoteOns, roundsToTheNearestSampleWithTiesToTheLater)
 {
-    const struct { double sampleRate; double tick; juce::int64 sample; } cases[] {
-        { 500000.0, 1, 1 },   // 0.5: a tie, up
-        { 500000.0, 3, 2 },   // 1.5: a tie, up
+    const struct
+    {
+        double sampleRate;
+        double tick;
+        juce::int64 sample;
+    } cases[] {
+        { 500000.0, 1, 1 }, // 0.5: a tie, up
+        { 500000.0, 3, 2 }, // 1.5: a tie, up
         { 500000.0, 4, 2 },
-        { 400000.0, 1, 0 },   // 0.4
-        { 400000.0, 2, 1 },   // 0.8
-        { 600000.0, 1, 1 },   // 0.6
+        { 400000.0, 1, 0 },      // 0.4
+        { 400000.0, 2, 1 },      // 0.8
+        { 600000.0, 1, 1 },      // 0.6
         { 44100.0, 11337, 500 }, // 499.9617
         { 44100.0, 11350, 501 }, // 500.535
     };
@@ -150,10 +151,13 @@ TEST (MidiNoteOns, roundsToTheNearestSampleWithTiesToTheLater)
 TEST (MidiNoteOns, placesNotesAfterTheStartAndThePreRoll)
 {
     // Quarter notes at 120 BPM: 0, 0.5, 1, 1.5 and 2 s.
-    const auto data = makeMidiFile (0, 96, { { { 0, noteOn (1, 60, 100) }, { 96, noteOn (1, 60, 100) }, { 192, noteOn (1, 60, 100) },
-                                               { 288, noteOn (1, 60, 100) }, { 384, noteOn (1, 60, 100) } } });
+    const auto data = makeMidiFile (0, 96, { { { 0, noteOn (1, 60, 100) }, { 96, noteOn (1, 60, 100) }, { 192, noteOn (1, 60, 100) }, { 288, noteOn (1, 60, 100) }, { 384, noteOn (1, 60, 100) } } });
 
-    const struct { RenderTimeline timeline; std::vector<juce::int64> positions; } cases[] {
+    const struct
+    {
+        RenderTimeline timeline;
+        std::vector<juce::int64> positions;
+    } cases[] {
         { { 44100.0, 0.0, 0.0 }, { 0, 22050, 44100, 66150, 88200 } },
         { { 44100.0, 1.0, 0.0 }, { 0, 22050, 44100 } },
         { { 44100.0, 1.0, 0.25 }, { 11025, 33075, 55125 } },
@@ -172,8 +176,7 @@ TEST (MidiNoteOns, placesNotesAfterTheStartAndThePreRoll)
 // a block's first sample belongs to that block, not to the one before.
 TEST (MidiNoteOns, handsEachNoteToItsBlock)
 {
-    const auto data = makeMidiFile (0, 96, { { { 0, noteOn (1, 60, 100) }, { 4, noteOn (1, 61, 100) }, { 4, noteOn (1, 62, 100) },
-                                               { 50, noteOn (1, 63, 100) } } });
+    const auto data = makeMidiFile (0, 96, { { { 0, noteOn (1, 60, 100) }, { 4, noteOn (1, 61, 100) }, { 4, noteOn (1, 62, 100) }, { 50, noteOn (1, 63, 100) } } });
     MidiNoteOns notes;
     ASSERT_EQ (notes.readData (data.getData(), data.getSize(), { 49152.0 }), ""); // a tick is 256 samples
     ASSERT_EQ (positionsOf (notes), (std::vector<juce::int64> { 0, 1024, 1024, 12800 }));
@@ -230,7 +233,11 @@ TEST (MidiNoteOns, refusesWhatItCannotReadWithAReason)
     juce::MemoryOutputStream smpte;
     smpteFile.writeTo (smpte, 0);
 
-    const struct { juce::MemoryBlock data; const char* reason; } cases[] {
+    const struct
+    {
+        juce::MemoryBlock data;
+        const char* reason;
+    } cases[] {
         { {}, "not a standard MIDI file" },
         { juce::MemoryBlock ("RIFF\0\0\0\0WAVEfmt ", 16), "not a standard MIDI file" },
         { bytes ({ 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0 }), "the MIDI file is damaged (its header is cut short)" },

@@ -34,35 +34,39 @@ protected:
 
 TEST_F (RenderErrors, eachFailureGivesOneLineAndNoOutputFile)
 {
-    const struct { const char* arguments; const char* message; } cases[] {
-        { "missing.wav out.wav",                          "input file not found" },
-        { "text.wav out.wav",                             "cannot read the audio format" },
-        { "three.wav out.wav",                            "must be mono or stereo" },
-        { "--set Loudness=3 in.wav out.wav",              "unknown parameter \"Loudness\"" },
-        { "--set PitchDepth=150 in.wav out.wav",          "value out of range -100 to 100: PitchDepth=150" },
-        { "--set Speed=0.05 in.wav out.wav",              "value out of range 0.1 to 10: Speed=0.05" },
-        { "--set PanSource=3 in.wav out.wav",             "value out of range 0 to 2: PanSource=3" },
-        { "--set PanSource=W in.wav out.wav",             "not a choice of PanSource" },
-        { "--set Intensity=loud in.wav out.wav",          "not a number: Intensity=loud" },
-        { "--set Intensity in.wav out.wav",               "--set needs ID=VALUE" },
-        { "--preset missing.qf in.wav out.wav",           "preset file not found" },
-        { "--preset other.qf in.wav out.wav",             "not an Orvel v3 preset" },
-        { "--preset broken.qf in.wav out.wav",            "not XML" },
-        { "--block-size 0 in.wav out.wav",                "--block-size needs a whole number" },
-        { "--tail -1 in.wav out.wav",                     "--tail needs a number of seconds" },
-        { "--tail 1e16 in.wav out.wav",                   "--tail needs a number of seconds from 0 to 3600" },
-        { "--tail 3600.001 in.wav out.wav",               "--tail needs a number of seconds from 0 to 3600" },
-        { "--tail inf in.wav out.wav",                    "--tail needs a number of seconds from 0 to 3600" },
-        { "--tail nan in.wav out.wav",                    "--tail needs a number of seconds from 0 to 3600" },
-        { "--bits 32 in.wav out.flac",                    "FLAC output cannot have 32 bits" },
-        { "--bits 0 in.wav out.wav",                      "--bits needs 16, 24 or 32" },
-        { "--bits 8 in.wav out.wav",                      "--bits needs 16, 24 or 32" },
-        { "--set Seed=1.5 in.wav out.wav",                "not a whole number: Seed=1.5" },
-        { "--set Seed=998.9 in.wav out.wav",              "not a whole number: Seed=998.9" },
-        { "in.wav out.mp3",                               "the output must be a .wav or .flac file" },
-        { "in.wav",                                       "expected an input and an output file" },
-        { "--loud in.wav out.wav",                        "unknown option --loud" },
-        { "in.wav nowhere/out.wav",                       "cannot write beside the output file" },
+    const struct
+    {
+        const char* arguments;
+        const char* message;
+    } cases[] {
+        { "missing.wav out.wav", "input file not found" },
+        { "text.wav out.wav", "cannot read the audio format" },
+        { "three.wav out.wav", "must be mono or stereo" },
+        { "--set Loudness=3 in.wav out.wav", "unknown parameter \"Loudness\"" },
+        { "--set PitchDepth=150 in.wav out.wav", "value out of range -100 to 100: PitchDepth=150" },
+        { "--set Speed=0.05 in.wav out.wav", "value out of range 0.1 to 10: Speed=0.05" },
+        { "--set PanSource=3 in.wav out.wav", "value out of range 0 to 2: PanSource=3" },
+        { "--set PanSource=W in.wav out.wav", "not a choice of PanSource" },
+        { "--set Intensity=loud in.wav out.wav", "not a number: Intensity=loud" },
+        { "--set Intensity in.wav out.wav", "--set needs ID=VALUE" },
+        { "--preset missing.qf in.wav out.wav", "preset file not found" },
+        { "--preset other.qf in.wav out.wav", "not an Orvel v3 preset" },
+        { "--preset broken.qf in.wav out.wav", "not XML" },
+        { "--block-size 0 in.wav out.wav", "--block-size needs a whole number" },
+        { "--tail -1 in.wav out.wav", "--tail needs a number of seconds" },
+        { "--tail 1e16 in.wav out.wav", "--tail needs a number of seconds from 0 to 3600" },
+        { "--tail 3600.001 in.wav out.wav", "--tail needs a number of seconds from 0 to 3600" },
+        { "--tail inf in.wav out.wav", "--tail needs a number of seconds from 0 to 3600" },
+        { "--tail nan in.wav out.wav", "--tail needs a number of seconds from 0 to 3600" },
+        { "--bits 32 in.wav out.flac", "FLAC output cannot have 32 bits" },
+        { "--bits 0 in.wav out.wav", "--bits needs 16, 24 or 32" },
+        { "--bits 8 in.wav out.wav", "--bits needs 16, 24 or 32" },
+        { "--set Seed=1.5 in.wav out.wav", "not a whole number: Seed=1.5" },
+        { "--set Seed=998.9 in.wav out.wav", "not a whole number: Seed=998.9" },
+        { "in.wav out.mp3", "the output must be a .wav or .flac file" },
+        { "in.wav", "expected an input and an output file" },
+        { "--loud in.wav out.wav", "unknown option --loud" },
+        { "in.wav nowhere/out.wav", "cannot write beside the output file" },
     };
 
     const auto before = fileNames();
@@ -72,8 +76,7 @@ TEST_F (RenderErrors, eachFailureGivesOneLineAndNoOutputFile)
         SCOPED_TRACE (c.arguments);
         juce::StringArray arguments;
         arguments.addTokens (c.arguments, " ", "");
-        arguments = [&]
-        {
+        arguments = [&] {
             juce::StringArray absolute;
 
             for (const auto& a : arguments)
@@ -97,22 +100,26 @@ TEST_F (RenderErrors, eachFailureGivesOneLineAndNoOutputFile)
 // is applied, nothing blocks, and each refusal says why in one line.
 TEST_F (RenderErrors, hostilePresetFilesAreRefusedWithTheReason)
 {
-    const auto preset = [] (const juce::String& prolog, const juce::String& params)
-    {
+    const auto preset = [] (const juce::String& prolog, const juce::String& params) {
         return prolog + "<Quillfern product=\"Orvel v3\"><Parameters>" + params + "</Parameters></Quillfern>";
     };
     const auto speed = juce::String ("<PARAM id=\"Speed\" value=\"4\"/>");
 
-    const struct { const char* name; juce::String text; const char* message; } cases[] {
-        { "deep.qf",      preset ({}, juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000)),"cannot read preset file (not XML)" },
-        { "entity.qf",    preset ("<!DOCTYPE Quillfern [ <!ENTITY v \"4\"> ]>", "<PARAM id=\"Speed\" value=\"&v;\"/>"), "cannot read preset file (not XML)" },
-        { "repeated.qf",  preset ({}, "<PARAM id=\"Speed\" value=\"4\" value=\"5\"/>"),                            "cannot read preset file (not XML)" },
-        { "external.qf",  preset ("<!DOCTYPE Quillfern [ <!ENTITY % p SYSTEM \"other.qf\"> %p; ]>", speed),         "cannot read preset file (not XML)" },
-        { "zero.qf",      preset ("<!DOCTYPE Quillfern SYSTEM \"/dev/zero\">", "<PARAM id=\"Speed\" value=\"&z;\"/>"), "cannot read preset file (not XML)" },
-        { "hang.qf",      "<Quillfern product=\"Orvel v3\">&<Parameters><?x?>o;</Parameters></Quillfern>",          "cannot read preset file (not XML)" },
-        { "pipe.qf",      {},                                                                                      "cannot read preset file (not a regular file)" },
-        { "device.qf",    {},                                                                                      "cannot read preset file (not a regular file)" },
-        { "locked.qf",    preset ({}, speed),                                                                      "cannot read preset file (no read permission)" },
+    const struct
+    {
+        const char* name;
+        juce::String text;
+        const char* message;
+    } cases[] {
+        { "deep.qf", preset ({}, juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000)), "cannot read preset file (not XML)" },
+        { "entity.qf", preset ("<!DOCTYPE Quillfern [ <!ENTITY v \"4\"> ]>", "<PARAM id=\"Speed\" value=\"&v;\"/>"), "cannot read preset file (not XML)" },
+        { "repeated.qf", preset ({}, "<PARAM id=\"Speed\" value=\"4\" value=\"5\"/>"), "cannot read preset file (not XML)" },
+        { "external.qf", preset ("<!DOCTYPE Quillfern [ <!ENTITY % p SYSTEM \"other.qf\"> %p; ]>", speed), "cannot read preset file (not XML)" },
+        { "zero.qf", preset ("<!DOCTYPE Quillfern SYSTEM \"/dev/zero\">", "<PARAM id=\"Speed\" value=\"&z;\"/>"), "cannot read preset file (not XML)" },
+        { "hang.qf", "<Quillfern product=\"Orvel v3\">&<Parameters><?x?>o;</Parameters></Quillfern>", "cannot read preset file (not XML)" },
+        { "pipe.qf", {}, "cannot read preset file (not a regular file)" },
+        { "device.qf", {}, "cannot read preset file (not a regular file)" },
+        { "locked.qf", preset ({}, speed), "cannot read preset file (no read permission)" },
     };
 
     for (const auto& c : cases)
@@ -133,8 +140,7 @@ TEST_F (RenderErrors, hostilePresetFilesAreRefusedWithTheReason)
         SCOPED_TRACE (c.name);
         RenderRun run;
         // As a user bound by the file's permission bits, even when the test runs as root.
-        quillfern::test::withChildProcessesBoundByPermissionBits ([&]
-        {
+        quillfern::test::withChildProcessesBoundByPermissionBits ([&] {
             run = runRender ({ "--preset", file (c.name).getFullPathName(), file ("in.wav").getFullPathName(), file ("out.wav").getFullPathName() });
         });
         const auto output = run.output.trimEnd();
@@ -190,12 +196,16 @@ TEST_F (RenderErrors, anOutputThatIsTheInputIsRefusedAndTheInputKept)
     const auto before = fileNames();
 
     const auto path = [this] (const char* name) { return file (name).getFullPathName(); };
-    const struct { juce::StringArray arguments; const char* message; } cases[] {
-        { { path ("in.wav"), path ("in.wav") },                                   "the output is the input file" },
-        { { path ("in.wav"), path ("sub") + "/../in.wav" },                       "the output is the input file" },
-        { { path ("in.wav"), path ("link.wav") },                                 "the output is the input file" },
-        { { path ("link.wav"), path ("in.wav") },                                 "the output is the input file" },
-        { { path ("in.wav"), path ("hard.wav") },                                 "the output is the input file" },
+    const struct
+    {
+        juce::StringArray arguments;
+        const char* message;
+    } cases[] {
+        { { path ("in.wav"), path ("in.wav") }, "the output is the input file" },
+        { { path ("in.wav"), path ("sub") + "/../in.wav" }, "the output is the input file" },
+        { { path ("in.wav"), path ("link.wav") }, "the output is the input file" },
+        { { path ("link.wav"), path ("in.wav") }, "the output is the input file" },
+        { { path ("in.wav"), path ("hard.wav") }, "the output is the input file" },
         { { "--preset", path ("preset.wav"), path ("in.wav"), path ("preset.wav") }, "the output is the preset file" },
     };
 
@@ -241,10 +251,14 @@ TEST_F (RenderErrors, anOutputThatIsNoFileIsRefusedAndKept)
     ASSERT_EQ (mkfifo (file ("pipe.wav").getFullPathName().toRawUTF8(), 0644), 0);
     const auto before = fileNames();
 
-    const struct { const char* name; const char* message; } cases[] {
+    const struct
+    {
+        const char* name;
+        const char* message;
+    } cases[] {
         { "empty.wav", "the output is a folder, not a file" },
-        { "full.wav",  "the output is a folder, not a file" },
-        { "pipe.wav",  "the output is a pipe, not a file" },
+        { "full.wav", "the output is a folder, not a file" },
+        { "pipe.wav", "the output is a pipe, not a file" },
     };
 
     for (const auto& c : cases)
@@ -259,7 +273,8 @@ TEST_F (RenderErrors, anOutputThatIsNoFileIsRefusedAndKept)
 
     EXPECT_TRUE (file ("empty.wav").isDirectory());
     EXPECT_EQ (file ("full.wav").getChildFile ("take.wav").loadFileAsString(), "kept");
-    struct stat status {};
+    struct stat status
+    {};
     ASSERT_EQ (stat (file ("pipe.wav").getFullPathName().toRawUTF8(), &status), 0);
     EXPECT_TRUE (S_ISFIFO (status.st_mode));
 }

@@ -107,8 +107,7 @@ inline juce::AudioBuffer<float> makeSignal (int numChannels, int numSamples)
 
     for (int c = 0; c < numChannels; ++c)
         for (int i = 0; i < numSamples; ++i)
-            audio.setSample (c, i, 0.5f * std::sin ((float) i * (0.01f + 0.0005f * (float) c) + 0.00001f * (float) (i * i) / 100.0f)
-                                       + 0.05f * (random.nextFloat() - 0.5f));
+            audio.setSample (c, i, 0.5f * std::sin ((float) i * (0.01f + 0.0005f * (float) c) + 0.00001f * (float) (i * i) / 100.0f) + 0.05f * (random.nextFloat() - 0.5f));
 
     return audio;
 }

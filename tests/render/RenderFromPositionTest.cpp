@@ -7,7 +7,6 @@
 #include "support/TestPlayHead.h"
 #include "processor/PluginProcessor.h"
 
-
 namespace
 {
 using namespace quillfern::test;
@@ -22,8 +21,13 @@ struct Setting
 };
 
 const Setting settings[] {
-    { "Motion", "Song" }, { "Sync", "On" }, { "Rate", "1/8" },
-    { "PitchDepth", "60" }, { "FilterDepth", "-40" }, { "FlangerDepth", "50" }, { "Seed", "42" },
+    { "Motion", "Song" },
+    { "Sync", "On" },
+    { "Rate", "1/8" },
+    { "PitchDepth", "60" },
+    { "FilterDepth", "-40" },
+    { "FlangerDepth", "50" },
+    { "Seed", "42" },
 };
 
 // The passage exported by a host from the start position: offline, as an export runs, and
@@ -147,8 +151,7 @@ TEST_F (RenderFromPosition, pastTheHorizonARenderRepeatsTheFirstPeriodAndEqualsT
     const auto input = file ("in.wav");
     writeAudio (input, makeSignal (2, (int) (2 * rate)), rate);
 
-    const auto render = [&] (double startSeconds, const char* name)
-    {
+    const auto render = [&] (double startSeconds, const char* name) {
         juce::StringArray arguments { "--start", juce::String (startSeconds, 6), "--tempo", "100", "--block-size", juce::String (blockSize) };
 
         for (const auto& s : settings)
@@ -160,8 +163,7 @@ TEST_F (RenderFromPosition, pastTheHorizonARenderRepeatsTheFirstPeriodAndEqualsT
         return readAudio (file (name));
     };
 
-    const auto countDifferences = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
+    const auto countDifferences = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b) {
         auto differences = 0;
 
         for (int c = 0; c < 2; ++c)
@@ -192,8 +194,7 @@ TEST_F (RenderFromPosition, aPreRollIsRunStoppedAndLeftOutSoRestartEqualsTheHost
     writeAudio (input, makeSignal (2, (int) sampleRate), sampleRate);
     constexpr int preRollSamples = 24000 + 100; // not a whole number of blocks
 
-    const auto render = [&] (const char* motion, const char* preRoll, const char* name)
-    {
+    const auto render = [&] (const char* motion, const char* preRoll, const char* name) {
         juce::StringArray arguments { "--start", "3", "--tempo", "100", "--block-size", juce::String (blockSize), "--pre-roll", preRoll };
 
         for (const auto& s : settings)
@@ -233,7 +234,12 @@ TEST_F (RenderFromPosition, startPreRollAndTempoNeedNumbers)
     const auto input = file ("in.wav");
     writeAudio (input, makeSignal (1, 1000), sampleRate);
 
-    const struct { const char* option; const char* value; const char* message; } cases[] {
+    const struct
+    {
+        const char* option;
+        const char* value;
+        const char* message;
+    } cases[] {
         { "--start", "soon", "--start needs a number of seconds" },
         { "--start", "1000000000.5", "--start needs a number of seconds from -1000000000 to 1000000000" },
         { "--start", "-2e9", "--start needs a number of seconds from -1000000000 to 1000000000" },

@@ -25,7 +25,11 @@ const char* const presetText =
     "</Quillfern>\n";
 
 // Settings given on the command line after the preset; they win over it.
-const struct { const char* id; float value; } commandLineSettings[] {
+const struct
+{
+    const char* id;
+    float value;
+} commandLineSettings[] {
     { "PitchDepth", 50.0f },
     { "PanSource", 2.0f },
     { "Intensity", 80.0f },
@@ -126,7 +130,8 @@ void PrintTo (const RenderCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class RenderMatchesVst3 : public RenderFolder, public testing::WithParamInterface<RenderCase>
+class RenderMatchesVst3 : public RenderFolder,
+                          public testing::WithParamInterface<RenderCase>
 {
 };
 
@@ -183,9 +188,6 @@ TEST_P (RenderMatchesVst3, sampleForSample)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, RenderMatchesVst3, testing::Values (
-    RenderCase { "StereoWav", 2, 44100.0, 30000, 512, "0", 0, ".wav" },
-    RenderCase { "StereoWavOddBlocksWithTail", 2, 48000.0, 140011, 300, "0.1", 4800, ".wav" },
-    RenderCase { "MonoFlac", 1, 96000.0, 20000, 256, "0.05", 4800, ".flac" }),
-    [] (const testing::TestParamInfo<RenderCase>& testInfo) { return std::string (testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P (Formats, RenderMatchesVst3, testing::Values (RenderCase { "StereoWav", 2, 44100.0, 30000, 512, "0", 0, ".wav" }, RenderCase { "StereoWavOddBlocksWithTail", 2, 48000.0, 140011, 300, "0.1", 4800, ".wav" }, RenderCase { "MonoFlac", 1, 96000.0, 20000, 256, "0.05", 4800, ".flac" }),
+                          [] (const testing::TestParamInfo<RenderCase>& testInfo) { return std::string (testInfo.param.name); });
 } // namespace

@@ -13,7 +13,7 @@ using namespace quillfern::test;
 juce::String presetText (const juce::String& parameters)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Quillfern product=\"Orvel v3\" version=\"" ORVEL_VERSION_STRING "\"><Parameters>"
-         + parameters + "</Parameters></Quillfern>\n";
+        + parameters + "</Parameters></Quillfern>\n";
 }
 
 class RenderOptions : public RenderFolder
@@ -46,7 +46,12 @@ protected:
 // the unit, with or without the space. Each form renders exactly as the bare number.
 TEST_F (RenderOptions, setTakesValuesWithTheirUnits)
 {
-    const struct { const char* typed; const char* plain; const char* context = ""; } cases[] {
+    const struct
+    {
+        const char* typed;
+        const char* plain;
+        const char* context = "";
+    } cases[] {
         { "PitchDepth=50%", "PitchDepth=50" },
         { "PitchDepth=+50.0 %", "PitchDepth=50" },
         { "FilterDepth=-20 %", "FilterDepth=-20" },
@@ -100,8 +105,15 @@ TEST_F (RenderOptions, presetByNameSearchesFactoryThenUser)
     const auto byPathWide = renderWith ({ "--preset", file ("wide-copy.qf").getFullPathName() }, "wide.wav");
     ASSERT_FALSE (sameSamples (byPathDeep, byPathWide));
 
-    const struct { const char* name; const juce::AudioBuffer<float>& expected; } cases[] {
-        { "Deep", byPathDeep }, { "Deep.qf", byPathDeep }, { "Wide One", byPathWide }, { "Wide One.qf", byPathWide },
+    const struct
+    {
+        const char* name;
+        const juce::AudioBuffer<float>& expected;
+    } cases[] {
+        { "Deep", byPathDeep },
+        { "Deep.qf", byPathDeep },
+        { "Wide One", byPathWide },
+        { "Wide One.qf", byPathWide },
     };
 
     for (const auto& c : cases)
@@ -109,8 +121,7 @@ TEST_F (RenderOptions, presetByNameSearchesFactoryThenUser)
 
     const auto missing = runRender ({ "--preset", "Nowhere", file ("in.wav").getFullPathName(), file ("x.wav").getFullPathName() });
     EXPECT_EQ (missing.exitCode, 1);
-    EXPECT_EQ (missing.output.trimEnd(), "orvel-render: preset not found: Nowhere (searched the current folder, "
-                                             + factory.getFullPathName() + ", " + user.getFullPathName() + " and the built-in factory bank)");
+    EXPECT_EQ (missing.output.trimEnd(), "orvel-render: preset not found: Nowhere (searched the current folder, " + factory.getFullPathName() + ", " + user.getFullPathName() + " and the built-in factory bank)");
     EXPECT_FALSE (file ("x.wav").exists());
 }
 
@@ -144,8 +155,7 @@ TEST_F (RenderOptions, versionAndParameterListWithUnits)
     juce::StringArray lines;
     lines.addLines (list.output.trimEnd());
 
-    const auto lineFor = [&lines] (const juce::String& id)
-    {
+    const auto lineFor = [&lines] (const juce::String& id) {
         for (const auto& line : lines)
             if (line.upToFirstOccurrenceOf (" ", false, false) == id)
                 return line.fromFirstOccurrenceOf (" ", false, false).trim();
@@ -153,7 +163,11 @@ TEST_F (RenderOptions, versionAndParameterListWithUnits)
         return juce::String ("(missing)");
     };
 
-    const struct { const char* id; const char* description; } expected[] {
+    const struct
+    {
+        const char* id;
+        const char* description;
+    } expected[] {
         { "Speed", "0.1 to 10 Hz, default 1 Hz" },
         { "Intensity", "0 to 100 %, default 100 %" },
         { "PitchDepth", "-100 to 100 %, default 0 %" },
@@ -252,13 +266,13 @@ TEST_F (RenderOptions, floatWavCarriesTheHeaderItsFormatAsks)
         const auto& fmt = chunks["fmt "];
         ASSERT_EQ (fmt.getSize(), (size_t) 18);
         juce::MemoryInputStream format (fmt, false);
-        EXPECT_EQ (format.readShort(), 3);        // IEEE float
+        EXPECT_EQ (format.readShort(), 3); // IEEE float
         EXPECT_EQ (format.readShort(), channels);
         EXPECT_EQ (format.readInt(), (int) sampleRate);
         EXPECT_EQ (format.readInt(), (int) sampleRate * channels * 4);
         EXPECT_EQ (format.readShort(), channels * 4);
         EXPECT_EQ (format.readShort(), 32);
-        EXPECT_EQ (format.readShort(), 0);        // no extension
+        EXPECT_EQ (format.readShort(), 0); // no extension
         ASSERT_EQ (chunks["fact"].getSize(), (size_t) 4);
         EXPECT_EQ (juce::ByteOrder::littleEndianInt (chunks["fact"].getData()), (juce::uint32) frames);
 
@@ -302,8 +316,7 @@ TEST_F (RenderOptions, floatWavCarriesTheHeaderItsFormatAsks)
 // float render shows; the render still succeeds. Float output and a lowered Output do not warn.
 TEST_F (RenderOptions, clippedIntegerOutputIsReported)
 {
-    const auto floatRender = [&] (const juce::StringArray& options)
-    {
+    const auto floatRender = [&] (const juce::StringArray& options) {
         auto arguments = options;
         arguments.addArray ({ file ("loud.wav").getFullPathName(), file ("float.wav").getFullPathName() });
         const auto run = runRender (arguments);
@@ -316,7 +329,13 @@ TEST_F (RenderOptions, clippedIntegerOutputIsReported)
     ASSERT_GT (loud.peak, 1.2f);
     EXPECT_EQ (floatRender ({ "--set", "Output=-6" }).samples, 0);
 
-    const struct { const char* output; const char* options; bool warns; const char* bits; } cases[] {
+    const struct
+    {
+        const char* output;
+        const char* options;
+        bool warns;
+        const char* bits;
+    } cases[] {
         { "out16.wav", "--bits 16", true, "16" },
         { "out24.wav", "--bits 24", true, "24" },
         { "out.flac", "", true, "24" },
@@ -348,7 +367,8 @@ TEST_F (RenderOptions, clippedIntegerOutputIsReported)
         const auto message = run.output.trimEnd();
         EXPECT_FALSE (message.containsChar ('\n')) << message;
         EXPECT_TRUE (message.startsWith ("orvel-render: warning: the " + juce::String (c.bits) + "-bit output clipped "
-                                         + juce::String (loud.samples) + " samples (peak +")) << message;
+                                         + juce::String (loud.samples) + " samples (peak +"))
+            << message;
         const auto peakDb = message.fromFirstOccurrenceOf ("(peak ", false, false).upToFirstOccurrenceOf (" dBFS", false, false);
         EXPECT_NEAR (peakDb.getDoubleValue(), expectedDb, 0.01) << message;
         EXPECT_TRUE (message.contains ("lower Output by " + juce::String (std::ceil (expectedDb * 10.0) / 10.0, 1) + " dB")) << message;

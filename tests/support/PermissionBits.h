@@ -35,8 +35,7 @@ void withPermissionBitsEnforced (Function&& fn)
 template <typename Function>
 void withChildProcessesBoundByPermissionBits (Function&& fn)
 {
-    std::thread thread ([&]
-    {
+    std::thread thread ([&] {
         prctl (PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
         prctl (PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
         fn();

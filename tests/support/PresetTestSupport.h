@@ -65,15 +65,24 @@ inline const std::map<juce::String, float>& distinctValues()
 {
     using namespace quillfern;
     static const std::map<juce::String, float> values {
-        { kParameter_Speed, 3.5f }, { kParameter_Intensity, 62.5f },
-        { kParameter_PitchSource, 2.0f }, { kParameter_PitchDepth, -40.0f },
-        { kParameter_FilterSource, 0.0f }, { kParameter_FilterDepth, 55.0f },
-        { kParameter_FlangerSource, 1.0f }, { kParameter_FlangerDepth, -12.5f },
-        { kParameter_LevelSource, 2.0f }, { kParameter_LevelDepth, 30.0f },
-        { kParameter_PanSource, 1.0f }, { kParameter_PanDepth, -75.0f },
-        { kParameter_Motion, 2.0f }, { kParameter_Seed, 417.0f },
-        { kParameter_Sync, 1.0f }, { kParameter_Rate, 7.0f },
-        { kParameter_Mix, 37.5f }, { kParameter_Output, -6.0f },
+        { kParameter_Speed, 3.5f },
+        { kParameter_Intensity, 62.5f },
+        { kParameter_PitchSource, 2.0f },
+        { kParameter_PitchDepth, -40.0f },
+        { kParameter_FilterSource, 0.0f },
+        { kParameter_FilterDepth, 55.0f },
+        { kParameter_FlangerSource, 1.0f },
+        { kParameter_FlangerDepth, -12.5f },
+        { kParameter_LevelSource, 2.0f },
+        { kParameter_LevelDepth, 30.0f },
+        { kParameter_PanSource, 1.0f },
+        { kParameter_PanDepth, -75.0f },
+        { kParameter_Motion, 2.0f },
+        { kParameter_Seed, 417.0f },
+        { kParameter_Sync, 1.0f },
+        { kParameter_Rate, 7.0f },
+        { kParameter_Mix, 37.5f },
+        { kParameter_Output, -6.0f },
     };
     return values;
 }

@@ -90,7 +90,8 @@ struct User
 };
 
 // The host's side: per hosted parameter, gesture begins and ends and value changes.
-class HostSide : public quillfern::test::GestureLog, private juce::AudioProcessorParameter::Listener
+class HostSide : public quillfern::test::GestureLog,
+                 private juce::AudioProcessorParameter::Listener
 {
 public:
     explicit HostSide (juce::AudioProcessor& p) : parameters (p.getParameters())

@@ -166,7 +166,7 @@ TEST (PresetDialog, japaneseNamesShowInTheDialogsAndBoxes)
     const auto folder = juce::File (quillfern::kProductPresetPath).getChildFile ("User");
     ASSERT_TRUE (folder.createDirectory());
 
-    const juce::String names[] = { juce::CharPointer_UTF8 ("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.qf"),   // 日本語
+    const juce::String names[] = { juce::CharPointer_UTF8 ("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.qf"),               // 日本語
                                    juce::CharPointer_UTF8 ("\xf4\x8f\xbf\xbf\xf4\x8f\xbf\xbf\xf4\x8f\xbf\xbf.qf") }; // U+10FFFF three times
     // Same size and date, so the rows differ in the name alone.
     const auto modified = juce::Time::getCurrentTime() - juce::RelativeTime::days (1);
@@ -180,38 +180,33 @@ TEST (PresetDialog, japaneseNamesShowInTheDialogsAndBoxes)
     };
 
     const View views[] = {
-        { "a row of the load dialog's list", [&]() -> juce::Component*
-          {
-              bar->openLoadPresetDialog (true);
-              juce::ListBox* list = nullptr;
-              quillfern::test::pumpMessagesUntil ([&]
-              {
-                  auto* dialog = openFileDialog();
-                  auto* browser = dialog != nullptr ? findChild<juce::FileBrowserComponent> (*dialog) : nullptr;
-                  list = browser != nullptr ? dynamic_cast<juce::ListBox*> (browser->getDisplayComponent()) : nullptr;
-                  return list != nullptr && list->getComponentForRowNumber (0) != nullptr;
-              });
-              return list != nullptr ? list->getComponentForRowNumber (0) : nullptr;
-          } },
-        { "the save dialog's name field", [&]() -> juce::Component*
-          {
-              bar->buttonClicked (&bar->saveButton);
-              quillfern::test::pumpMessagesUntil ([] { return openFileDialog() != nullptr; });
-              auto* dialog = openFileDialog();
-              return dialog != nullptr ? findChild<juce::TextEditor> (*dialog) : nullptr;
-          } },
-        { "the box asking to replace it", [&]() -> juce::Component*
-          {
-              bar->saveChosenFile (juce::File (processor.presetManager.getPresetPath()));
-              quillfern::test::pumpMessagesUntil ([] { return openAlertWindow() != nullptr; });
-              return openAlertWindow();
-          } },
-        { "the warning box for a preset that does not load", [&]() -> juce::Component*
-          {
-              bar->loadChosenFile (juce::File (processor.presetManager.getPresetPath())); // its text is no preset
-              quillfern::test::pumpMessagesUntil ([] { return openAlertWindow() != nullptr; });
-              return openAlertWindow();
-          } },
+        { "a row of the load dialog's list", [&]() -> juce::Component* {
+             bar->openLoadPresetDialog (true);
+             juce::ListBox* list = nullptr;
+             quillfern::test::pumpMessagesUntil ([&] {
+                 auto* dialog = openFileDialog();
+                 auto* browser = dialog != nullptr ? findChild<juce::FileBrowserComponent> (*dialog) : nullptr;
+                 list = browser != nullptr ? dynamic_cast<juce::ListBox*> (browser->getDisplayComponent()) : nullptr;
+                 return list != nullptr && list->getComponentForRowNumber (0) != nullptr;
+             });
+             return list != nullptr ? list->getComponentForRowNumber (0) : nullptr;
+         } },
+        { "the save dialog's name field", [&]() -> juce::Component* {
+             bar->buttonClicked (&bar->saveButton);
+             quillfern::test::pumpMessagesUntil ([] { return openFileDialog() != nullptr; });
+             auto* dialog = openFileDialog();
+             return dialog != nullptr ? findChild<juce::TextEditor> (*dialog) : nullptr;
+         } },
+        { "the box asking to replace it", [&]() -> juce::Component* {
+             bar->saveChosenFile (juce::File (processor.presetManager.getPresetPath()));
+             quillfern::test::pumpMessagesUntil ([] { return openAlertWindow() != nullptr; });
+             return openAlertWindow();
+         } },
+        { "the warning box for a preset that does not load", [&]() -> juce::Component* {
+             bar->loadChosenFile (juce::File (processor.presetManager.getPresetPath())); // its text is no preset
+             quillfern::test::pumpMessagesUntil ([] { return openAlertWindow() != nullptr; });
+             return openAlertWindow();
+         } },
     };
 
     for (const auto& view : views)

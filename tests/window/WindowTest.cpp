@@ -246,8 +246,7 @@ TEST_F (EditorWindow, opensScalesAndClosesTwentyTimesWhileAudioRuns)
 // gives it the keyboard focus, and from there the keys and Tab work as in the editor itself.
 TEST_F (EditorWindow, keysMoveTheClickedSliderAndTabMovesOn)
 {
-    const auto parameterNamed = [this] (const juce::String& name) -> juce::AudioProcessorParameter*
-    {
+    const auto parameterNamed = [this] (const juce::String& name) -> juce::AudioProcessorParameter* {
         for (auto* p : instance->getParameters())
             if (p->getName (64) == name)
                 return p;
@@ -264,8 +263,7 @@ TEST_F (EditorWindow, keysMoveTheClickedSliderAndTabMovesOn)
     auto window = openWindow (editor.get());
     ASSERT_EQ (editor->getWidth(), 610);
 
-    const auto near = [] (juce::AudioProcessorParameter* p, float expected)
-    {
+    const auto near = [] (juce::AudioProcessorParameter* p, float expected) {
         return quillfern::test::pumpMessagesUntil ([&] { return std::abs (p->getValue() - expected) < 1.0e-4f; }, 2000);
     };
 

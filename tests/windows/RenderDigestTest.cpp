@@ -18,7 +18,7 @@ struct RenderCase
     const char* name;
     double sampleRate;
     float speed, intensity;
-    std::array<int, 5> sources;   // pitch, filter, flanger, level, pan
+    std::array<int, 5> sources; // pitch, filter, flanger, level, pan
     std::array<float, 5> depths;
     juce::uint64 digest;
 };

@@ -7,7 +7,7 @@
 #include "support/MessageLoop.h"
 
 #ifndef NOMINMAX
- #define NOMINMAX
+    #define NOMINMAX
 #endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

@@ -5,7 +5,7 @@
 #include "support/TestSignals.h"
 
 #ifndef NOMINMAX
- #define NOMINMAX
+    #define NOMINMAX
 #endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -76,7 +76,7 @@ juce::String shortNameOf (const juce::File& file)
 // Under Wine the whole Unix file system is also drive Z:, so every file has a Z: name too.
 juce::String wineDriveZNameOf (const juce::File& file)
 {
-    using GetUnixName = char* (__cdecl*) (const wchar_t*);
+    using GetUnixName = char*(__cdecl*) (const wchar_t*);
     auto* kernel = GetModuleHandleW (L"kernel32.dll");
     auto* getUnixName = kernel != nullptr ? reinterpret_cast<GetUnixName> (reinterpret_cast<void*> (GetProcAddress (kernel, "wine_get_unix_file_name")))
                                           : nullptr;
@@ -127,11 +127,10 @@ TEST_F (WindowsRender, outputIsRefusedUnderEveryOtherNameOfTheInputOrThePreset)
     const auto inputLink = folder.getChildFile ("take two link.wav");
     const auto presetLink = folder.getChildFile ("drift link.wav");
 
-    const auto hardLink = [] (const juce::File& link, const juce::File& target)
-    {
+    const auto hardLink = [] (const juce::File& link, const juce::File& target) {
         return CreateHardLinkW (link.getFullPathName().toWideCharPointer(), target.getFullPathName().toWideCharPointer(), nullptr) != 0
-                   ? link.getFullPathName()
-                   : juce::String();
+            ? link.getFullPathName()
+            : juce::String();
     };
 
     const auto prefixed = [] (const juce::File& f) { return "\\\\?\\" + f.getFullPathName(); };
@@ -186,9 +185,9 @@ TEST_F (WindowsRender, outputIsRefusedUnderEveryOtherNameOfTheInputOrThePreset)
 
 TEST_F (WindowsRender, namesOutsideTheAnsiCodePageReachTheRenderer)
 {
-    const auto input = folder.getChildFile (juce::CharPointer_UTF8 ("\xe5\xa4\x95\xe6\x9a\xae\xe3\x82\x8c \xe3\x83\x86\xe3\x82\xa4\xe3\x82\xaf.wav"));                   // 夕暮れ テイク.wav
+    const auto input = folder.getChildFile (juce::CharPointer_UTF8 ("\xe5\xa4\x95\xe6\x9a\xae\xe3\x82\x8c \xe3\x83\x86\xe3\x82\xa4\xe3\x82\xaf.wav"));             // 夕暮れ テイク.wav
     const auto preset = folder.getChildFile (juce::CharPointer_UTF8 ("\xe5\xa4\x95\xe6\x9a\xae\xe3\x82\x8c \xe3\x83\x89\xe3\x83\xaa\xe3\x83\x95\xe3\x83\x88.qf")); // 夕暮れ ドリフト.qf
-    const auto output = folder.getChildFile (juce::CharPointer_UTF8 ("caf\xc3\xa9 \xd0\xb4\xd1\x83\xd0\xb1\xd0\xbb\xd1\x8c.wav"));                                      // café дубль.wav
+    const auto output = folder.getChildFile (juce::CharPointer_UTF8 ("caf\xc3\xa9 \xd0\xb4\xd1\x83\xd0\xb1\xd0\xbb\xd1\x8c.wav"));                                 // café дубль.wav
     writeWav (input, 3000);
     ASSERT_TRUE (juce::File (ORVEL_FACTORY_PRESETS).getChildFile ("Gentle Motion.qf").copyFileTo (preset));
 

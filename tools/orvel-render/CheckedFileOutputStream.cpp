@@ -1,8 +1,8 @@
 #include "CheckedFileOutputStream.h"
 
 #if JUCE_LINUX
- #include <fcntl.h>
- #include <unistd.h>
+    #include <fcntl.h>
+    #include <unistd.h>
 #endif
 
 namespace quillfern
@@ -17,25 +17,25 @@ CheckedFileOutputStream::CheckedFileOutputStream (const juce::File& fileToCreate
     if (stream != nullptr && stream->failedToOpen())
         stream.reset();
 
-   #if JUCE_LINUX
+#if JUCE_LINUX
     if (stream != nullptr)
         writeBackHandle = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
-   #endif
+#endif
 }
 
 CheckedFileOutputStream::~CheckedFileOutputStream()
 {
-   #if JUCE_LINUX
+#if JUCE_LINUX
     if (writeBackHandle >= 0)
         ::close (writeBackHandle);
-   #endif
+#endif
 }
 
 // The final sync would otherwise wait for the whole file to reach the disk; started as the
 // render goes, most of it is there by then. Whether it worked is for that sync to say.
 void CheckedFileOutputStream::startWriteBack()
 {
-   #if JUCE_LINUX
+#if JUCE_LINUX
     constexpr juce::int64 step = 1 << 23;
     const auto end = stream->getPosition() - (juce::int64) bufferSize; // the buffer may not be out yet
 
@@ -44,7 +44,7 @@ void CheckedFileOutputStream::startWriteBack()
         sync_file_range (writeBackHandle, writeBackEnd, end - writeBackEnd, SYNC_FILE_RANGE_WRITE);
         writeBackEnd = end;
     }
-   #endif
+#endif
 }
 
 bool CheckedFileOutputStream::openedOk() const
@@ -75,12 +75,12 @@ juce::String CheckedFileOutputStream::close()
     check (true, "flushing failed");
     stream.reset();
 
-   #if JUCE_LINUX
+#if JUCE_LINUX
     if (writeBackHandle >= 0)
         ::close (writeBackHandle);
 
     writeBackHandle = -1;
-   #endif
+#endif
 
     // The stream writes its buffer out before a seek and when it closes without saying
     // how much of it arrived; the writers only ever seek back, so a short buffer shows as

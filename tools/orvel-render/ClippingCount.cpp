@@ -9,19 +9,19 @@ namespace quillfern
 {
 namespace
 {
-    inline std::int32_t bitsOf (float value) noexcept
-    {
-        std::int32_t bits;
-        std::memcpy (&bits, &value, sizeof (bits));
-        return bits;
-    }
+inline std::int32_t bitsOf (float value) noexcept
+{
+    std::int32_t bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return bits;
+}
 
-    inline float floatOf (std::int32_t bits) noexcept
-    {
-        float value;
-        std::memcpy (&value, &bits, sizeof (value));
-        return value;
-    }
+inline float floatOf (std::int32_t bits) noexcept
+{
+    float value;
+    std::memcpy (&value, &bits, sizeof (value));
+    return value;
+}
 } // namespace
 
 void ClippingCount::add (const juce::AudioBuffer<float>& block, int numSamples) noexcept
@@ -64,7 +64,7 @@ juce::String ClippingCount::describe (int bitsPerSample) const
     const auto lowering = std::max (0.1, std::ceil (peakDb * 10.0) / 10.0);
 
     return "the " + juce::String (bitsPerSample) + "-bit output clipped " + juce::String (numClipped)
-         + (numClipped == 1 ? " sample" : " samples") + " (peak +" + juce::String (peakDb, 2) + " dBFS); "
-         + "lower Output by " + juce::String (lowering, 1) + " dB to keep them";
+        + (numClipped == 1 ? " sample" : " samples") + " (peak +" + juce::String (peakDb, 2) + " dBFS); "
+        + "lower Output by " + juce::String (lowering, 1) + " dB to keep them";
 }
 } // namespace quillfern

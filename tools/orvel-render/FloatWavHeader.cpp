@@ -4,7 +4,7 @@ namespace quillfern
 {
 namespace
 {
-    constexpr juce::int64 bytesPerSample = 4;
+constexpr juce::int64 bytesPerSample = 4;
 }
 
 bool fitsPlainFloatWav (int numChannels, juce::int64 numFrames)
@@ -22,8 +22,7 @@ juce::MemoryBlock makeFloatWavHeader (int numChannels, double sampleRate, juce::
     constexpr int junkSize = floatWavHeaderSize - 12 - (8 + fmtSize) - (8 + factSize) - 8 - 8;
 
     juce::MemoryOutputStream header;
-    const auto chunk = [&header] (const char* id, juce::uint32 size)
-    {
+    const auto chunk = [&header] (const char* id, juce::uint32 size) {
         header.write (id, 4);
         header.writeInt ((int) size);
     };

@@ -10,27 +10,27 @@ namespace quillfern
 {
 namespace
 {
-    // The writers' own rule, sample by sample; a NaN comes out as the low bits of the
-    // rounding trick that juce::roundToInt plays, so it keeps that path.
-    inline int toFullScale (float sample) noexcept
-    {
-        const double value = sample;
+// The writers' own rule, sample by sample; a NaN comes out as the low bits of the
+// rounding trick that juce::roundToInt plays, so it keeps that path.
+inline int toFullScale (float sample) noexcept
+{
+    const double value = sample;
 
-        if (value <= -1.0)
-            return std::numeric_limits<int>::min();
+    if (value <= -1.0)
+        return std::numeric_limits<int>::min();
 
-        if (value >= 1.0)
-            return std::numeric_limits<int>::max();
+    if (value >= 1.0)
+        return std::numeric_limits<int>::max();
 
-        return juce::roundToInt (std::numeric_limits<int>::max() * value);
-    }
+    return juce::roundToInt (std::numeric_limits<int>::max() * value);
+}
 } // namespace
 
 void convertToFullScaleIntegers (const float* source, int* destination, int numSamples) noexcept
 {
     int i = 0;
 
-   #if QUILLFERN_LANES_SSE2
+#if QUILLFERN_LANES_SSE2
     // The product of a float and the largest integer is rounded to a double the same way in
     // either width, and converting it rounds to nearest as the trick's addition does. Double
     // and integer lanes, which Lanes.h (float lanes only) does not have: SSE2's own terms.
@@ -63,7 +63,7 @@ void convertToFullScaleIntegers (const float* source, int* destination, int numS
 
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (destination + i), result);
     }
-   #endif
+#endif
 
     for (; i < numSamples; ++i)
         destination[i] = toFullScale (source[i]);

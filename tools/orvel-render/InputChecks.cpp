@@ -3,20 +3,21 @@
 #include <cmath>
 
 #if ! JUCE_WINDOWS
- #include <sys/stat.h>
+    #include <sys/stat.h>
 #endif
 
 namespace quillfern
 {
 juce::String describeIfNotRegularFile (const juce::File& file)
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     if (file.isDirectory())
         return "a folder";
 
     return file.existsAsFile() ? juce::String() : juce::String ("nothing");
-   #else
-    struct stat status {};
+#else
+    struct stat status
+    {};
 
     if (stat (file.getFullPathName().toRawUTF8(), &status) != 0)
         return "nothing";
@@ -34,7 +35,7 @@ juce::String describeIfNotRegularFile (const juce::File& file)
         return "a socket";
 
     return "a device";
-   #endif
+#endif
 }
 
 bool isUncompressed (const juce::AudioFormatReader& reader)
@@ -69,6 +70,6 @@ juce::String checkClaimedLength (const juce::AudioFormatReader& reader, juce::in
         return {};
 
     return "its header claims " + juce::String (reader.lengthInSamples) + " sample frames, more than its "
-         + juce::String (fileSize) + " bytes can hold";
+        + juce::String (fileSize) + " bytes can hold";
 }
 } // namespace quillfern

@@ -9,11 +9,11 @@
 #include <cwchar>
 
 #if JUCE_WINDOWS
- #ifndef NOMINMAX
-  #define NOMINMAX
- #endif
- #define WIN32_LEAN_AND_MEAN
- #include <windows.h>
+    #ifndef NOMINMAX
+        #define NOMINMAX
+    #endif
+    #define WIN32_LEAN_AND_MEAN
+    #include <windows.h>
 #endif
 
 namespace
@@ -22,7 +22,7 @@ int fail (const juce::String& message)
 {
     const auto line = "orvel-render: " + message + "\n";
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     // A console shows UTF-8 bytes in its own code page: it gets the characters themselves.
     // A pipe or a file gets UTF-8.
     const auto handle = GetStdHandle (STD_ERROR_HANDLE);
@@ -34,7 +34,7 @@ int fail (const juce::String& message)
         WriteConsoleW (handle, wide, (DWORD) std::wcslen (wide), &written, nullptr);
         return 1;
     }
-   #endif
+#endif
 
     std::fputs (line.toRawUTF8(), stderr);
     return 1;
@@ -55,11 +55,11 @@ int main (int argc, char** argv)
     juce::StringArray arguments;
 
     for (int i = 1; i < argc; ++i)
-       #if JUCE_WINDOWS
+#if JUCE_WINDOWS
         arguments.add (juce::String (argv[i]));
-       #else
+#else
         arguments.add (juce::CharPointer_UTF8 (argv[i]));
-       #endif
+#endif
 
     quillfern::RenderOptions options;
     const auto parseError = quillfern::parseRenderOptions (arguments, options);

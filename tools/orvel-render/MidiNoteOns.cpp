@@ -10,37 +10,37 @@ namespace quillfern
 {
 namespace
 {
-    // A MIDI file holds a few hundred kilobytes at most.
-    constexpr juce::int64 maxFileSize = 64 << 20;
+// A MIDI file holds a few hundred kilobytes at most.
+constexpr juce::int64 maxFileSize = 64 << 20;
 
-    // Notes later than this many seconds into the song lie beyond any render: they are left
-    // out, which also keeps the exact time arithmetic well inside 64 bits.
-    constexpr juce::int64 latestSecond = 100000000; // about three years
+// Notes later than this many seconds into the song lie beyond any render: they are left
+// out, which also keeps the exact time arithmetic well inside 64 bits.
+constexpr juce::int64 latestSecond = 100000000; // about three years
 
-    constexpr juce::int64 microsecondsPerSecond = 1000000;
-    constexpr juce::int64 defaultTempo = 500000; // microseconds per quarter note: 120 BPM
+constexpr juce::int64 microsecondsPerSecond = 1000000;
+constexpr juce::int64 defaultTempo = 500000; // microseconds per quarter note: 120 BPM
 
-    juce::uint32 readBigEndian (const juce::uint8* bytes, int numBytes)
-    {
-        juce::uint32 value = 0;
+juce::uint32 readBigEndian (const juce::uint8* bytes, int numBytes)
+{
+    juce::uint32 value = 0;
 
-        for (int i = 0; i < numBytes; ++i)
-            value = (value << 8) | bytes[i];
+    for (int i = 0; i < numBytes; ++i)
+        value = (value << 8) | bytes[i];
 
-        return value;
-    }
+    return value;
+}
 
-    struct TempoChange
-    {
-        double tick;
-        juce::int64 microsecondsPerQuarter;
-    };
+struct TempoChange
+{
+    double tick;
+    juce::int64 microsecondsPerQuarter;
+};
 
-    struct TickedNote
-    {
-        double tick;
-        juce::MidiMessage message;
-    };
+struct TickedNote
+{
+    double tick;
+    juce::MidiMessage message;
+};
 } // namespace
 
 juce::String MidiNoteOns::read (const juce::File& file, const RenderTimeline& timeline)
@@ -166,8 +166,7 @@ juce::String MidiNoteOns::readData (const void* data, size_t size, const RenderT
     size_t nextTempo = 0;
 
     // The time at tick, within the current segment; false once it is past the latest.
-    const auto timeAt = [&] (double tick, juce::int64& time)
-    {
+    const auto timeAt = [&] (double tick, juce::int64& time) {
         const auto elapsedTicks = tick - segmentTick;
 
         if (elapsedTicks > (double) ((latestTime - segmentTime) / tempo))

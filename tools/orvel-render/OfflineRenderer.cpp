@@ -24,72 +24,72 @@ namespace quillfern
 {
 namespace
 {
-    // Hidden and without the target's extension, so that no audio or preset list shows what
-    // a killed render leaves; beside the target, so that the final move is a rename. The
-    // target's name is shortened as far as the name must stay within 255 bytes.
-    juce::File makeTemporaryFileFor (const juce::File& target)
+// Hidden and without the target's extension, so that no audio or preset list shows what
+// a killed render leaves; beside the target, so that the final move is a rename. The
+// target's name is shortened as far as the name must stay within 255 bytes.
+juce::File makeTemporaryFileFor (const juce::File& target)
+{
+    constexpr int maxNameBytes = 255;
+    constexpr int addedBytes = 1 + 1 + 16 + 4; // ".", ".", the random part, ".tmp"
+    auto stem = target.getFileName();
+
+    while ((int) stem.getNumBytesAsUTF8() > maxNameBytes - addedBytes)
+        stem = stem.dropLastCharacters (1);
+
+    for (;;)
     {
-        constexpr int maxNameBytes = 255;
-        constexpr int addedBytes = 1 + 1 + 16 + 4; // ".", ".", the random part, ".tmp"
-        auto stem = target.getFileName();
+        const auto name = "." + stem + "." + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()).paddedLeft ('0', 16) + ".tmp";
+        const auto candidate = target.getSiblingFile (name);
 
-        while ((int) stem.getNumBytesAsUTF8() > maxNameBytes - addedBytes)
-            stem = stem.dropLastCharacters (1);
+        if (! candidate.exists())
+            return candidate;
+    }
+}
 
-        for (;;)
-        {
-            const auto name = "." + stem + "." + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()).paddedLeft ('0', 16) + ".tmp";
-            const auto candidate = target.getSiblingFile (name);
+// The audio writers delete the stream they write to; this one leaves the real stream to
+// its owner, which still has to close it and ask whether everything arrived.
+class StreamReference : public juce::OutputStream
+{
+public:
+    explicit StreamReference (juce::OutputStream& streamToUse) : stream (streamToUse) {}
 
-            if (! candidate.exists())
-                return candidate;
-        }
+    void flush() override { stream.flush(); }
+    bool setPosition (juce::int64 newPosition) override { return stream.setPosition (newPosition); }
+    juce::int64 getPosition() override { return stream.getPosition(); }
+    bool write (const void* data, size_t numBytes) override { return stream.write (data, numBytes); }
+
+private:
+    juce::OutputStream& stream;
+};
+
+// Frames read, counted and written at a time (rounded up to whole blocks): large enough
+// that the system calls cost little next to the copying, small enough to stay in cache.
+constexpr int chunkFrames = 65536;
+
+// Runs one block on a thread of its own while this one reports how far Song's
+// checkpoints have come towards songPosition (0 to 1), until the block is done.
+void processShowingCatchUp (QuillfernTemplateAudioProcessor& processor, juce::AudioBuffer<float>& block, juce::MidiBuffer& midi,
+                            juce::int64 songPosition, const std::function<void (double)>& catchUpProgress)
+{
+    const auto& checkpoints = processor.songCheckpointTable();
+    std::atomic<bool> done { false };
+    std::thread blockThread ([&] { processor.processBlock (block, midi); done.store (true); });
+
+    while (! done.load())
+    {
+        catchUpProgress (juce::jlimit (0.0, 1.0, (double) checkpoints.readyPosition() / (double) songPosition));
+        juce::Thread::sleep (50);
     }
 
-    // The audio writers delete the stream they write to; this one leaves the real stream to
-    // its owner, which still has to close it and ask whether everything arrived.
-    class StreamReference : public juce::OutputStream
-    {
-    public:
-        explicit StreamReference (juce::OutputStream& streamToUse) : stream (streamToUse) {}
+    blockThread.join();
+}
 
-        void flush() override { stream.flush(); }
-        bool setPosition (juce::int64 newPosition) override { return stream.setPosition (newPosition); }
-        juce::int64 getPosition() override { return stream.getPosition(); }
-        bool write (const void* data, size_t numBytes) override { return stream.write (data, numBytes); }
-
-    private:
-        juce::OutputStream& stream;
-    };
-
-    // Frames read, counted and written at a time (rounded up to whole blocks): large enough
-    // that the system calls cost little next to the copying, small enough to stay in cache.
-    constexpr int chunkFrames = 65536;
-
-    // Runs one block on a thread of its own while this one reports how far Song's
-    // checkpoints have come towards songPosition (0 to 1), until the block is done.
-    void processShowingCatchUp (QuillfernTemplateAudioProcessor& processor, juce::AudioBuffer<float>& block, juce::MidiBuffer& midi,
-                                juce::int64 songPosition, const std::function<void (double)>& catchUpProgress)
-    {
-        const auto& checkpoints = processor.songCheckpointTable();
-        std::atomic<bool> done { false };
-        std::thread blockThread ([&] { processor.processBlock (block, midi); done.store (true); });
-
-        while (! done.load())
-        {
-            catchUpProgress (juce::jlimit (0.0, 1.0, (double) checkpoints.readyPosition() / (double) songPosition));
-            juce::Thread::sleep (50);
-        }
-
-        blockThread.join();
-    }
-
-    // The most sample frames each output format can hold: FLAC counts them in 36 bits, WAV
-    // (as RF64) in bytes in 64 bits, far beyond anything the tail's bound allows.
-    double getMaxFrames (bool isFlac)
-    {
-        return isFlac ? 68719476735.0 : 1.0e15;
-    }
+// The most sample frames each output format can hold: FLAC counts them in 36 bits, WAV
+// (as RF64) in bytes in 64 bits, far beyond anything the tail's bound allows.
+double getMaxFrames (bool isFlac)
+{
+    return isFlac ? 68719476735.0 : 1.0e15;
+}
 } // namespace
 
 OfflineRenderer::OfflineRenderer (RenderOptions renderOptions)
@@ -249,8 +249,7 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
     if (writer == nullptr)
         return "cannot make the output file: " + options.outputFile.getFullPathName();
 
-    const auto writingFailed = [this] (const juce::String& reason)
-    {
+    const auto writingFailed = [this] (const juce::String& reason) {
         return "writing failed: " + options.outputFile.getFullPathName() + " (" + reason + ")";
     };
 
@@ -268,8 +267,8 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
     const auto* motion = processor.valueTreeState.getRawParameterValue (kParameter_Motion);
     const auto horizon = SongCheckpointTable::horizonAt (sampleRates::supported (sampleRate));
     const auto catchUp = motion != nullptr && (int) motion->load() == (int) MotionMode::Song && startSample > 0
-                             ? startSample % horizon
-                             : juce::int64 { 0 };
+        ? startSample % horizon
+        : juce::int64 { 0 };
     const auto totalWork = (double) catchUp + (double) totalLength;
 
     // The file is read, counted and written a chunk of whole blocks at a time, so that the
@@ -281,8 +280,7 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
     std::array<float*, 2> blockChannels {};
     juce::MidiBuffer midi;
 
-    const auto channelsAt = [&] (int offset)
-    {
+    const auto channelsAt = [&] (int offset) {
         for (int channel = 0; channel < numChannels; ++channel)
             blockChannels[(size_t) channel] = chunk.getWritePointer (channel, offset);
 
@@ -338,11 +336,10 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
             playHead.setBlockStart (chunkStart + offset);
 
             if (chunkStart + offset == 0 && catchUp > MotionClock::maxOfflineRun)
-                processShowingCatchUp (processor, view, midi, catchUp, [&] (double fractionOfCatchUp)
-                                       {
-                                           if (progress != nullptr)
-                                               progress (fractionOfCatchUp * (double) catchUp / totalWork);
-                                       });
+                processShowingCatchUp (processor, view, midi, catchUp, [&] (double fractionOfCatchUp) {
+                    if (progress != nullptr)
+                        progress (fractionOfCatchUp * (double) catchUp / totalWork);
+                });
             else
                 processor.processBlock (view, midi);
 
@@ -395,15 +392,15 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
     if (options.outputFile.isDirectory())
         return "the output is a folder, not a file: " + options.outputFile.getFullPathName();
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     juce::String whyNot;
 
     if (! replaceByMove (temporary.getFile(), options.outputFile, &whyNot))
         return "cannot replace the output file: " + options.outputFile.getFullPathName() + " (" + whyNot + ")";
-   #else
+#else
     if (! temporary.overwriteTargetFileWithTemporary())
         return "cannot replace the output file: " + options.outputFile.getFullPathName();
-   #endif
+#endif
 
     return {};
 }

@@ -65,7 +65,7 @@ juce::String applyPreset (juce::AudioProcessorValueTreeState& valueTreeState, co
         searched.add (folder.getFullPathName());
 
     return "preset not found: " + argument + " (searched the current folder, " + searched.joinIntoString (", ")
-         + " and the built-in factory bank)";
+        + " and the built-in factory bank)";
 }
 
 juce::String applyPresetFile (juce::AudioProcessorValueTreeState& valueTreeState, const juce::File& presetFile)

@@ -3,18 +3,18 @@
 #include <cstdio>
 
 #if JUCE_WINDOWS
- #include <io.h>
- #define isatty _isatty
- #define fileno _fileno
+    #include <io.h>
+    #define isatty _isatty
+    #define fileno _fileno
 #else
- #include <unistd.h>
+    #include <unistd.h>
 #endif
 
 namespace quillfern
 {
 namespace
 {
-    constexpr int barWidth = 40;
+constexpr int barWidth = 40;
 }
 
 ProgressBar::ProgressBar()

@@ -9,28 +9,28 @@ namespace quillfern
 {
 namespace
 {
-    bool parseNumber (const juce::String& text, double& result)
-    {
-        const auto utf8 = text.trim().toStdString();
+bool parseNumber (const juce::String& text, double& result)
+{
+    const auto utf8 = text.trim().toStdString();
 
-        if (utf8.empty())
-            return false;
+    if (utf8.empty())
+        return false;
 
-        char* end = nullptr;
-        result = std::strtod (utf8.c_str(), &end);
-        return end == utf8.c_str() + utf8.size() && std::isfinite (result);
-    }
+    char* end = nullptr;
+    result = std::strtod (utf8.c_str(), &end);
+    return end == utf8.c_str() + utf8.size() && std::isfinite (result);
+}
 
-    bool parseInteger (const juce::String& text, int& result)
-    {
-        double value = 0.0;
+bool parseInteger (const juce::String& text, int& result)
+{
+    double value = 0.0;
 
-        if (! parseNumber (text, value) || value != std::floor (value) || std::abs (value) > 1.0e9)
-            return false;
+    if (! parseNumber (text, value) || value != std::floor (value) || std::abs (value) > 1.0e9)
+        return false;
 
-        result = (int) value;
-        return true;
-    }
+    result = (int) value;
+    return true;
+}
 } // namespace
 
 juce::String getRenderUsage()
@@ -46,18 +46,22 @@ juce::String getRenderUsage()
            "                      shows it, with or without the unit (50, 50%, -6 dB, 2.5 Hz);\n"
            "                      a choice takes its index or its name (PanSource=Z, Rate=1/8),\n"
            "                      Seed a whole number\n"
-           "  --tail SECONDS      render this long after the input ends, 0 to " + juce::String (maxTailSeconds) + " (default 0)\n"
-           "  --start SECONDS     song position of the input's first sample, -" + juce::String (maxStartSeconds) + " to\n"
-           "                      " + juce::String (maxStartSeconds) + " (default 0; Song's motion repeats every 3 hours)\n"
-           "  --pre-roll SECONDS  first run this much silence with the transport stopped at the\n"
-           "                      start, as a host's pre-roll, and leave it out of the output,\n"
-           "                      0 to " + juce::String (maxPreRollSeconds) + " (default 0)\n"
-           "  --tempo BPM         the song's tempo, for Sync (default: none)\n"
-           "  --block-size N      samples per processing block (default 512)\n"
-           "  --bits N            WAV: 16, 24 or 32 (float, the default); FLAC: 16 or 24 (the default)\n"
-           "  --list-parameters   print every parameter ID with its range, unit and default\n"
-           "  --version           print the product and its version\n"
-           "  --help              print this text\n";
+           "  --tail SECONDS      render this long after the input ends, 0 to "
+        + juce::String (maxTailSeconds) + " (default 0)\n"
+                                          "  --start SECONDS     song position of the input's first sample, -"
+        + juce::String (maxStartSeconds) + " to\n"
+                                           "                      "
+        + juce::String (maxStartSeconds) + " (default 0; Song's motion repeats every 3 hours)\n"
+                                           "  --pre-roll SECONDS  first run this much silence with the transport stopped at the\n"
+                                           "                      start, as a host's pre-roll, and leave it out of the output,\n"
+                                           "                      0 to "
+        + juce::String (maxPreRollSeconds) + " (default 0)\n"
+                                             "  --tempo BPM         the song's tempo, for Sync (default: none)\n"
+                                             "  --block-size N      samples per processing block (default 512)\n"
+                                             "  --bits N            WAV: 16, 24 or 32 (float, the default); FLAC: 16 or 24 (the default)\n"
+                                             "  --list-parameters   print every parameter ID with its range, unit and default\n"
+                                             "  --version           print the product and its version\n"
+                                             "  --help              print this text\n";
 }
 
 juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptions& options)
@@ -68,8 +72,7 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
     {
         const auto& argument = arguments[i];
 
-        const auto takeValue = [&] (juce::String& value)
-        {
+        const auto takeValue = [&] (juce::String& value) {
             if (i + 1 >= arguments.size())
                 return false;
 
@@ -174,7 +177,7 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
         options.bitsPerSample = isWav ? 32 : 24;
 
     const auto bitsSupported = options.bitsPerSample == 16 || options.bitsPerSample == 24
-                            || (isWav && options.bitsPerSample == 32);
+        || (isWav && options.bitsPerSample == 32);
 
     if (! bitsSupported)
         return juce::String (isWav ? "WAV" : "FLAC") + " output cannot have " + juce::String (options.bitsPerSample) + " bits";

@@ -30,13 +30,13 @@ struct RenderOptions
 {
     juce::File inputFile;
     juce::File outputFile;
-    juce::File presetFile;     // where --preset leads among the files; see applyPreset()
+    juce::File presetFile;       // where --preset leads among the files; see applyPreset()
     juce::String presetArgument; // --preset as given
     std::vector<ParameterSetting> settings;
     double tailSeconds = 0.0;
-    double startSeconds = 0.0; // song position of the input's first sample
+    double startSeconds = 0.0;   // song position of the input's first sample
     double preRollSeconds = 0.0; // silence run first with the transport stopped at the start, not written
-    double tempoBpm = 0.0;     // 0: the render gives no tempo
+    double tempoBpm = 0.0;       // 0: the render gives no tempo
     int blockSize = 512;
     int bitsPerSample = 0; // 0 until --bits: the output format's default
     bool showHelp = false;

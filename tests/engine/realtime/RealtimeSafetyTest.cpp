@@ -16,11 +16,11 @@
 
 extern "C"
 {
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
-void* __libc_memalign (std::size_t, std::size_t);
-void __libc_free (void*);
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
+    void __libc_free (void*);
 }
 
 namespace
@@ -74,36 +74,60 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
 
 extern "C"
 {
-void* malloc (std::size_t size) { noteAllocation(); return held (__libc_malloc (size)); }
-void* calloc (std::size_t count, std::size_t size) { noteAllocation(); return held (__libc_calloc (count, size)); }
-void* memalign (std::size_t alignment, std::size_t size) { noteAllocation(); return held (__libc_memalign (alignment, size)); }
-void* aligned_alloc (std::size_t alignment, std::size_t size) { noteAllocation(); return held (__libc_memalign (alignment, size)); }
-void free (void* p) { release (p); }
+    void* malloc (std::size_t size)
+    {
+        noteAllocation();
+        return held (__libc_malloc (size));
+    }
+    void* calloc (std::size_t count, std::size_t size)
+    {
+        noteAllocation();
+        return held (__libc_calloc (count, size));
+    }
+    void* memalign (std::size_t alignment, std::size_t size)
+    {
+        noteAllocation();
+        return held (__libc_memalign (alignment, size));
+    }
+    void* aligned_alloc (std::size_t alignment, std::size_t size)
+    {
+        noteAllocation();
+        return held (__libc_memalign (alignment, size));
+    }
+    void free (void* p) { release (p); }
 
-void* realloc (void* p, std::size_t size)
-{
-    noteAllocation();
-    const auto before = p != nullptr ? (long long) malloc_usable_size (p) : 0;
-    auto* result = __libc_realloc (p, size);
+    void* realloc (void* p, std::size_t size)
+    {
+        noteAllocation();
+        const auto before = p != nullptr ? (long long) malloc_usable_size (p) : 0;
+        auto* result = __libc_realloc (p, size);
 
-    if (result != nullptr || size == 0)
-        heldBytes.fetch_sub (before, std::memory_order_relaxed);
+        if (result != nullptr || size == 0)
+            heldBytes.fetch_sub (before, std::memory_order_relaxed);
 
-    return held (result);
-}
+        return held (result);
+    }
 
-int posix_memalign (void** result, std::size_t alignment, std::size_t size)
-{
-    noteAllocation();
-    *result = held (__libc_memalign (alignment, size));
-    return *result != nullptr ? 0 : 12; // ENOMEM
-}
+    int posix_memalign (void** result, std::size_t alignment, std::size_t size)
+    {
+        noteAllocation();
+        *result = held (__libc_memalign (alignment, size));
+        return *result != nullptr ? 0 : 12; // ENOMEM
+    }
 }
 
 void* operator new (std::size_t size) { return allocateOrThrow (size); }
 void* operator new[] (std::size_t size) { return allocateOrThrow (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { noteAllocation(); return held (__libc_malloc (size == 0 ? 1 : size)); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { noteAllocation(); return held (__libc_malloc (size == 0 ? 1 : size)); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    noteAllocation();
+    return held (__libc_malloc (size == 0 ? 1 : size));
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    noteAllocation();
+    return held (__libc_malloc (size == 0 ? 1 : size));
+}
 void* operator new (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
 void* operator new[] (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
 void operator delete (void* p) noexcept { release (p); }
@@ -159,7 +183,10 @@ TEST (RealtimeSafety, theCounterSeesEveryKindOfAllocation)
 
 TEST (RealtimeSafety, processBlockNeverAllocates)
 {
-    struct Layout { juce::AudioChannelSet in, out; };
+    struct Layout
+    {
+        juce::AudioChannelSet in, out;
+    };
     const Layout layouts[] {
         { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo() },
         { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() },
@@ -194,8 +221,7 @@ TEST (RealtimeSafety, processBlockNeverAllocates)
             // The editor's copy, concurrently, into storage made before it starts.
             std::atomic<bool> stop { false };
             std::vector<float> x ((size_t) kTrailLength), y ((size_t) kTrailLength), z ((size_t) kTrailLength);
-            std::thread editor ([&]
-            {
+            std::thread editor ([&] {
                 while (! stop.load())
                     processor->trail.copyTo (x.data(), y.data(), z.data());
             });
@@ -219,7 +245,8 @@ TEST (RealtimeSafety, processBlockNeverAllocates)
                     processor->reset();
 
                 // Now and then longer than announced, as some hosts send.
-                const auto size = block % 23 == 0 ? 0 : block % 29 == 0 ? 3 * maximumBlock : 1 + random.nextInt (maximumBlock);
+                const auto size = block % 23 == 0 ? 0 : block % 29 == 0 ? 3 * maximumBlock
+                                                                        : 1 + random.nextInt (maximumBlock);
                 buffer.setSize (channels, size, false, false, true);
 
                 for (int c = 0; c < channels; ++c)
@@ -376,10 +403,8 @@ TEST (RealtimeSafety, songSwitchedOnTheAudioThreadRestartsUntilItsCheckpointsAre
     long allocations = 0;
 
     const auto blockOnTheAudioThread = [&] (QuillfernTemplateAudioProcessor& instance, JumpingPlayHead& head,
-                                            juce::int64 position, bool switchToSong)
-    {
-        std::thread audio ([&]
-        {
+                                            juce::int64 position, bool switchToSong) {
+        std::thread audio ([&] {
             if (switchToSong)
                 setPlain (instance, kParameter_Motion, 2.0f);
 
@@ -394,15 +419,13 @@ TEST (RealtimeSafety, songSwitchedOnTheAudioThreadRestartsUntilItsCheckpointsAre
     };
 
     // A jump from before the song to the target, with or without a restart on the way.
-    const auto jumpLandsOnTheSong = [&] (QuillfernTemplateAudioProcessor& instance, JumpingPlayHead& head)
-    {
+    const auto jumpLandsOnTheSong = [&] (QuillfernTemplateAudioProcessor& instance, JumpingPlayHead& head) {
         blockOnTheAudioThread (instance, head, -4 * maximumBlock, false);
         blockOnTheAudioThread (instance, head, target, false);
         return atTarget.holdsTheLatestPointOf (instance);
     };
 
-    const auto waitUntilAJumpLandsOnTheSong = [&] (QuillfernTemplateAudioProcessor& instance, JumpingPlayHead& head)
-    {
+    const auto waitUntilAJumpLandsOnTheSong = [&] (QuillfernTemplateAudioProcessor& instance, JumpingPlayHead& head) {
         for (int attempt = 0; attempt < 500; ++attempt)
         {
             if (jumpLandsOnTheSong (instance, head))
