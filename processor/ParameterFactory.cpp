@@ -92,7 +92,7 @@ juce::StringArray choiceNames (ParameterChoices choices)
         case ParameterChoices::None: return {};
         case ParameterChoices::Sources: return { "X", "Y", "Z" };
         case ParameterChoices::Motion: return { "Free", "Restart", "Song" };
-        case ParameterChoices::Sync: return { "Off", "On" };
+        case ParameterChoices::OffOn: return { "Off", "On" };
         case ParameterChoices::Rate: return tempoSync::rateNames();
     }
 

@@ -20,4 +20,6 @@ const juce::String kParameter_Sync { "Sync" };
 const juce::String kParameter_Rate { "Rate" };
 const juce::String kParameter_Mix { "Mix" };
 const juce::String kParameter_Output { "Output" };
+const juce::String kParameter_NoteRestart { "NoteRestart" };
+const juce::String kParameter_Follow { "Follow" };
 } // namespace quillfern

@@ -24,4 +24,6 @@ extern const juce::String kParameter_Sync;
 extern const juce::String kParameter_Rate;
 extern const juce::String kParameter_Mix;
 extern const juce::String kParameter_Output;
+extern const juce::String kParameter_NoteRestart;
+extern const juce::String kParameter_Follow;
 } // namespace quillfern

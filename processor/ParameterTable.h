@@ -45,7 +45,7 @@ enum class ParameterChoices
     None,
     Sources, // X, Y, Z
     Motion,  // Free, Restart, Song
-    Sync,    // Off, On
+    OffOn,   // Off, On
     Rate     // the tempo-synced rates, tempoSync::rateNames()
 };
 
@@ -99,13 +99,17 @@ inline constexpr ParameterDescription parameterTable[] {
       ParameterChoices::Motion },
     { "Seed", "Seed", ParameterKind::Integer, 0.0f, 999.0f, 0.0f },
     { "Sync", "Sync", ParameterKind::Choice, 0.0f, 0.0f, 0.0f, ParameterMapping::Linear, ParameterUnit::Text,
-      ParameterChoices::Sync },
+      ParameterChoices::OffOn },
     { "Rate", "Rate", ParameterKind::Choice, 0.0f, 0.0f, 13.0f, ParameterMapping::Linear, ParameterUnit::Text,
       ParameterChoices::Rate }, // 1/4
     { "Mix", "Mix", ParameterKind::Continuous, 0.0f, 100.0f, 100.0f, ParameterMapping::Linear, ParameterUnit::Percent,
       ParameterChoices::None, false, "pc" },
     { "Output", "Output", ParameterKind::Continuous, -24.0f, 12.0f, 0.0f, ParameterMapping::Linear, ParameterUnit::Decibel,
       ParameterChoices::None, false, "db" },
+    { "NoteRestart", "Note Restart", ParameterKind::Choice, 0.0f, 0.0f, 0.0f, ParameterMapping::Linear, ParameterUnit::Text,
+      ParameterChoices::OffOn },
+    { "Follow", "Follow", ParameterKind::Continuous, 0.0f, 100.0f, 0.0f, ParameterMapping::Linear, ParameterUnit::Percent,
+      ParameterChoices::None, false, "pc" },
 };
 
 inline constexpr int numParameters = (int) std::size (parameterTable);

@@ -371,6 +371,8 @@ TEST_F (Vst3Host, listsEveryParameterInOrderWithItsDefaultThenTheWrappersBypassA
         { "Rate", 0.65f, "1/4" },
         { "Mix", 1.0f, "100.0 %" },
         { "Output", 24.0f / 36.0f, "0.0 dB" },
+        { "Note Restart", 0.0f, "Off" },
+        { "Follow", 0.0f, "0.0 %" },
     };
     constexpr int numOwn = (int) std::size (expected);
 

@@ -145,6 +145,8 @@ TEST_F (Lv2Host, listsTheParametersWithTheirDefaults)
         { "Rate", "1/4" },
         { "Mix", "100" },
         { "Output", "0" },
+        { "Note Restart", "Off" },
+        { "Follow", "0" },
     };
 
     const auto parameters = ownParameters (*instance);

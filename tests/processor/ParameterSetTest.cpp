@@ -35,6 +35,8 @@ const ExpectedParameter expectedParameters[] {
     { kParameter_Rate, "Rate", 13.0f, 0.65f, "1/4" },
     { kParameter_Mix, "Mix", 100.0f, 1.0f, "100.0 %" },
     { kParameter_Output, "Output", 0.0f, 24.0f / 36.0f, "0.0 dB" },
+    { kParameter_NoteRestart, "Note Restart", 0.0f, 0.0f, "Off" },
+    { kParameter_Follow, "Follow", 0.0f, 0.0f, "0.0 %" },
 };
 
 constexpr int numParameters = (int) std::size (expectedParameters);
@@ -101,6 +103,9 @@ TEST (ParameterSet, textsAtSeveralPositions)
         { kParameter_Output, 0.0f, "-24.0 dB" },
         { kParameter_Output, 0.5f, "-6.0 dB" },
         { kParameter_Output, 1.0f, "+12.0 dB" },
+        { kParameter_NoteRestart, 1.0f, "On" },
+        { kParameter_Follow, 0.5f, "50.0 %" },
+        { kParameter_Follow, 1.0f, "100.0 %" },
     };
 
     for (const auto& c : cases)

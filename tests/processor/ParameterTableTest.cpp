@@ -21,7 +21,7 @@ TEST (ParameterTable, everyIdIsFoundAtItsOwnPositionAndOnlyOnce)
     }
 
     static_assert (parameterIndex ("Speed") == 0);
-    static_assert (parameterIndex ("Output") == numParameters - 1);
+    static_assert (parameterIndex ("Follow") == numParameters - 1);
     static_assert (parameterIndex ("speed") == -1); // IDs are case-sensitive
     EXPECT_EQ (parameterIndex (""), -1);
 }
@@ -64,7 +64,7 @@ TEST (ParameterTable, anEntryOfEachKindMakesItsParameter)
 TEST (ParameterTable, choiceListsAreTheNamesTheSelectorsShow)
 {
     EXPECT_EQ (choiceNames (ParameterChoices::Motion), juce::StringArray ({ "Free", "Restart", "Song" }));
-    EXPECT_EQ (choiceNames (ParameterChoices::Sync), juce::StringArray ({ "Off", "On" }));
+    EXPECT_EQ (choiceNames (ParameterChoices::OffOn), juce::StringArray ({ "Off", "On" }));
     EXPECT_EQ (choiceNames (ParameterChoices::Rate)[(int) parameterTable[parameterIndex ("Rate")].defaultValue], "1/4");
     EXPECT_TRUE (choiceNames (ParameterChoices::None).isEmpty());
 }

@@ -83,6 +83,8 @@ inline const std::map<juce::String, float>& distinctValues()
         { kParameter_Rate, 7.0f },
         { kParameter_Mix, 37.5f },
         { kParameter_Output, -6.0f },
+        { kParameter_NoteRestart, 1.0f },
+        { kParameter_Follow, 37.5f },
     };
     return values;
 }
