@@ -2,6 +2,7 @@
 
 #include "gui/FallbackGlyphs.h"
 #include "gui/Theme.h"
+#include "support/TextImages.h"
 
 #include "OrvelBinaryData.h"
 
@@ -18,24 +19,10 @@ constexpr juce::juce_wchar kNoCharacter = 0x10ffff;
 
 juce::Image drawText (const juce::String& text, const juce::Font& font)
 {
-    juce::Image image (juce::Image::ARGB, 60, 24, true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    g.setColour (juce::Colours::white);
-    g.setFont (font);
-    g.drawText (text, image.getBounds(), juce::Justification::centred, false);
-    return image;
+    return quillfern::test::drawText (text, font, 60, 24);
 }
 
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    int count = 0;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-
-    return count;
-}
+using quillfern::test::differingPixels;
 
 juce::Typeface::Ptr rawEmbeddedFace()
 {

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "gui/Quillfern_LookAndFeel.h"
+#include "support/TextImages.h"
 
 // Names in scripts the editor's faces lack, in the fonts the preset bar's boxes draw with:
 // Windows' typefaces answer for a missing character differently from FreeType's.
@@ -13,24 +14,10 @@ constexpr juce::juce_wchar kNoCharacter = 0x10ffff;
 
 juce::Image drawText (const juce::String& text, const juce::Font& font)
 {
-    juce::Image image (juce::Image::ARGB, 60, 30, true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    g.setColour (juce::Colours::white);
-    g.setFont (font);
-    g.drawText (text, image.getBounds(), juce::Justification::centred, false);
-    return image;
+    return quillfern::test::drawText (text, font, 60, 30);
 }
 
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    int count = 0;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-
-    return count;
-}
+using quillfern::test::differingPixels;
 
 TEST (WindowsGlyphs, boxFontsDrawJapaneseNamesThroughTheFallback)
 {
