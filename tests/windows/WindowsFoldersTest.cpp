@@ -2,7 +2,7 @@
 
 #include "presets/PresetController.h"
 #include "presets/PresetManager.h"
-#include "presets/ReplaceFileSafely.h"
+#include "common/ReplaceFileSafely.h"
 #include "processor/PluginProcessor.h"
 #include "support/MessageLoop.h"
 
