@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "common/ReplaceFileSafely.h"
 #include "presets/PresetController.h"
 #include "presets/PresetManager.h"
-#include "common/ReplaceFileSafely.h"
 #include "processor/PluginProcessor.h"
 #include "support/MessageLoop.h"
 
