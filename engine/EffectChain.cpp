@@ -69,16 +69,20 @@ float EffectChain::gainFor (float decibels) noexcept
     return outputGain;
 }
 
-// The envelope follows the input whatever Follow is, so a Follow turned up starts from the
-// level of what is playing. Without Follow there are no factors: the generator then takes
-// the block's one step, bit for bit the step it takes with Follow never touched.
+// Without Follow there are no factors: the generator then takes the block's one step, bit
+// for bit the step it takes with Follow never touched. The envelope rests at silence then
+// (following the input would cost a sixth of a default block), so a Follow turned up
+// starts from silence and reaches the input's level within the attack.
 const float* EffectChain::followSpeedFactors (float follow, const float* inLeft, const float* inRight, int numSamples) noexcept
 {
+    if (! (follow > 0.0f))
+    {
+        inputLevel.reset();
+        return nullptr;
+    }
+
     auto* factors = buffer (speedFactors);
     inputLevel.process (inLeft, inRight, factors, numSamples);
-
-    if (! (follow > 0.0f))
-        return nullptr;
 
     for (int i = 0; i < numSamples; ++i)
         factors[i] = InputLevelEnvelope::speedFactor (follow, factors[i]);
