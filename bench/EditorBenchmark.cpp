@@ -85,7 +85,8 @@ void editorTimerTickWithRepaint (benchmark::State& state)
 }
 BENCHMARK (editorTimerTickWithRepaint)->Arg (10)->Arg (20)->Unit (benchmark::kMillisecond);
 
-// A frame with every depth slider's live tick moving: the timer's tick and canvas as above,
+// A frame with every depth slider's live tick moving, as the processor's amounts move them
+// through the timer's tick: the tick and canvas as above,
 // and the five depth sliders painted whole (more than the ticks' own areas a repaint asks
 // for) at the window's scale (argument: scale in tenths).
 void editorFrameWithLiveMarkers (benchmark::State& state)
@@ -108,10 +109,11 @@ void editorFrameWithLiveMarkers (benchmark::State& state)
 
     for (auto _ : state)
     {
-        content.timerCallback();
+        // What a block publishes; the timer's tick moves the ticks from it.
+        for (size_t i = 0; i < processor.liveAmounts.size(); ++i)
+            processor.liveAmounts[i].store (std::sin ((float) (frame + 7 * (int) i) * 0.1f));
 
-        for (int i = 0; i < 5; ++i)
-            depths[i]->setLiveMarker (std::sin ((float) (frame + 7 * i) * 0.1f));
+        content.timerCallback();
 
         {
             juce::Graphics g (canvasImage);

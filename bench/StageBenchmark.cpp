@@ -141,7 +141,7 @@ void filterWhileGenerating (benchmark::State& state)
         for (int start = 0; start < blockSize; start += chunk)
             processFilterStageWhileGenerating (lowPass, highPass, block.left.data() + start, block.right.data() + start,
                                                block.positions.data() + start, chunk,
-                                               lorenz, 10.0f, x.data() + start, y.data() + start, z.data() + start, chunk);
+                                               lorenz, 10.0f, nullptr, x.data() + start, y.data() + start, z.data() + start, chunk);
 
         benchmark::DoNotOptimize (block.left.data());
         benchmark::DoNotOptimize (x.data());

@@ -35,6 +35,8 @@ void EffectChain::prepare (double sampleRate, int maximumBlockLength)
 
     mixOutput.prepare (sampleRate);
     trailPoints.prepare (sampleRate);
+    inputLevel.prepare (sampleRate);
+    live = {};
 }
 
 void EffectChain::reset() noexcept
@@ -47,6 +49,7 @@ void EffectChain::reset() noexcept
     flangerDelay.clear();
     lowPass.clear();
     highPass.clear();
+    inputLevel.reset();
 }
 
 void EffectChain::clearOverflowedState() noexcept
@@ -64,6 +67,48 @@ float EffectChain::gainFor (float decibels) noexcept
     }
 
     return outputGain;
+}
+
+// Without Follow there are no factors: the generator then takes the block's one step, bit
+// for bit the step it takes with Follow never touched. The envelope rests at silence then
+// (following the input would cost a sixth of a default block), so a Follow turned up
+// starts from silence and reaches the input's level within the attack.
+const float* EffectChain::followSpeedFactors (float follow, const float* inLeft, const float* inRight, int numSamples) noexcept
+{
+    if (! (follow > 0.0f))
+    {
+        inputLevel.reset();
+        return nullptr;
+    }
+
+    auto* factors = buffer (speedFactors);
+    inputLevel.process (inLeft, inRight, factors, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+        factors[i] = InputLevelEnvelope::speedFactor (follow, factors[i]);
+
+    return factors;
+}
+
+void EffectChain::updateLiveAmounts (const Parameters& p, int numSamples) noexcept
+{
+    const auto last = numSamples - 1;
+    const auto intensity = smoothers[0].value;
+
+    const auto amount = [&] (const StageParameters& stage, const ParameterSmoother& depth) {
+        float source = 0.0f;
+
+        if (stage.source >= 0 && stage.source <= 2)
+            source = buffer ((BlockBuffer) (modulationX + stage.source))[last];
+
+        return source * depth.value * intensity;
+    };
+
+    live.pitch = amount (p.pitch, smoothers[1]);
+    live.filter = amount (p.filter, smoothers[2]);
+    live.flanger = amount (p.flanger, smoothers[3]);
+    live.level = amount (p.level, smoothers[4]);
+    live.pan = amount (p.pan, smoothers[5]);
 }
 
 void EffectChain::process (const Parameters& parameters, int numSamples, int heldSamples, bool stereo, TrailHistory& trail) noexcept
@@ -117,6 +162,11 @@ void EffectChain::process (const Parameters& parameters, int numSamples, int hel
     auto* flangedLeft = buffer (delayedLeft);
     auto* flangedRight = stereo ? buffer (delayedRight) : nullptr;
 
+    // Follow scales the speed per sample (null without Follow), so the motion does not depend
+    // on where blocks begin.
+    const auto* factors = followSpeedFactors (p.follow, inLeft, inRight, numSamples);
+    const auto factorsAt = [factors] (int offset) { return factors != nullptr ? factors + offset : nullptr; };
+
     // The stretches are chunks, and the generator runs one chunk ahead: each chunk's filter
     // shares its loop with the generator's next chunk, so the two serial recurrences overlap.
     constexpr auto chunkLength = lanes::chunkLength;
@@ -125,7 +175,7 @@ void EffectChain::process (const Parameters& parameters, int numSamples, int hel
 
     if (const auto firstEnd = std::min (numSamples, chunkLength); firstEnd > generated)
     {
-        lorenz.generate (speed, signalX + generated, signalY + generated, signalZ + generated, firstEnd - generated);
+        lorenz.generate (speed, factorsAt (generated), signalX + generated, signalY + generated, signalZ + generated, firstEnd - generated);
         generated = firstEnd;
     }
 
@@ -149,7 +199,7 @@ void EffectChain::process (const Parameters& parameters, int numSamples, int hel
 
         const auto toGenerate = std::max (0, std::min (numSamples, start + count + chunkLength) - generated);
         processFilterStageWhileGenerating (lowPass, highPass, left + start, at (right, start), filterPositions + start, count,
-                                           lorenz, speed, signalX + generated, signalY + generated, signalZ + generated, toGenerate);
+                                           lorenz, speed, factorsAt (generated), signalX + generated, signalY + generated, signalZ + generated, toGenerate);
         generated += toGenerate;
 
         processFlangerStage (flangerDelay, left + start, at (right, start), flangedLeft + start, at (flangedRight, start),
@@ -160,7 +210,9 @@ void EffectChain::process (const Parameters& parameters, int numSamples, int hel
             applyPan (left + start, right + start, panPositions + start, count);
     }
 
+    // Points stay Speed's spacing apart in samples; with Follow they lie further apart on the path.
     trailPoints.push (trail, signalX, signalY, signalZ, speed, numSamples);
     mixOutput.process (inLeft, inRight, left, right, mix, gain, numSamples);
+    updateLiveAmounts (p, numSamples);
 }
 } // namespace quillfern

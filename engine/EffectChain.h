@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/InputLevelEnvelope.h"
 #include "engine/LorenzAttractor.h"
 #include "engine/MixOutputStage.h"
 #include "engine/OnePoleFilter.h"
@@ -42,9 +43,18 @@ public:
     struct Parameters
     {
         float speed = 1.0f;     // the attractor's speed, tempo sync already applied
+        float follow = 0.0f;    // 0 to 1: how far the input's level speeds the attractor up
         float intensity = 1.0f; // 0 to 1, scales every stage's modulation; smoothed
         StageParameters pitch, filter, flanger, level, pan;
         MixOutputParameters mixOutput;
+    };
+
+    /** Where the modulation held each stage at the last sample of the last block: its
+        source x depth x Intensity, -1 to 1 (0 for a source that is none of X, Y, Z).
+    */
+    struct LiveAmounts
+    {
+        float pitch = 0.0f, filter = 0.0f, flanger = 0.0f, level = 0.0f, pan = 0.0f;
     };
 
     /** Values smoothed per sample: the intensity and the five depths. */
@@ -74,6 +84,8 @@ public:
     /** The generator, for whoever keeps it in time with the transport between blocks. */
     LorenzAttractor& attractor() noexcept { return lorenz; }
 
+    const LiveAmounts& liveAmounts() const noexcept { return live; }
+
     /** Runs numSamples samples (0 to maximumBlockLength()) of input through the chain; the
         first heldSamples of them hold the generator where it is instead of advancing. With
         stereo false only the left path runs. An empty block still completes pending
@@ -102,13 +114,16 @@ private:
         smoothedFlangerDepth,
         smoothedLevelDepth,
         smoothedPanDepth,
+        speedFactors, // the input's level, then the attractor's speed factor per sample
         numBlockBuffers
     };
 
-    static_assert (numBlockBuffers - smoothedIntensity == numSmoothedValues);
+    static_assert (speedFactors - smoothedIntensity == numSmoothedValues);
 
     float* buffer (BlockBuffer which) noexcept { return buffers[(size_t) which].data(); }
     float gainFor (float decibels) noexcept;
+    const float* followSpeedFactors (float follow, const float* inLeft, const float* inRight, int numSamples) noexcept;
+    void updateLiveAmounts (const Parameters& parameters, int numSamples) noexcept;
 
     int blockLength = 0;
     std::array<std::vector<float>, numBlockBuffers> buffers;
@@ -118,6 +133,8 @@ private:
     OnePoleFilter lowPass, highPass;
     MixOutputStage mixOutput;
     TrailDecimation trailPoints;
+    InputLevelEnvelope inputLevel;
+    LiveAmounts live;
     float outputGainDecibels = std::numeric_limits<float>::quiet_NaN(); // the level outputGain was computed from
     float outputGain = 1.0f;
 };

@@ -54,9 +54,10 @@ void processFilterStage (OnePoleFilter& lowPass, OnePoleFilter& highPass, float*
 /** The same for one chunk of a block (at most lanes::chunkLength samples), in the same loop
     as the generator's next numGenerated samples: the filter's recurrence and the generator's
     overlap instead of running one after the other. Gives exactly what processFilterStage and
-    then lorenz.generate give.
+    then lorenz.generate give (with speedFactors, null for none, the generate() that takes them).
 */
 void processFilterStageWhileGenerating (OnePoleFilter& lowPass, OnePoleFilter& highPass, float* left, float* right,
                                         const float* positions, int count, LorenzAttractor& lorenz, float speed,
-                                        float* modulationX, float* modulationY, float* modulationZ, int numGenerated) noexcept;
+                                        const float* speedFactors, float* modulationX, float* modulationY, float* modulationZ,
+                                        int numGenerated) noexcept;
 } // namespace quillfern

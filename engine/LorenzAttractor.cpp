@@ -51,7 +51,13 @@ void LorenzAttractor::prepare (double sampleRate) noexcept
 
 void LorenzAttractor::generate (float speed, float* modulationX, float* modulationY, float* modulationZ, int numSamples) noexcept
 {
-    generateAlongside (speed, modulationX, modulationY, modulationZ, numSamples, 0, [] (int) {});
+    generateAlongside (speed, nullptr, modulationX, modulationY, modulationZ, numSamples, 0, [] (int) {});
+}
+
+void LorenzAttractor::generate (float speed, const float* speedFactors, float* modulationX, float* modulationY, float* modulationZ,
+                                int numSamples) noexcept
+{
+    generateAlongside (speed, speedFactors, modulationX, modulationY, modulationZ, numSamples, 0, [] (int) {});
 }
 
 void LorenzAttractor::generateInSubSteps (float dt, float* modulationX, float* modulationY, float* modulationZ, int numSamples) noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace quillfern
 {
 /** The chaotic generator: a Lorenz system advanced by one explicit Euler step per
@@ -17,16 +19,30 @@ public:
     */
     void generate (float speed, float* modulationX, float* modulationY, float* modulationZ, int numSamples) noexcept;
 
+    /** generate() with the Speed of sample i multiplied by speedFactors[i] (each above 0):
+        the step of that sample is the step of Speed times its factor, split as generate()
+        splits a long one. A factor of exactly 1 takes the step generate() takes.
+    */
+    void generate (float speed, const float* speedFactors, float* modulationX, float* modulationY, float* modulationZ,
+                   int numSamples) noexcept;
+
     /** generate(), with alongside (k) called for every k in [0, alongsideCount) in the same
         loop, in order. The generator's step is a long serial chain that leaves most of the
         processor waiting; another recurrence run alongside fills that time. The signals and
-        the state end exactly as after generate().
+        the state end exactly as after generate(). With speedFactors (null for none) each
+        sample's Speed is scaled as the generate() that takes them does.
     */
     template <typename Alongside>
-    void generateAlongside (float speed, float* modulationX, float* modulationY, float* modulationZ, int numSamples,
-                            int alongsideCount, Alongside&& alongside) noexcept
+    void generateAlongside (float speed, const float* speedFactors, float* modulationX, float* modulationY, float* modulationZ,
+                            int numSamples, int alongsideCount, Alongside&& alongside) noexcept
     {
         const auto dt = timeBase * speed;
+
+        if (speedFactors != nullptr)
+        {
+            generateScaled (dt, speedFactors, modulationX, modulationY, modulationZ, numSamples, alongsideCount, alongside);
+            return;
+        }
 
         if (dt > maximumStep)
         {
@@ -93,6 +109,47 @@ private:
     };
 
     void generateInSubSteps (float dt, float* modulationX, float* modulationY, float* modulationZ, int numSamples) noexcept;
+
+    // Each sample's step is the block's step times its factor; a step too long for one Euler
+    // step is split into equal sub-steps, as generateInSubSteps splits the block's.
+    template <typename Alongside>
+    void generateScaled (float dt, const float* speedFactors, float* modulationX, float* modulationY, float* modulationZ,
+                         int numSamples, int alongsideCount, Alongside& alongside) noexcept
+    {
+        const auto system = *this;
+        Position p { x, y, z };
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto sampleStep = dt * speedFactors[i];
+
+            if (sampleStep > maximumStep)
+            {
+                const auto steps = (int) std::ceil (sampleStep / maximumStep);
+                const auto subStep = sampleStep / (float) steps;
+
+                for (int k = 0; k < steps; ++k)
+                    system.step (p, subStep);
+            }
+            else
+            {
+                system.step (p, sampleStep);
+            }
+
+            writePosition (p, modulationX, modulationY, modulationZ, i);
+
+            if (i < alongsideCount)
+                alongside (i);
+        }
+
+        for (int k = numSamples; k < alongsideCount; ++k)
+            alongside (k);
+
+        setPosition (p.x, p.y, p.z);
+
+        if (numSamples > 0)
+            positionsToSignals (modulationX, modulationY, modulationZ, numSamples);
+    }
 
     // One explicit Euler step; every derivative comes from the position before the step. The
     // loops run it on local copies of the position and of the system: the output arrays could

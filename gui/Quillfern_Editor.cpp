@@ -55,6 +55,8 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
       rateSlider (valueTreeState, kParameter_Rate),
       mixSlider (valueTreeState, kParameter_Mix, Quillfern_ModSlider::Reset::toDefault),
       outputSlider (valueTreeState, kParameter_Output, Quillfern_ModSlider::Reset::toDefault),
+      followSlider (valueTreeState, kParameter_Follow, Quillfern_ModSlider::Reset::toDefault),
+      noteRestartSelector (valueTreeState, kParameter_NoteRestart),
       seedAttachment (valueTreeState, kParameter_Seed)
 {
     const auto width = editorInfo.width;
@@ -203,6 +205,21 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
     placeCaption (motionCaption, "Motion", motionSelector);
     placeCaption (syncCaption, "Sync", syncSelector);
 
+    // Follow under Motion, Note Restart under Sync: the output row's free places, so nothing
+    // else moves for them.
+    followSlider.labelText = "Follow";
+    followSlider.setColour (controlColourId, Colours::blue);
+    followSlider.setColour (controlDimColourId, Colours::darkBlue);
+    followSlider.setBounds (canvas.getX(), outputRowY - layout::sliderRise, motionSelector.getWidth(), layout::sliderHeight);
+    addAndMakeVisible (followSlider);
+
+    noteRestartSelector.setColour (controlColourId, Colours::yellow);
+    noteRestartSelector.setColour (controlDimColourId, Colours::background);
+    noteRestartSelector.setBounds (columnX, outputRowY, layout::selectorWidth, layout::rowHeight);
+    placeCaption (noteRestartCaption, "Note Restart", noteRestartSelector);
+    noteRestartCaption.setSize (depthColumnX - columnX - 5, layout::captionHeight); // wider than its selector, short of Output
+    addAndMakeVisible (noteRestartSelector);
+
     describeControls();
     setLookAndFeel (&lookAndFeel);
     addChildComponent (tooltipWindow);
@@ -215,6 +232,7 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
         if (! child->getWantsKeyboardFocus())
             child->setMouseClickGrabsKeyboardFocus (false);
 
+    showLiveAmounts(); // the ticks are in place from the first paint on, not from the first tick
     startTimer (33);
 }
 
@@ -291,7 +309,9 @@ void Quillfern_Editor::describeControls()
     describe (randomSeedButton, "Random seed", "Pick a new random seed", true);
     describe (syncSelector, "Sync", "On: Speed follows the host's tempo at the chosen Rate", true);
     describe (rateSlider, "Rate", sliderHelp ("The note value that one unit of the generator's time lasts when Sync is on", "the default"), true);
+    describe (followSlider, "Follow", sliderHelp ("How far the input's loudness speeds the generator up: at 100 % a full-scale input runs it four times as fast", "0 %"), true);
     describe (mixSlider, "Mix", sliderHelp ("How much of the effect is heard: 0 % is the input alone, 100 % the effect alone", "100 %"), true);
+    describe (noteRestartSelector, "Note Restart", "On: every MIDI note starts the generator again from its start point", true);
     describe (outputSlider, "Output", sliderHelp ("The level after the mix", "0 dB"), true);
     describe (scaleUpButton, "Larger window", "Make the window larger", true);
     describe (canvas, "Modulation path", "The generator's recent path: X across, Z up, Y as the colour", false);
@@ -361,6 +381,16 @@ void Quillfern_Editor::showScaleSaveProblem (const juce::String& problem)
                    .withAssociatedComponent (nullptr));
 }
 
+// Each depth slider's tick shows where the processor's last block left that stage.
+void Quillfern_Editor::showLiveAmounts()
+{
+    Quillfern_ModSlider* const depths[] { &pitchDepthSlider, &filterDepthSlider, &flangerDepthSlider, &levelDepthSlider, &panDepthSlider };
+    static_assert (std::size (depths) == std::tuple_size_v<decltype (processor.liveAmounts)>);
+
+    for (size_t i = 0; i < std::size (depths); ++i)
+        depths[i]->setLiveMarker (processor.liveAmounts[i].load (std::memory_order_relaxed));
+}
+
 void Quillfern_Editor::timerCallback()
 {
     processor.trail.copyTo (trailSnapshot.x.data(), trailSnapshot.y.data(), trailSnapshot.z.data());
@@ -369,6 +399,7 @@ void Quillfern_Editor::timerCallback()
     canvas.trailY = trailSnapshot.y;
     canvas.trailZ = trailSnapshot.z;
     canvas.repaint();
+    showLiveAmounts();
 
     // While Sync drives Speed the slider shows the synced Speed and takes no edits; its text
     // changes without a change of Speed then, and also with Sync on but no host tempo.

@@ -78,9 +78,12 @@ public:
     Quillfern_Selector syncSelector;
     Quillfern_Slider rateSlider;
 
-    // The output row below it, in the effect family's style.
+    // The output row below it, in the effect family's style, with Follow and Note Restart.
     Quillfern_ModSlider mixSlider;
     Quillfern_ModSlider outputSlider;
+    Quillfern_ModSlider followSlider;
+    juce::Label noteRestartCaption;
+    Quillfern_Selector noteRestartSelector;
 
     // Added last, so it is the topmost child and scales with the content.
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
@@ -89,6 +92,7 @@ private:
     void describeControls();
     void showScaleSaveProblem (const juce::String& problem);
     void pickRandomSeed();
+    void showLiveAmounts();
 
     juce::String lastScaleSaveProblem;
     Quillfern_ParameterAttachment seedAttachment;

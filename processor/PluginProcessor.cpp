@@ -230,6 +230,7 @@ void QuillfernTemplateAudioProcessor::processPiece (float* left, float* right, i
     const auto rate = (int) load<parameterIndex ("Rate")> (v);
     parameters.speed = quillfern::tempoSync::effectiveSpeed (speed, synced, rate, motionClock.transport(), syncedSpeedText);
     parameters.mixOutput = { load<parameterIndex ("Mix")> (v) / 100.0f, load<parameterIndex ("Output")> (v) }; // the mix exactly 1 and 0 at the ends
+    parameters.follow = load<parameterIndex ("Follow")> (v) / 100.0f;
 
     static_assert (quillfern::numSmoothedParameters() == quillfern::EffectChain::numSmoothedValues,
                    "each parameter the table smooths is one of the chain's smoothed values");
@@ -239,6 +240,15 @@ void QuillfernTemplateAudioProcessor::processPiece (float* left, float* right, i
                                       : motionClock.beginPiece (chain.attractor(), motion, seed, parameters.speed, ! isNonRealtime(),
                                                                 numSamples, seedStartPoints, songCheckpoints);
     chain.process (parameters, numSamples, held, numOutputs >= 2, trail);
+
+    if (numSamples > 0)
+    {
+        const auto& live = chain.liveAmounts();
+        const float amounts[] { live.pitch, live.filter, live.flanger, live.level, live.pan };
+
+        for (size_t i = 0; i < liveAmounts.size(); ++i)
+            liveAmounts[i].store (amounts[i], std::memory_order_relaxed);
+    }
 
     // Finite input near the float limit can still overflow inside the stages. No such
     // sample reaches the host; the delay rings replace theirs within their length, and

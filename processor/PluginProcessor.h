@@ -54,6 +54,12 @@ public:
     quillfern::ABCompare abCompare { valueTreeState, presetManager };
     quillfern::PreferenceManager preferenceManager;
 
+    /** Where the modulation held each stage at the end of the last block, in the order
+        pitch, filter, flanger, level, pan: source x depth x Intensity, -1 to 1. Written by
+        the audio thread, read by the editor's timer.
+    */
+    std::array<std::atomic<float>, 5> liveAmounts {};
+
     /** Song's checkpoints, for a renderer that shows how far they are. */
     const quillfern::SongCheckpointTable& songCheckpointTable() const noexcept { return songCheckpoints; }
 

@@ -46,7 +46,9 @@ TEST_F (EditorHandEditing, TabVisitsTheControlsInReadingOrder)
         &e.randomSeedButton,
         &e.syncSelector,
         &e.rateSlider,
+        &e.followSlider,
         &e.mixSlider,
+        &e.noteRestartSelector,
         &e.outputSlider,
         &e.scaleUpButton,
     };
@@ -100,6 +102,8 @@ TEST_F (EditorHandEditing, EveryControlAndIconHasATitleAndATooltip)
         { e.panDepthSlider, "Pan depth" },
         { e.mixSlider, "Mix" },
         { e.outputSlider, "Output" },
+        { e.followSlider, "Follow" },
+        { e.noteRestartSelector, "Note Restart" },
     };
 
     for (const auto& c : controls)
@@ -136,6 +140,7 @@ TEST_F (EditorHandEditing, AccessibilityHandlersNameTheControlsAndReadTheirValue
         { e.levelDepthSlider, "Level depth", "+100.0 %" },
         { e.mixSlider, "Mix", "100.0 %" },
         { e.outputSlider, "Output", "0.0 dB" },
+        { e.followSlider, "Follow", "0.0 %" },
     };
 
     for (const auto& s : sliders)
@@ -153,6 +158,11 @@ TEST_F (EditorHandEditing, AccessibilityHandlersNameTheControlsAndReadTheirValue
     EXPECT_EQ (source->getRole(), juce::AccessibilityRole::comboBox);
     EXPECT_EQ (source->getTitle(), "Flanger source");
     EXPECT_EQ (source->getValueInterface()->getCurrentValueAsString(), "Z");
+
+    const auto noteRestart = e.noteRestartSelector.createAccessibilityHandler();
+    EXPECT_EQ (noteRestart->getRole(), juce::AccessibilityRole::comboBox);
+    EXPECT_EQ (noteRestart->getTitle(), "Note Restart");
+    EXPECT_EQ (noteRestart->getValueInterface()->getCurrentValueAsString(), "Off");
 
     EXPECT_EQ (e.presetController.presetNameButton.createAccessibilityHandler()->getTitle(), "Preset: Default");
 }

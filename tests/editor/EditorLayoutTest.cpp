@@ -71,6 +71,9 @@ TEST_F (EditorLayout, childrenSitAtTheirBoundsInStackingOrder)
         { &e.outputSlider, { 450, 432, 120, 40 }, "output" },
         { &e.motionCaption, { 20, 380, 180, 17 }, "motion caption (above its selector)" },
         { &e.syncCaption, { 360, 380, 70, 17 }, "sync caption (above its selector)" },
+        { &e.followSlider, { 20, 432, 180, 40 }, "follow (under motion)" },
+        { &e.noteRestartCaption, { 360, 420, 85, 17 }, "note restart caption (above its selector, short of output)" },
+        { &e.noteRestartSelector, { 360, 439, 70, 19 }, "note restart (under sync)" },
     };
 
     // The tooltip window comes last, on top of everything, and shows only with a tip.
@@ -159,12 +162,16 @@ TEST_F (EditorLayout, childrenCarryTheirColoursShapesAndTexts)
         colours.push_back ({ s, controlDimColourId, Colours::darkYellow, "motion row slider track" });
     }
 
-    for (auto* s : std::initializer_list<juce::Component*> { &e.mixSlider, &e.outputSlider })
+    for (auto* s : std::initializer_list<juce::Component*> { &e.mixSlider, &e.outputSlider, &e.followSlider })
     {
         EXPECT_NE (dynamic_cast<Quillfern_ModSlider*> (s), nullptr) << "drawn as a bar like the depths";
         colours.push_back ({ s, controlColourId, Colours::blue, "output row bar" });
         colours.push_back ({ s, controlDimColourId, Colours::darkBlue, "output row track" });
     }
+
+    colours.push_back ({ &e.noteRestartSelector, controlColourId, Colours::yellow, "note restart, as sync" });
+    colours.push_back ({ &e.noteRestartSelector, controlDimColourId, Colours::background, "note restart chosen text" });
+    colours.push_back ({ &e.noteRestartCaption, juce::Label::textColourId, Colours::yellow, "note restart caption" });
 
     for (const auto& c : colours)
     {
@@ -434,5 +441,62 @@ TEST (EditorInstances, twoEditorsDrawAlikeAndOutliveEachOther)
     // A window opened after another closed draws the same picture again.
     first.open();
     EXPECT_TRUE (sameImage (snapshot (*first.shell), before));
+}
+} // namespace
+
+namespace
+{
+// Follow and Note Restart follow their parameters like the rest of the output row.
+TEST_F (EditorLayout, followAndNoteRestartFollowTheirParameters)
+{
+    auto& e = host.content();
+    auto& tree = host.processor.valueTreeState;
+
+    tree.getParameter ("Follow")->setValueNotifyingHost (0.4f);
+    tree.getParameter ("NoteRestart")->setValueNotifyingHost (1.0f);
+    quillfern::test::pumpMessagesUntil ([&] { return e.followSlider.getValueText() == "40.0 %"; });
+
+    EXPECT_EQ (e.followSlider.getValueText(), "40.0 %");
+    EXPECT_EQ (e.noteRestartSelector.getSelectedIndex(), 1);
+    EXPECT_EQ (e.noteRestartCaption.getText(), "Note Restart");
+}
+
+// The editor's timer moves each depth slider's tick to where the processor's last block
+// left that stage; a stage at depth 0 keeps its tick still at the centre.
+TEST_F (EditorLayout, depthTicksFollowTheProcessedModulation)
+{
+    auto& e = host.content();
+    auto& processor = host.processor;
+    const auto set = [&] (const char* id, float plain) {
+        auto* parameter = processor.valueTreeState.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    };
+
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    set ("Speed", 10.0f);
+    set ("PitchDepth", 100.0f);
+    set ("FilterDepth", 0.0f);
+    processor.reset();
+
+    juce::MidiBuffer midi;
+    std::vector<float> pitchTicks;
+
+    for (int block = 0; block < 6; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+        e.timerCallback();
+
+        ASSERT_TRUE (e.pitchDepthSlider.getLiveMarker().has_value());
+        ASSERT_TRUE (e.filterDepthSlider.getLiveMarker().has_value());
+        EXPECT_EQ (*e.pitchDepthSlider.getLiveMarker(), processor.liveAmounts[0].load());
+        EXPECT_EQ (*e.filterDepthSlider.getLiveMarker(), 0.0f) << "depth 0: nothing moves";
+        pitchTicks.push_back (*e.pitchDepthSlider.getLiveMarker());
+    }
+
+    EXPECT_NE (pitchTicks.front(), pitchTicks.back()) << "the tick moves with the generator";
+    EXPECT_NE (pitchTicks.back(), 0.0f);
 }
 } // namespace

@@ -211,8 +211,10 @@ TEST_F (EditorLegibility, noTextTouchesItsOutlineAtScalePoint8)
     {
         if (auto* selector = dynamic_cast<Quillfern_Selector*> (child))
         {
-            const auto id = selector->getTitle() == "Motion" ? "Motion" : selector->getTitle() == "Sync" ? "Sync"
-                                                                                                         : nullptr;
+            const auto title = selector->getTitle();
+            const auto id = title == "Motion" ? "Motion" : title == "Sync" ? "Sync"
+                : title == "Note Restart"                                  ? "NoteRestart"
+                                                                           : nullptr;
             auto* parameter = id != nullptr ? tree.getParameter (id) : nullptr;
 
             for (int i = 0; i < 3; ++i)
@@ -231,7 +233,7 @@ TEST_F (EditorLegibility, noTextTouchesItsOutlineAtScalePoint8)
             controls.push_back (child);
     }
 
-    ASSERT_EQ (controls.size(), 19u) << "every slider and selector, and the preset name";
+    ASSERT_EQ (controls.size(), 21u) << "every slider and selector, and the preset name";
 
     for (auto* control : controls)
     {

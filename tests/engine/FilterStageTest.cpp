@@ -273,7 +273,7 @@ TEST (FilterStage, filteringWhileGeneratingGivesWhatEachGivesAlone)
             std::vector<float> x (n), y (n), z (n), sx (n), sy (n), sz (n);
             aloneGenerator.generate (7.0f, x.data(), y.data(), z.data(), c.generated);
             processFilterStageWhileGenerating (sharedLow, sharedHigh, sharedLeft.data(), sharedRightData, positions.data(), c.count,
-                                               sharedGenerator, 7.0f, sx.data(), sy.data(), sz.data(), c.generated);
+                                               sharedGenerator, 7.0f, nullptr, sx.data(), sy.data(), sz.data(), c.generated);
 
             ASSERT_EQ (sharedLeft, left);
 
