@@ -45,6 +45,31 @@ void copyFiniteSamples (float* destination, const float* source, int numSamples)
         destination[i] = std::abs (sample) <= largest ? sample : 0.0f; // false for NaN
     }
 }
+
+/** The offset of the next note-on (velocity above 0, any channel) at or after from, or
+    numSamples for none; event moves on past the events it looked at. Reads the raw bytes
+    in place: making a MidiMessage of a long system-exclusive event would allocate. Events
+    before the block's start count as at its first sample, those past its end are left out.
+*/
+int nextNoteOn (juce::MidiBufferIterator& event, juce::MidiBufferIterator end, int from, int numSamples) noexcept
+{
+    for (; event != end; ++event)
+    {
+        const auto metadata = *event;
+        const auto offset = std::max (0, metadata.samplePosition);
+
+        if (offset >= numSamples)
+            break;
+
+        const auto* bytes = metadata.data;
+        const auto isNoteOn = metadata.numBytes >= 3 && (bytes[0] & 0xf0) == 0x90 && bytes[2] != 0;
+
+        if (offset >= from && isNoteOn)
+            return offset;
+    }
+
+    return numSamples;
+}
 } // namespace
 
 QuillfernTemplateAudioProcessor::QuillfernTemplateAudioProcessor()
@@ -156,9 +181,10 @@ void QuillfernTemplateAudioProcessor::processBlockBypassed (juce::AudioBuffer<fl
 {
     resendParameterValuesToHost();
     juce::AudioProcessor::processBlockBypassed (buffer, midiMessages);
+    midiMessages.clear();
 }
 
-void QuillfernTemplateAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void QuillfernTemplateAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     juce::ScopedNoDenormals noDenormals;
     resendParameterValuesToHost();
@@ -173,8 +199,13 @@ void QuillfernTemplateAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
     for (auto channel = numInputs; channel < std::min (numOutputs, numChannels); ++channel)
         buffer.clear (channel, 0, numSamples);
 
+    // The notes are only read: an audio effect sends no MIDI on, and LV2's wrapper would
+    // pass on whatever the buffer still holds.
     if (numChannels == 0)
+    {
+        midiMessages.clear();
         return;
+    }
 
     // Called before any prepareToPlay: no block buffers to work in.
     const auto blockLength = chain.maximumBlockLength();
@@ -182,6 +213,7 @@ void QuillfernTemplateAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
     if (blockLength == 0)
     {
         buffer.clear();
+        midiMessages.clear();
         return;
     }
 
@@ -191,18 +223,31 @@ void QuillfernTemplateAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
     // A block longer than announced runs in pieces that fit the block buffers, and a block
     // across Song's horizon in two. With the parameters unchanged, the pieces render exactly
     // what blocks of that length would. An empty block still makes one pass, which completes
-    // a pending smoother snap.
+    // a pending smoother snap. With Note Restart a piece also ends before each note-on, so
+    // the next one starts from the seed's start point at the note's sample.
     auto start = 0;
+    auto event = midiMessages.cbegin();
+    const auto events = midiMessages.cend();
+    const auto noteRestart = load<parameterIndex ("NoteRestart")> (parameterValues) >= 0.5f;
+    auto nextRestart = noteRestart ? nextNoteOn (event, events, 0, numSamples) : numSamples;
 
     do
     {
-        const auto length = motionClock.pieceLength (std::min (numSamples - start, blockLength));
-        processPiece (left + start, right != nullptr ? right + start : nullptr, length, numInputs, numOutputs);
+        const auto restart = start == nextRestart && start < numSamples;
+
+        if (restart)
+            nextRestart = nextNoteOn (event, events, start + 1, numSamples);
+
+        const auto length = motionClock.pieceLength (std::min (nextRestart - start, blockLength));
+        processPiece (left + start, right != nullptr ? right + start : nullptr, length, numInputs, numOutputs, restart);
         start += length;
     } while (start < numSamples);
+
+    midiMessages.clear();
 }
 
-void QuillfernTemplateAudioProcessor::processPiece (float* left, float* right, int numSamples, int numInputs, int numOutputs) noexcept
+void QuillfernTemplateAudioProcessor::processPiece (float* left, float* right, int numSamples, int numInputs, int numOutputs,
+                                                    bool restartAtNote) noexcept
 {
     // The input is copied before anything is written, so in-place host buffers behave like
     // separate ones. An infinite or NaN input sample counts as silence: it would otherwise
@@ -239,6 +284,15 @@ void QuillfernTemplateAudioProcessor::processPiece (float* left, float* right, i
     const auto held = numSamples == 0 ? 0
                                       : motionClock.beginPiece (chain.attractor(), motion, seed, parameters.speed, ! isNonRealtime(),
                                                                 numSamples, seedStartPoints, songCheckpoints);
+
+    // After Motion has placed the generator, so a note at a locate's sample still restarts it;
+    // Song then runs on from there until the transport jumps.
+    if (restartAtNote)
+    {
+        const auto startPoint = seedStartPoints[seed];
+        chain.attractor().setPosition (startPoint.x, startPoint.y, startPoint.z);
+    }
+
     chain.process (parameters, numSamples, held, numOutputs >= 2, trail);
 
     if (numSamples > 0)
@@ -262,7 +316,7 @@ void QuillfernTemplateAudioProcessor::processPiece (float* left, float* right, i
 }
 
 double QuillfernTemplateAudioProcessor::getTailLengthSeconds() const { return 300.0; }
-bool QuillfernTemplateAudioProcessor::acceptsMidi() const { return false; }
+bool QuillfernTemplateAudioProcessor::acceptsMidi() const { return true; } // note-ons for Note Restart
 bool QuillfernTemplateAudioProcessor::producesMidi() const { return false; }
 bool QuillfernTemplateAudioProcessor::isMidiEffect() const { return false; }
 

@@ -64,7 +64,7 @@ public:
     const quillfern::SongCheckpointTable& songCheckpointTable() const noexcept { return songCheckpoints; }
 
 private:
-    void processPiece (float* left, float* right, int numSamples, int numInputs, int numOutputs) noexcept;
+    void processPiece (float* left, float* right, int numSamples, int numInputs, int numOutputs, bool restartAtNote) noexcept;
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void startCheckpointsIfSong();

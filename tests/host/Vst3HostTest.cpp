@@ -49,7 +49,7 @@ TEST_F (Vst3Host, seesTheIdentityTheBundlePublishes)
 
     EXPECT_EQ (instance->getName(), "Orvel v3");
     EXPECT_DOUBLE_EQ (instance->getTailLengthSeconds(), 300.0);
-    EXPECT_FALSE (instance->acceptsMidi());
+    EXPECT_TRUE (instance->acceptsMidi()); // an event input, for Note Restart
     EXPECT_FALSE (instance->producesMidi());
     EXPECT_TRUE (instance->hasEditor());
 }

@@ -255,6 +255,66 @@ TEST_F (Lv2Host, processesAudioThroughTheWrapper)
     EXPECT_TRUE (run.allFinite);
     EXPECT_GT (run.outputLevel, 0.0) << "the output ports carried no signal";
 }
+// The atom input takes MIDI and the host's notes reach the processor at their offsets: a
+// note-on in mid-block restarts as one on the first sample of a block of its own. Nothing
+// comes back out.
+TEST_F (Lv2Host, aNoteOnReachesNoteRestartAtItsOffset)
+{
+    const auto ttl = builtBundle().getChildFile ("dsp.ttl").loadFileAsString();
+    const auto atomPort = [&ttl] (const char* symbol) {
+        return ttl.upToFirstOccurrenceOf ("lv2:symbol \"" + juce::String (symbol) + "\"", false, false).fromLastOccurrenceOf ("atom:AtomPort", false, false);
+    };
+    EXPECT_TRUE (atomPort ("in").contains ("midi:MidiEvent"));
+    EXPECT_FALSE (atomPort ("out").contains ("midi:MidiEvent"));
+
+    const auto input = quillfern::test::makeNoise (2, 8192, 5);
+    constexpr int noteSample = 4096 + 300;
+
+    const auto play = [&] (juce::AudioPluginInstance& plugin, bool withNote, bool cutAtNote, bool& midiCameBack) {
+        for (const auto* name : { "Pitch Depth", "Flanger Depth", "Level Depth", "Pan Depth", "Note Restart" })
+            findParameter (plugin, name)->setValue (1.0f);
+
+        plugin.prepareToPlay (48000.0, 512);
+        auto output = input;
+        midiCameBack = false;
+
+        for (int start = 0; start < 8192;)
+        {
+            const auto length = cutAtNote && start < noteSample && start + 512 > noteSample ? noteSample - start : std::min (512, 8192 - start);
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, length);
+            juce::MidiBuffer midi;
+
+            if (withNote && noteSample >= start && noteSample < start + length)
+                midi.addEvent (juce::MidiMessage::noteOn (3, 64, (juce::uint8) 90), noteSample - start);
+
+            plugin.processBlock (block, midi);
+            midiCameBack = midiCameBack || ! midi.isEmpty();
+            start += length;
+        }
+
+        plugin.releaseResources();
+        return output;
+    };
+
+    bool midiCameBack = false;
+    const auto inMidBlock = play (*instance, true, false, midiCameBack);
+    EXPECT_FALSE (midiCameBack);
+
+    auto other = createInstance();
+    ASSERT_NE (other, nullptr);
+    EXPECT_TRUE (quillfern::test::sameSamples (play (*other, true, true, midiCameBack), inMidBlock));
+
+    other = createInstance();
+    ASSERT_NE (other, nullptr);
+    const auto withoutNote = play (*other, false, false, midiCameBack);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < noteSample; ++i)
+            ASSERT_EQ (withoutNote.getSample (c, i), inMidBlock.getSample (c, i)) << "channel " << c << " sample " << i;
+
+    EXPECT_FALSE (quillfern::test::sameSamples (withoutNote, inMidBlock)) << "the note restarted nothing";
+}
+
 // The wrapper writes the programs into the manifest as presets when the bundle is built;
 // hosts list them and restore one by its index.
 TEST_F (Lv2Host, listsTheFactoryBankAsPresetsAndLoadsOne)

@@ -38,7 +38,7 @@ TEST (BlockFrame, identityAndPrograms)
     QuillfernTemplateAudioProcessor processor;
     EXPECT_EQ (processor.getName(), "Orvel v3");
     EXPECT_EQ (processor.getTailLengthSeconds(), 300.0);
-    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_TRUE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
     EXPECT_TRUE (processor.hasEditor());

@@ -35,8 +35,17 @@ const Setting settings[] {
 // from construction is part of both).
 // A pre-roll runs silence first with the transport stopped at the start position, as an
 // export does; only what follows is returned.
+// Notes go to the block that holds their sample, counted from the passage's first sample,
+// and need Note Restart On to be heard.
+struct HostNote
+{
+    int sample;
+    juce::MidiMessage message;
+};
+
 juce::AudioBuffer<float> playInVst3 (const juce::AudioBuffer<float>& input, double startSeconds, double bpm,
-                                     const char* motion = "Song", int preRollSamples = 0, double rate = sampleRate)
+                                     const char* motion = "Song", int preRollSamples = 0, double rate = sampleRate,
+                                     const std::vector<HostNote>& notes = {})
 {
     juce::VST3PluginFormat format;
     auto instance = loadVst3 (format, builtVst3Bundle(), rate, blockSize);
@@ -55,6 +64,11 @@ juce::AudioBuffer<float> playInVst3 (const juce::AudioBuffer<float>& input, doub
             if (p->getName (100) == own->getName (100))
                 p->setValue (normalised);
     }
+
+    if (! notes.empty())
+        for (auto* p : instance->getParameters())
+            if (p->getName (100) == "Note Restart")
+                p->setValue (1.0f);
 
     TestPlayHead playHead;
     playHead.sampleRate = rate;
@@ -86,6 +100,12 @@ juce::AudioBuffer<float> playInVst3 (const juce::AudioBuffer<float>& input, doub
 
         for (int c = 0; c < 2; ++c)
             view.copyFrom (c, 0, input, c, position, n);
+
+        midi.clear();
+
+        for (const auto& note : notes)
+            if (note.sample >= position && note.sample < position + n)
+                midi.addEvent (note.message, note.sample - position);
 
         instance->processBlock (view, midi);
 
@@ -227,6 +247,133 @@ TEST_F (RenderFromPosition, aPreRollIsRunStoppedAndLeftOutSoRestartEqualsTheHost
 
     EXPECT_EQ (mismatches, 0);
     EXPECT_GT (differentWithout, 0);
+}
+
+// A type 1 file at 480 ticks per quarter note: 120 BPM (24000 samples a quarter), then
+// 240 BPM from the second beat on (12000). Rendered from 0.1 s after a 0.05 s pre-roll, the
+// notes sound where a host playing the same notes from there gives them.
+TEST_F (RenderFromPosition, midiNoteOnsRestartAsTheHostsNotesDoAfterTheStartAndPreRoll)
+{
+    juce::MidiMessageSequence tempoTrack, noteTrack;
+    tempoTrack.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
+    tempoTrack.addEvent (juce::MidiMessage::tempoMetaEvent (250000), 960.0);
+
+    const std::pair<double, int> notes[] {
+        { 80.0, -1 },      // sample 4000, before the start (4800): not played
+        { 240.0, 7200 },   // sample 12000
+        { 1000.0, 44200 }, // sample 48000 + 40 ticks at 240 BPM = 49000
+        { 1440.0, 55200 }, // sample 60000
+        { 1441.0, 55225 }, // in the same block
+    };
+
+    std::vector<HostNote> hostNotes;
+
+    for (const auto& [tick, sample] : notes)
+    {
+        const auto message = juce::MidiMessage::noteOn (2, 60, (juce::uint8) 100);
+        noteTrack.addEvent (message, tick);
+        noteTrack.addEvent (juce::MidiMessage::noteOff (2, 60), tick + 1.0);
+
+        if (sample >= 0)
+            hostNotes.push_back ({ sample, message });
+    }
+
+    juce::MidiFile midiFile;
+    midiFile.setTicksPerQuarterNote (480);
+    midiFile.addTrack (tempoTrack);
+    midiFile.addTrack (noteTrack);
+    const auto notesFile = file ("notes.mid");
+    {
+        juce::FileOutputStream out (notesFile);
+        ASSERT_TRUE (out.openedOk() && midiFile.writeTo (out, 1));
+    }
+
+    const auto input = file ("in.wav");
+    writeAudio (input, makeSignal (2, 72000), sampleRate);
+    constexpr int preRollSamples = 2400;
+
+    const auto render = [&] (bool withNotes, const char* name) {
+        juce::StringArray arguments { "--start", "0.1", "--tempo", "100", "--block-size", juce::String (blockSize), "--pre-roll", "0.05",
+                                      "--set", "NoteRestart=On" };
+
+        if (withNotes)
+            arguments.addArray ({ "--midi", notesFile.getFullPathName() });
+
+        for (const auto& s : settings)
+            arguments.addArray ({ "--set", juce::String (s.id) + "=" + (juce::String (s.id) == "Motion" ? "Restart" : s.value) });
+
+        arguments.addArray ({ input.getFullPathName(), file (name).getFullPathName() });
+        const auto run = runRender (arguments);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        return readAudio (file (name));
+    };
+
+    const auto rendered = render (true, "notes.wav");
+    const auto hosted = playInVst3 (readAudio (input), 0.1, 100.0, "Restart", preRollSamples, sampleRate, hostNotes);
+    ASSERT_EQ (rendered.getNumSamples(), 72000);
+    ASSERT_EQ (hosted.getNumSamples(), rendered.getNumSamples()) << "the VST3 bundle did not load or process";
+
+    auto mismatches = 0, first = -1;
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < rendered.getNumSamples(); ++i)
+            if (rendered.getSample (c, i) != hosted.getSample (c, i))
+            {
+                ++mismatches;
+                first = first < 0 ? i : std::min (first, i);
+            }
+
+    EXPECT_EQ (mismatches, 0) << "first at sample " << first;
+
+    // Without the file nothing restarts: the output is the same up to the first note only.
+    const auto withoutNotes = render (false, "plain.wav");
+    auto firstDifference = -1;
+
+    for (int i = 0; i < withoutNotes.getNumSamples() && firstDifference < 0; ++i)
+        for (int c = 0; c < 2; ++c)
+            if (withoutNotes.getSample (c, i) != rendered.getSample (c, i))
+                firstDifference = i;
+
+    EXPECT_EQ (firstDifference, 7200);
+}
+
+// A file that is no MIDI file stops the render with the reader's one-line reason, before
+// anything is written.
+TEST_F (RenderFromPosition, aMidiFileItCannotReadStopsTheRender)
+{
+    const auto input = file ("in.wav");
+    writeAudio (input, makeSignal (1, 1000), sampleRate);
+    file ("text.mid").replaceWithText ("not MIDI at all");
+
+    const struct
+    {
+        juce::StringArray midi;
+        juce::String message;
+    } cases[] {
+        { { "--midi", file ("missing.mid").getFullPathName() }, "orvel-render: MIDI file not found: " + file ("missing.mid").getFullPathName() },
+        { { "--midi", file ("text.mid").getFullPathName() }, "orvel-render: not a standard MIDI file: " + file ("text.mid").getFullPathName() },
+        { { "--midi", folder.getFullPathName() }, "orvel-render: cannot read the MIDI file" },
+        { { "--midi" }, "orvel-render: --midi needs a MIDI file" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::StringArray arguments { input.getFullPathName(), file ("out.wav").getFullPathName() };
+        arguments.addArray (c.midi);
+        const auto run = runRender (arguments);
+        EXPECT_EQ (run.exitCode, 1) << run.output;
+        EXPECT_TRUE (run.output.startsWith (c.message)) << run.output;
+        EXPECT_EQ (run.output.trim().indexOfChar ('\n'), -1) << run.output;
+        EXPECT_FALSE (file ("out.wav").exists());
+    }
+
+    // Rendering onto the MIDI file would replace it.
+    const auto both = file ("both.wav");
+    both.replaceWithText ("MThd");
+    const auto run = runRender ({ "--midi", both.getFullPathName(), input.getFullPathName(), both.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_EQ (run.output.trim(), "orvel-render: the output is the MIDI file: " + both.getFullPathName());
+    EXPECT_EQ (both.loadFileAsString(), "MThd");
 }
 
 TEST_F (RenderFromPosition, startPreRollAndTempoNeedNumbers)

@@ -5,6 +5,7 @@
 #include "FloatWavHeader.h"
 #include "FullScaleIntegers.h"
 #include "InputChecks.h"
+#include "MidiNoteOns.h"
 #include "ParameterSettings.h"
 #include "PresetFile.h"
 #include "RenderPlayHead.h"
@@ -167,6 +168,9 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
     if (options.presetFile != juce::File() && isSameFile (options.presetFile, options.outputFile))
         return "the output is the preset file: " + options.outputFile.getFullPathName();
 
+    if (options.midiFile != juce::File() && isSameFile (options.midiFile, options.outputFile))
+        return "the output is the MIDI file: " + options.outputFile.getFullPathName();
+
     ShortReadWatch* inputWatch = nullptr;
     std::unique_ptr<juce::AudioFormatReader> reader (createReader (input, inputWatch));
 
@@ -238,6 +242,17 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
     const auto startSample = (juce::int64) std::llround (options.startSeconds * sampleRate);
     const auto blockSize = options.blockSize;
 
+    // Read before the output is opened, so a bad file leaves no trace.
+    MidiNoteOns notes;
+
+    if (options.midiFile != juce::File())
+    {
+        const auto error = notes.read (options.midiFile, { sampleRate, options.startSeconds, options.preRollSeconds });
+
+        if (error.isNotEmpty())
+            return error;
+    }
+
     juce::TemporaryFile temporary (options.outputFile, makeTemporaryFileFor (options.outputFile));
     CheckedFileOutputStream stream (temporary.getFile());
 
@@ -296,6 +311,8 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
     {
         juce::AudioBuffer<float> view (channelsAt (0), numChannels, (int) std::min<juce::int64> (blockSize, preRollLength - position));
         view.clear();
+        midi.clear();
+        notes.addToBlock (midi, position, view.getNumSamples());
         processor.processBlock (view, midi);
     }
 
@@ -334,6 +351,8 @@ juce::String OfflineRenderer::render (const ProgressCallback& progress)
                 view.clear (numFromInput - offset, offset + numSamples - numFromInput);
 
             playHead.setBlockStart (chunkStart + offset);
+            midi.clear();
+            notes.addToBlock (midi, preRollLength + chunkStart + offset, numSamples);
 
             if (chunkStart + offset == 0 && catchUp > MotionClock::maxOfflineRun)
                 processShowingCatchUp (processor, view, midi, catchUp, [&] (double fractionOfCatchUp) {

@@ -57,6 +57,9 @@ juce::String getRenderUsage()
                                            "                      0 to "
         + juce::String (maxPreRollSeconds) + " (default 0)\n"
                                              "  --tempo BPM         the song's tempo, for Sync (default: none)\n"
+                                             "  --midi FILE         play the note-ons of a standard MIDI file (type 0 or 1, by its\n"
+                                             "                      own tempo map; the file starts at song position 0, so notes\n"
+                                             "                      before --start are left out), for NoteRestart=On\n"
                                              "  --block-size N      samples per processing block (default 512)\n"
                                              "  --bits N            WAV: 16, 24 or 32 (float, the default); FLAC: 16 or 24 (the default)\n"
                                              "  --list-parameters   print every parameter ID with its range, unit and default\n"
@@ -101,6 +104,13 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
 
             options.presetArgument = value;
             options.presetFile = findPresetFile (value);
+        }
+        else if (argument == "--midi")
+        {
+            if (! takeValue (value))
+                return "--midi needs a MIDI file";
+
+            options.midiFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         }
         else if (argument == "--set")
         {

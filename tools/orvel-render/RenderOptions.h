@@ -32,6 +32,7 @@ struct RenderOptions
     juce::File outputFile;
     juce::File presetFile;       // where --preset leads among the files; see applyPreset()
     juce::String presetArgument; // --preset as given
+    juce::File midiFile;         // --midi: a standard MIDI file whose note-ons play against the input
     std::vector<ParameterSetting> settings;
     double tailSeconds = 0.0;
     double startSeconds = 0.0;   // song position of the input's first sample
