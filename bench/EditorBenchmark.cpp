@@ -32,22 +32,48 @@ void fillTrail (QuillfernTemplateAudioProcessor& processor)
     }
 }
 
+// An editor over a processor with a full trail, at a scale, with an image the size of the
+// scaled canvas to paint it into.
+struct ScaledEditor
+{
+    explicit ScaledEditor (float scaleToUse)
+    {
+        useScratchHome();
+        fillTrail (processor);
+        shell.reset (dynamic_cast<QuillfernTemplateAudioProcessorEditor*> (processor.createEditor()));
+        shell->editorInfo.setScale (scaleToUse);
+        canvasImage = juce::Image (juce::Image::ARGB, canvasSide(), canvasSide(), true);
+    }
+
+    int canvasSide() const { return (int) (320.0f * scale()); }
+    float scale() const { return shell->editorInfo.scale; }
+    auto& content() { return shell->contentEditor; }
+
+    // Paints a component whole at the editor's scale, as a repaint of all of it would.
+    void paintScaled (juce::Component& component, juce::Image& image)
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale()));
+        component.paintEntireComponent (g, false);
+    }
+
+    void paintCanvas() { paintScaled (content().canvas, canvasImage); }
+
+    QuillfernTemplateAudioProcessor processor;
+    std::unique_ptr<QuillfernTemplateAudioProcessorEditor> shell;
+    juce::Image canvasImage;
+};
+
 // One tick of the editor's timer: the trail copied out of the processor and into the
 // canvas, and the canvas marked for repainting.
 void editorTimerTick (benchmark::State& state)
 {
-    useScratchHome();
-
-    QuillfernTemplateAudioProcessor processor;
-    fillTrail (processor);
-    std::unique_ptr<QuillfernTemplateAudioProcessorEditor> shell (dynamic_cast<QuillfernTemplateAudioProcessorEditor*> (processor.createEditor()));
-    shell->editorInfo.setScale (2.0f);
-    auto& content = shell->contentEditor;
+    ScaledEditor editor (2.0f);
 
     for (auto _ : state)
     {
-        content.timerCallback();
-        benchmark::DoNotOptimize (content.canvas.trailX.data());
+        editor.content().timerCallback();
+        benchmark::DoNotOptimize (editor.content().canvas.trailX.data());
     }
 
     state.counters["budget_ms"] = 5.0;
@@ -58,75 +84,46 @@ BENCHMARK (editorTimerTick)->Unit (benchmark::kMillisecond);
 // window's scale (argument: scale in tenths) into an image the size of the scaled canvas.
 void editorTimerTickWithRepaint (benchmark::State& state)
 {
-    useScratchHome();
-
-    QuillfernTemplateAudioProcessor processor;
-    fillTrail (processor);
-    std::unique_ptr<QuillfernTemplateAudioProcessorEditor> shell (dynamic_cast<QuillfernTemplateAudioProcessorEditor*> (processor.createEditor()));
-    shell->editorInfo.setScale ((float) state.range (0) / 10.0f);
-
-    auto& content = shell->contentEditor;
-    const auto scale = shell->editorInfo.scale;
-    const auto side = (int) (320.0f * scale);
-    juce::Image image (juce::Image::ARGB, side, side, true);
+    ScaledEditor editor ((float) state.range (0) / 10.0f);
+    const auto middle = editor.canvasSide() / 2;
 
     for (auto _ : state)
     {
-        content.timerCallback();
-
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        content.canvas.paintEntireComponent (g, false);
-        benchmark::DoNotOptimize (image.getPixelAt (side / 2, side / 2));
+        editor.content().timerCallback();
+        editor.paintCanvas();
+        benchmark::DoNotOptimize (editor.canvasImage.getPixelAt (middle, middle));
     }
 
-    state.counters["scale"] = (double) scale;
+    state.counters["scale"] = (double) editor.scale();
     state.counters["budget_ms"] = 5.0;
 }
 BENCHMARK (editorTimerTickWithRepaint)->Arg (10)->Arg (20)->Unit (benchmark::kMillisecond);
 
 // A frame with every depth slider's live tick moving, as the processor's amounts move them
-// through the timer's tick: the tick and canvas as above,
-// and the five depth sliders painted whole (more than the ticks' own areas a repaint asks
-// for) at the window's scale (argument: scale in tenths).
+// through the timer's tick: the tick and canvas as above, and the five depth sliders painted
+// whole (more than the ticks' own areas a repaint asks for) at the window's scale
+// (argument: scale in tenths).
 void editorFrameWithLiveMarkers (benchmark::State& state)
 {
-    useScratchHome();
-
-    QuillfernTemplateAudioProcessor processor;
-    fillTrail (processor);
-    std::unique_ptr<QuillfernTemplateAudioProcessorEditor> shell (dynamic_cast<QuillfernTemplateAudioProcessorEditor*> (processor.createEditor()));
-    shell->editorInfo.setScale ((float) state.range (0) / 10.0f);
-
-    auto& content = shell->contentEditor;
-    const auto scale = shell->editorInfo.scale;
-    const auto side = (int) (320.0f * scale);
-    juce::Image canvasImage (juce::Image::ARGB, side, side, true);
+    ScaledEditor editor ((float) state.range (0) / 10.0f);
+    auto& content = editor.content();
     quillfern::Quillfern_ModSlider* depths[] { &content.pitchDepthSlider, &content.filterDepthSlider, &content.flangerDepthSlider,
                                                &content.levelDepthSlider, &content.panDepthSlider };
+    const auto scale = editor.scale();
     juce::Image sliderImage (juce::Image::ARGB, (int) ((float) depths[0]->getWidth() * scale), (int) ((float) depths[0]->getHeight() * scale), true);
     auto frame = 0;
 
     for (auto _ : state)
     {
         // What a block publishes; the timer's tick moves the ticks from it.
-        for (size_t i = 0; i < processor.liveAmounts.size(); ++i)
-            processor.liveAmounts[i].store (std::sin ((float) (frame + 7 * (int) i) * 0.1f));
+        for (size_t i = 0; i < editor.processor.liveAmounts.size(); ++i)
+            editor.processor.liveAmounts[i].store (std::sin ((float) (frame + 7 * (int) i) * 0.1f));
 
         content.timerCallback();
-
-        {
-            juce::Graphics g (canvasImage);
-            g.addTransform (juce::AffineTransform::scale (scale));
-            content.canvas.paintEntireComponent (g, false);
-        }
+        editor.paintCanvas();
 
         for (auto* depth : depths)
-        {
-            juce::Graphics g (sliderImage);
-            g.addTransform (juce::AffineTransform::scale (scale));
-            depth->paintEntireComponent (g, false);
-        }
+            editor.paintScaled (*depth, sliderImage);
 
         benchmark::DoNotOptimize (sliderImage.getPixelAt (1, 1));
         ++frame;
