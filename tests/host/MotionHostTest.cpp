@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "support/HostedParameters.h"
 #include "support/MessageLoop.h"
 #include "support/PluginScan.h"
 #include "support/TestPlayHead.h"
@@ -15,6 +16,7 @@
 
 namespace
 {
+using quillfern::test::findParameter;
 using quillfern::test::TestPlayHead;
 
 constexpr double sampleRate = 48000.0;
@@ -24,15 +26,6 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
 {
     juce::VST3PluginFormat format;
     return quillfern::test::loadVst3 (format, quillfern::test::builtVst3Bundle(), sampleRate, blockSize);
-}
-
-juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
-{
-    for (auto* p : plugin.getParameters())
-        if (p->getName (100) == name)
-            return p;
-
-    return nullptr;
 }
 
 // The normalised value whose plain value is exactly the given one, as the plug-in's own
@@ -50,20 +43,6 @@ float exactNormalised (const juce::String& id, float plain)
     return normalised;
 }
 
-// Depths that make every stage follow the generator.
-const struct
-{
-    const char* name;
-    float value;
-} audibleSettings[] {
-    { "Speed", 0.5f },
-    { "Pitch Depth", 0.8f },
-    { "Filter Depth", 0.25f },
-    { "Flanger Depth", 0.7f },
-    { "Level Depth", 0.9f },
-    { "Pan Depth", 1.0f },
-};
-
 class MotionHost : public testing::Test
 {
 protected:
@@ -77,17 +56,8 @@ protected:
         if (plugin == nullptr)
             return {};
 
-        for (const auto& s : audibleSettings)
-            findParameter (*plugin, s.name)->setValue (s.value);
-
-        for (const auto& [name, value] : settings)
-        {
-            auto* p = findParameter (*plugin, name);
-            EXPECT_NE (p, nullptr) << name;
-
-            if (p != nullptr)
-                p->setValue (value);
-        }
+        quillfern::test::setParameters (*plugin, quillfern::test::audibleSettings);
+        quillfern::test::setParameters (*plugin, settings);
 
         plugin->setPlayHead (&playHead);
         plugin->prepareToPlay (sampleRate, blockSize);

@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "support/HostedParameters.h"
 #include "support/MessageLoop.h"
 #include "support/PluginScan.h"
 #include "support/TestPlayHead.h"
@@ -109,30 +110,9 @@ protected:
             return {};
         }
 
-        const std::pair<const char*, float> settings[] {
-            { "Speed", 0.5f },
-            { "Pitch Depth", 0.8f },
-            { "Filter Depth", 0.25f },
-            { "Flanger Depth", 0.7f },
-            { "Level Depth", 0.9f },
-            { "Pan Depth", 1.0f },
-            { "Motion", motion },
-            { "Note Restart", noteRestart ? 1.0f : 0.0f },
-        };
-
-        for (const auto& [name, value] : settings)
-        {
-            auto found = false;
-
-            for (auto* p : plugin->getParameters())
-                if (p->getName (100) == name)
-                {
-                    p->setValue (value);
-                    found = true;
-                }
-
-            EXPECT_TRUE (found) << name;
-        }
+        quillfern::test::setParameters (*plugin, quillfern::test::audibleSettings);
+        const std::pair<const char*, float> motionAndNotes[] { { "Motion", motion }, { "Note Restart", noteRestart ? 1.0f : 0.0f } };
+        quillfern::test::setParameters (*plugin, motionAndNotes);
 
         TestPlayHead playHead;
         playHead.sampleRate = sampleRate;
