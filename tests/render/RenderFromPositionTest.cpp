@@ -5,6 +5,7 @@
 #include "support/MessageLoop.h"
 #include "support/PluginScan.h"
 #include "support/TestPlayHead.h"
+#include "support/TestSignals.h"
 #include "processor/PluginProcessor.h"
 
 namespace
@@ -146,19 +147,8 @@ TEST_F (RenderFromPosition, aRenderFromThirtySecondsEqualsTheHostPlayingFromTher
 
     // And the render from 0 differs: the start position is what made them agree.
     const auto fromZero = playInVst3 (readAudio (input), 0.0, 100.0);
-    auto mismatches = 0, differentFromZero = 0;
-
-    for (int c = 0; c < 2; ++c)
-    {
-        for (int i = 0; i < rendered.getNumSamples(); ++i)
-        {
-            mismatches += rendered.getSample (c, i) != hosted.getSample (c, i) ? 1 : 0;
-            differentFromZero += rendered.getSample (c, i) != fromZero.getSample (c, i) ? 1 : 0;
-        }
-    }
-
-    EXPECT_EQ (mismatches, 0);
-    EXPECT_GT (differentFromZero, rendered.getNumSamples());
+    EXPECT_EQ (differingSamples (rendered, hosted), 0);
+    EXPECT_GT (differingSamples (rendered, fromZero), rendered.getNumSamples());
 }
 
 // Song's motion repeats every three hours: a render from a later period is the render from
@@ -183,29 +173,19 @@ TEST_F (RenderFromPosition, pastTheHorizonARenderRepeatsTheFirstPeriodAndEqualsT
         return readAudio (file (name));
     };
 
-    const auto countDifferences = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b) {
-        auto differences = 0;
-
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < a.getNumSamples(); ++i)
-                differences += a.getSample (c, i) != b.getSample (c, i) ? 1 : 0;
-
-        return differences;
-    };
-
     const auto first = render (30.0, "first.wav");
     const auto sixth = render (5 * horizonSeconds + 30.0, "sixth.wav");
     ASSERT_EQ (first.getNumSamples(), (int) (2 * rate));
     ASSERT_EQ (sixth.getNumSamples(), first.getNumSamples());
-    EXPECT_EQ (countDifferences (sixth, first), 0);
+    EXPECT_EQ (differingSamples (sixth, first), 0);
 
     // A second before the horizon to a second after it, with the return to the start point
     // on the horizon's sample, in the middle of a block.
     const auto across = render (horizonSeconds - 1.0 - 100.0 / rate, "across.wav");
     const auto hosted = playInVst3 (readAudio (input), horizonSeconds - 1.0 - 100.0 / rate, 100.0, "Song", 0, rate);
     ASSERT_EQ (hosted.getNumSamples(), across.getNumSamples()) << "the VST3 bundle did not load or process";
-    EXPECT_EQ (countDifferences (across, hosted), 0);
-    EXPECT_GT (countDifferences (across, first), across.getNumSamples());
+    EXPECT_EQ (differingSamples (across, hosted), 0);
+    EXPECT_GT (differingSamples (across, first), across.getNumSamples());
 }
 
 TEST_F (RenderFromPosition, aPreRollIsRunStoppedAndLeftOutSoRestartEqualsTheHost)
@@ -234,19 +214,8 @@ TEST_F (RenderFromPosition, aPreRollIsRunStoppedAndLeftOutSoRestartEqualsTheHost
     ASSERT_EQ (hosted.getNumSamples(), restart.getNumSamples()) << "the VST3 bundle did not load or process";
 
     // Without the pre-roll the smoothers are still gliding when the passage starts.
-    auto mismatches = 0, differentWithout = 0;
-
-    for (int c = 0; c < 2; ++c)
-    {
-        for (int i = 0; i < restart.getNumSamples(); ++i)
-        {
-            mismatches += restart.getSample (c, i) != hosted.getSample (c, i) ? 1 : 0;
-            differentWithout += restart.getSample (c, i) != restartWithout.getSample (c, i) ? 1 : 0;
-        }
-    }
-
-    EXPECT_EQ (mismatches, 0);
-    EXPECT_GT (differentWithout, 0);
+    EXPECT_EQ (differingSamples (restart, hosted), 0);
+    EXPECT_GT (differingSamples (restart, restartWithout), 0);
 }
 
 // A type 1 file at 480 ticks per quarter note: 120 BPM (24000 samples a quarter), then

@@ -35,6 +35,18 @@ inline bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuf
     return true;
 }
 
+/** How many samples of two buffers of one shape differ, over every channel. */
+inline int differingSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    auto count = 0;
+
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            count += a.getSample (c, i) != b.getSample (c, i) ? 1 : 0;
+
+    return count;
+}
+
 struct SineRun
 {
     bool allFinite = true;
