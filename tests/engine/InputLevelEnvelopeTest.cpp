@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/InputLevelEnvelope.h"
+#include "support/FloatBits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,12 +15,7 @@ namespace
 {
 using quillfern::InputLevelEnvelope;
 
-std::uint32_t bitsOf (float value)
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &value, sizeof bits);
-    return bits;
-}
+using quillfern::test::bitsOf;
 
 // The levels a stereo input gives, one per sample.
 std::vector<float> follow (InputLevelEnvelope& envelope, const std::vector<float>& left, const std::vector<float>& right)

@@ -4,6 +4,7 @@
 #include "engine/Lanes.h"
 #include "engine/ModulationRouting.h"
 #include "engine/PanStage.h"
+#include "support/FloatBits.h"
 
 #include <cmath>
 #include <cstring>
@@ -15,12 +16,7 @@ namespace
 {
 using namespace quillfern;
 
-std::uint32_t bitsOf (float value)
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &value, sizeof (bits));
-    return bits;
-}
+using quillfern::test::bitsOf;
 
 /** Inputs around every choice the formulas make, the ends of their ranges and values no
     stage should see but may (NaN, infinities, subnormals), then random ones.

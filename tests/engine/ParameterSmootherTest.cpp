@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ParameterSmoother.h"
+#include "support/FloatBits.h"
 
 #include <array>
 #include <cmath>
@@ -13,12 +14,7 @@ namespace
 {
 using quillfern::ParameterSmoother;
 
-std::uint32_t bitsOf (float value)
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &value, sizeof bits);
-    return bits;
-}
+using quillfern::test::bitsOf;
 
 TEST (ParameterSmoother, coefficientIsAFourHertzOnePole)
 {
