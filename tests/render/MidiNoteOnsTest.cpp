@@ -114,9 +114,9 @@ TEST (MidiNoteOns, mergesTracksAndChannelsAndSkipsNoteOffs)
     MidiNoteOns notes;
     const auto data = makeMidiFile (1, 96, { conductor, drums, bass });
     ASSERT_EQ (notes.readData (data.getData(), data.getSize(), { 48000.0 }), "");
-    EXPECT_EQ (notes.getNotes()[1].message.getChannel(), 2);
-    EXPECT_EQ (notes.getNotes()[1].message.getNoteNumber(), 40);
-    EXPECT_EQ (notes.getNotes()[1].message.getVelocity(), 80);
+    EXPECT_EQ (notes.getNotes()[1].message().getChannel(), 2);
+    EXPECT_EQ (notes.getNotes()[1].message().getNoteNumber(), 40);
+    EXPECT_EQ (notes.getNotes()[1].message().getVelocity(), 80);
 }
 
 // A note's sample is the nearest to its exact time; a time exactly between two samples

@@ -17,6 +17,39 @@ juce::StringArray namesAddedSince (const juce::StringArray& before, juce::String
     return after;
 }
 
+// A standard MIDI file from its parts: the header's six bytes (and any extra ones) and
+// the tracks' event bytes, each made a track chunk.
+juce::MemoryBlock midiFile (int type, const std::vector<std::vector<juce::uint8>>& tracks, int numTracks = -1,
+                            const std::vector<juce::uint8>& headerExtra = {})
+{
+    juce::MemoryOutputStream out;
+    const auto header = 6 + (int) headerExtra.size();
+    out.write ("MThd", 4);
+    out.writeIntBigEndian (header);
+    out.writeShortBigEndian ((short) type);
+    out.writeShortBigEndian ((short) (juce::uint16) (numTracks < 0 ? (int) tracks.size() : numTracks));
+    out.writeShortBigEndian (96); // ticks per quarter note
+    out.write (headerExtra.data(), headerExtra.size());
+
+    for (const auto& track : tracks)
+    {
+        out.write ("MTrk", 4);
+        out.writeIntBigEndian ((int) track.size());
+        out.write (track.data(), track.size());
+    }
+
+    return out.getMemoryBlock();
+}
+
+// Note-ons at 0, 0.25 and 0.75 s (120 BPM), then the end of the track.
+const std::vector<juce::uint8> threeNotes { 0, 0x90, 60, 100, 48, 0x90, 62, 100, 96, 0x90, 64, 100, 0, 0xff, 0x2f, 0 };
+
+std::vector<juce::uint8> withEvents (std::vector<juce::uint8> track, std::initializer_list<juce::uint8> inserted)
+{
+    track.insert (track.end() - 4, inserted); // before the end of the track
+    return track;
+}
+
 class RenderErrors : public RenderFolder
 {
 protected:
@@ -30,10 +63,25 @@ protected:
                                            "<Quillfern product=\"Another Effect\" version=\"1.0.0\"><Parameters/></Quillfern>\n");
         file ("broken.qf").replaceWithText ("not xml at all");
     }
+
+    void writeMidi (const char* name, const juce::MemoryBlock& data)
+    {
+        ASSERT_TRUE (file (name).replaceWithData (data.getData(), data.getSize()));
+    }
 };
 
 TEST_F (RenderErrors, eachFailureGivesOneLineAndNoOutputFile)
 {
+    // Damage after the first note: the render stops rather than play the notes before it.
+    writeMidi ("delta5.mid", midiFile (0, { withEvents (threeNotes, { 0x81, 0x80, 0x80, 0x80, 0x00, 0x90, 65, 100 }) }));
+    auto metaPastTrack = threeNotes;
+    metaPastTrack.resize (metaPastTrack.size() - 4);
+    metaPastTrack.insert (metaPastTrack.end(), { 0, 0xff, 0x01, 0x20, 'a', 'b' });
+    writeMidi ("meta-past.mid", midiFile (0, { metaPastTrack }));
+    writeMidi ("no-status.mid", midiFile (0, { { 0, 60, 100, 0, 0xff, 0x2f, 0 } }));
+    writeMidi ("cut-note.mid", midiFile (0, { { 0, 0x90, 60 } }));
+    writeMidi ("sysex-past.mid", midiFile (0, { { 0, 0xf0, 0x7f, 1, 2 } }));
+
     const struct
     {
         const char* arguments;
@@ -67,6 +115,11 @@ TEST_F (RenderErrors, eachFailureGivesOneLineAndNoOutputFile)
         { "in.wav", "expected an input and an output file" },
         { "--loud in.wav out.wav", "unknown option --loud" },
         { "in.wav nowhere/out.wav", "cannot write beside the output file" },
+        { "--set NoteRestart=On --midi delta5.mid in.wav out.wav", "the MIDI file is damaged (a delta time longer than four bytes" },
+        { "--set NoteRestart=On --midi meta-past.mid in.wav out.wav", "the MIDI file is damaged (a meta event running past its track)" },
+        { "--set NoteRestart=On --midi no-status.mid in.wav out.wav", "the MIDI file is damaged (data bytes without a status)" },
+        { "--set NoteRestart=On --midi cut-note.mid in.wav out.wav", "the MIDI file is damaged (an event running past its track)" },
+        { "--set NoteRestart=On --midi sysex-past.mid in.wav out.wav", "the MIDI file is damaged (a system-exclusive event running past its track)" },
     };
 
     const auto before = fileNames();
@@ -148,6 +201,138 @@ TEST_F (RenderErrors, hostilePresetFilesAreRefusedWithTheReason)
         EXPECT_NE (run.exitCode, 0);
         EXPECT_EQ (output, "orvel-render: " + juce::String (c.message) + ": " + file (c.name).getFullPathName());
         EXPECT_EQ (fileNames(), before) << "an output or temporary file was left behind";
+    }
+}
+
+// Renders in.wav's longer sibling with Note Restart On and audible depths, with the MIDI
+// file given (none for nullptr); the output file's bytes, empty when the render failed.
+class MidiRenders : public RenderErrors
+{
+protected:
+    void SetUp() override
+    {
+        RenderErrors::SetUp();
+        writeAudio (file ("second.wav"), makeSignal (2, 44100), 44100.0);
+    }
+
+    juce::StringArray arguments (const char* midiName) const
+    {
+        juce::StringArray result { "--set", "NoteRestart=On", "--set", "PitchDepth=80", "--set", "FlangerDepth=70", "--set", "LevelDepth=90" };
+
+        if (midiName != nullptr)
+            result.addArray (juce::StringArray { "--midi", file (midiName).getFullPathName() });
+
+        result.addArray (juce::StringArray { file ("second.wav").getFullPathName(), file ("out.wav").getFullPathName() });
+        return result;
+    }
+
+    juce::MemoryBlock render (const char* midiName)
+    {
+        const auto run = runRender (arguments (midiName));
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        juce::MemoryBlock data;
+        file ("out.wav").loadFileAsData (data);
+        file ("out.wav").deleteFile();
+        return data;
+    }
+};
+
+// What the standard allows renders as its plain form: a header longer than six bytes (the
+// rest is skipped), a chunk of another kind before the track, 32768 and 65535 tracks.
+TEST_F (MidiRenders, unusualButValidFilesPlayTheirNotes)
+{
+    writeMidi ("plain.mid", midiFile (1, { threeNotes }));
+    writeMidi ("long-header.mid", midiFile (1, { threeNotes }, -1, { 0, 0, 0, 0 }));
+
+    auto alien = midiFile (1, { threeNotes });
+    const char alienChunk[] { 'X', 'Y', 'Z', 'W', 0, 0, 0, 2, 7, 7 };
+    alien.insert (alienChunk, sizeof (alienChunk), 14);
+    writeMidi ("other-chunk.mid", alien);
+
+    for (const auto numTracks : { 32768, 65535 })
+    {
+        std::vector<std::vector<juce::uint8>> tracks ((size_t) numTracks, std::vector<juce::uint8> { 0, 0xff, 0x2f, 0 });
+        tracks.back() = threeNotes;
+        writeMidi (numTracks == 32768 ? "tracks-32768.mid" : "tracks-65535.mid", midiFile (1, tracks));
+    }
+
+    const auto plain = render ("plain.mid");
+    ASSERT_GT (plain.getSize(), 0u);
+    ASSERT_NE (plain, render (nullptr)) << "the notes must be audible";
+
+    for (const auto* name : { "long-header.mid", "other-chunk.mid", "tracks-32768.mid", "tracks-65535.mid" })
+    {
+        SCOPED_TRACE (name);
+        EXPECT_EQ (render (name), plain);
+    }
+}
+
+// A million note-ons on one tick (running status, three bytes each) take no longer than a
+// few seconds: neither reading them nor handing them to the block is quadratic.
+TEST_F (MidiRenders, aMillionNotesOnOneTickRenderInSeconds)
+{
+    std::vector<juce::uint8> track { 0, 0x90, 60, 100 };
+    track.reserve (3000010);
+
+    for (int i = 1; i < 1000000; ++i)
+        track.insert (track.end(), { 0, 60, 100 });
+
+    track.insert (track.end(), { 0, 0xff, 0x2f, 0 });
+    writeMidi ("million.mid", midiFile (0, { track }));
+
+    const auto run = runRenderWithin (10000, arguments ("million.mid"));
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+}
+
+// The largest file the reader takes (64 MiB), some 22 million note-ons a tick apart, renders
+// within a gibibyte of address space; were it ever refused, then in one line naming it.
+TEST_F (MidiRenders, theLargestFileRendersWithinAGibibyte)
+{
+    constexpr size_t largest = 64 << 20;
+    const auto trackBytes = largest - 14 - 8;
+    std::vector<juce::uint8> track { 0, 0x90, 60, 100 };
+    track.reserve (trackBytes);
+    const auto remaining = trackBytes - track.size() - 4; // the end of the track last
+
+    // Notes of three bytes (a delta of one tick, running status) fill it, after up to two of
+    // four bytes (a delta of two bytes) that take up what three-byte notes cannot.
+    for (size_t i = 0; i < remaining % 3; ++i)
+        track.insert (track.end(), { 0x81, 0x00, 60, 100 });
+
+    while (track.size() < trackBytes - 4)
+        track.insert (track.end(), { 1, 60, 100 });
+
+    track.insert (track.end(), { 0, 0xff, 0x2f, 0 });
+    writeMidi ("largest.mid", midiFile (0, { track }));
+    ASSERT_EQ (file ("largest.mid").getSize(), (juce::int64) largest);
+
+    // The same start, cut after a few seconds' notes: what the one-second input hears.
+    std::vector<juce::uint8> firstNotes (track.begin(), track.begin() + 4 + 4 * (std::ptrdiff_t) (remaining % 3) + 3 * 2000);
+    firstNotes.insert (firstNotes.end(), { 0, 0xff, 0x2f, 0 });
+    writeMidi ("first-notes.mid", midiFile (0, { firstNotes }));
+    const auto expected = render ("first-notes.mid");
+    ASSERT_NE (expected, render (nullptr)) << "the notes must be audible";
+
+    // An abort is no exit code to JUCE's ChildProcess: a render that worked prints nothing.
+    juce::StringArray command { "prlimit", "--as=" + juce::String (1 << 30), "--", ORVEL_RENDER_BINARY };
+    command.addArray (arguments ("largest.mid"));
+    juce::ChildProcess process;
+    ASSERT_TRUE (process.start (command));
+    const auto output = process.readAllProcessOutput().trimEnd();
+    ASSERT_TRUE (process.waitForProcessToFinish (120000));
+
+    if (output.isEmpty())
+    {
+        EXPECT_EQ (process.getExitCode(), 0u);
+        juce::MemoryBlock rendered;
+        file ("out.wav").loadFileAsData (rendered);
+        EXPECT_EQ (rendered, expected);
+    }
+    else
+    {
+        EXPECT_NE (process.getExitCode(), 0u);
+        EXPECT_TRUE (output.startsWith ("orvel-render: ") && output.endsWith (": " + file ("largest.mid").getFullPathName())) << output;
+        EXPECT_FALSE (output.containsChar ('\n')) << output;
     }
 }
 

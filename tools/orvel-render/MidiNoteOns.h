@@ -29,10 +29,14 @@ struct RenderTimeline
 class MidiNoteOns
 {
 public:
+    // 16 bytes: a file of the largest size read holds some 22 million notes.
     struct Note
     {
         juce::int64 position; // samples from the first processed one
-        juce::MidiMessage message;
+        juce::uint32 order;   // its place in the file, track by track: orders notes on one sample
+        juce::uint8 bytes[3]; // status (note-on and channel), key, velocity
+
+        juce::MidiMessage message() const { return { bytes[0], bytes[1], bytes[2] }; }
     };
 
     // Reads a file; on failure the notes are empty. Returns "" or a one-line reason.
@@ -44,7 +48,8 @@ public:
     const std::vector<Note>& getNotes() const noexcept { return notes; }
 
     // Adds the note-ons of the block that starts at blockStart (counted as the positions
-    // are) to midi, each at its offset within the block.
+    // are) to midi, each at its offset within the block; midi must be empty. In time
+    // linear in the notes, however many share a sample.
     void addToBlock (juce::MidiBuffer& midi, juce::int64 blockStart, int numSamples) const;
 
 private:
