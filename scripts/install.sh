@@ -41,3 +41,16 @@ preset_dir="$HOME/.local/share/Quillfern/Orvel v3/Presets"
 mkdir -p "$preset_dir/Factory" "$preset_dir/User"
 cp -f "$ORVEL_ROOT"/presets/factory/*.qf "$preset_dir/Factory/"
 echo "Installed the factory presets: $preset_dir/Factory"
+
+mapfile -t system_copies < <("$ORVEL_ROOT/scripts/system-copies.sh")
+if [ "${#system_copies[@]}" -gt 0 ]; then
+    echo
+    echo "Note: Orvel v3 is installed system-wide too:"
+    printf '    %s\n' "${system_copies[@]}"
+    echo "Hosts list both copies as two \"Orvel v3\", and LV2 hosts use the one in ~/.lv2."
+    if dpkg-query -W -f='${Status}' orvel-v3 2>/dev/null | grep -q 'install ok installed'; then
+        echo "Keep one: 'sudo apt remove orvel-v3', or remove this per-user copy (see the README, \"Install\")."
+    else
+        echo "Keep one: delete those files, or remove this per-user copy (see the README, \"Install\")."
+    fi
+fi

@@ -22,6 +22,13 @@ export TZ=UTC LC_ALL=C.UTF-8
 bundle_name="Orvel v3.vst3"
 lv2_name="Orvel v3.lv2"
 
+# What JUCE opens by name at run time, so no binary's NEEDED entries list it: the X
+# libraries of its window code, and the fontconfig configuration its font lookup reads
+# (without it the editor's own text draws blank).
+runtime_libraries=(libX11.so.6 libXext.so.6 libXcursor.so.1 libXinerama.so.1 libXrender.so.1 libXrandr.so.2 libXss.so.1)
+runtime_files=(/etc/fonts/fonts.conf)
+runtime_packages=(fontconfig-config)
+
 package_build()
 {
     if [ ! -f "$ORVEL_BUILD_DIR/CMakeCache.txt" ]; then
@@ -63,6 +70,15 @@ substitute()
     printf '%s\n' "${text//@DEPENDS@/$3}"
 }
 
+# The copyright file of the .deb, which the tarball and the Windows files carry too.
+copyright_text()
+{
+    substitute "$ORVEL_ROOT/packaging/debian/copyright.in" "" ""
+    echo
+    # The licence text of the embedded Inter faces, from Debian's fonts-inter.
+    awk '/^License: OFL-1.1$/ { copying = 1 } copying && /^$/ { exit } copying' "$ORVEL_ROOT/resources/Inter-LICENSE.txt"
+}
+
 # The Linux files as they install under /usr, with the package's docs and manual pages.
 stage_linux()
 {
@@ -84,6 +100,13 @@ stage_linux()
 
     "$ORVEL_ROOT/scripts/install-desktop-entry.sh" /usr/bin "$usr/share" > /dev/null
 
+    # AppStream components: the standalone application and the plug-ins as an add-on.
+    local metainfo="$usr/share/metainfo" template
+    mkdir -p "$metainfo"
+    for template in "$ORVEL_ROOT"/packaging/linux/*.metainfo.xml.in; do
+        substitute "$template" "$(date -u -d "@$SOURCE_DATE_EPOCH" +%F)" "" > "$metainfo/$(basename "$template" .in)"
+    done
+
     local man="$usr/share/man/man1"
     local date
     date="$(date -d "@$SOURCE_DATE_EPOCH" '+%B %Y')"
@@ -100,20 +123,17 @@ stage_linux()
 
     local doc="$usr/share/doc/orvel-v3"
     mkdir -p "$doc"
-    {
-        substitute "$ORVEL_ROOT/packaging/debian/copyright.in" "" ""
-        echo
-        # The licence text of the embedded Inter faces, from Debian's fonts-inter.
-        awk '/^License: OFL-1.1$/ { copying = 1 } copying && /^$/ { exit } copying' "$ORVEL_ROOT/resources/Inter-LICENSE.txt"
-    } > "$doc/copyright"
+    copyright_text > "$doc/copyright"
     substitute "$ORVEL_ROOT/packaging/debian/changelog.in" "$(date -R -d "@$SOURCE_DATE_EPOCH")" "" | gzip -9n > "$doc/changelog.gz"
 
     normalise_tree "$root"
 }
 
-# The packages the binaries' shared libraries come from, as dpkg-shlibdeps finds them.
-# It reads debian/control beside the staged root (debian/orvel-v3), and knows the root
-# by its DEBIAN folder.
+# The packages the binaries' shared libraries come from, as dpkg-shlibdeps finds them,
+# and those of what JUCE opens at run time. dpkg-shlibdeps reads debian/control beside
+# the staged root (debian/orvel-v3), and knows the root by its DEBIAN folder; a stub
+# library linked to each run-time library (never shipped) lets it name their packages,
+# versions included, as for the linked ones.
 linux_depends()
 {
     local root="$1"
@@ -121,12 +141,26 @@ linux_depends()
     local work
     work="$(dirname "$(dirname "$root")")"
     printf 'Source: orvel-v3\n\nPackage: orvel-v3\nArchitecture: amd64\n' > "$work/debian/control"
+    gcc -shared -nostdlib -o "$work/runtime-libraries.so" -Wl,--no-as-needed "${runtime_libraries[@]/#/-l:}"
     (
         cd "$work"
         local binaries=()
         mapfile -t binaries < <(find "debian/$(basename "$root")/usr" -type f \( -name '*.so' -o -path '*/bin/*' \) | sort)
-        dpkg-shlibdeps -O "${binaries[@]}"
-    ) | sed -n 's/^shlibs:Depends=//p'
+        # The stub uses no symbol of its libraries: no "useless dependency" warnings.
+        dpkg-shlibdeps --warnings=1 -O "${binaries[@]}" runtime-libraries.so
+    ) | sed -n 's/^shlibs:Depends=//p' | { tr -d '\n'; printf ', %s' "${runtime_packages[@]}"; } |
+        sed 's/, /\n/g' | sort -u | paste -sd, | sed 's/,/, /g'
+}
+
+# The shared libraries and files the binaries need, by name, for other distributions.
+linux_libraries()
+{
+    local root="$1"
+    {
+        find "$root/usr" -type f \( -name '*.so' -o -path '*/bin/*' \) -exec objdump -p {} + | sed -n 's/^ *NEEDED *//p'
+        printf '%s\n' "${runtime_libraries[@]}"
+    } | sort -u | paste -sd' ' | fold -s -w 76 | sed 's/ *$//; s/^/    /'
+    printf '    %s\n' "${runtime_files[@]}"
 }
 
 build_deb()
@@ -145,17 +179,19 @@ build_deb()
     dpkg-deb --root-owner-group -Zxz --build "$root" "$output" > /dev/null
 }
 
-# A gzipped tar of a folder's contents with sorted names, root's ownership and fixed times.
+# A gzipped tar of one folder (named, so the archive holds that folder and nothing
+# above it: extracting never touches the folder it lands in), with sorted names, root's
+# ownership and fixed times.
 reproducible_tar()
 {
-    local folder="$1" output="$2"
+    local parent="$1" name="$2" output="$3"
     tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
-        --format=gnu -C "$folder" -cf - . | gzip -9n > "$output"
+        --format=gnu -C "$parent" -cf - "$name" | gzip -9n > "$output"
 }
 
 build_tarball()
 {
-    local usr="$1/usr" output="$2" depends="$3"
+    local usr="$1/usr" output="$2" depends="$3" libraries="$4"
     local name
     name="$(basename "$output" .tar.gz)"
     local top="$ORVEL_PACKAGE_DIR/tarball"
@@ -166,9 +202,12 @@ build_tarball()
     cp "$ORVEL_ROOT"/presets/factory/*.qf "$tree/presets/Factory/"
     cp "$usr"/share/man/man1/*.1.gz "$tree/man/"
     cp "$usr/share/doc/orvel-v3/copyright" "$tree/COPYRIGHT"
-    substitute "$ORVEL_ROOT/packaging/linux/INSTALL.in" "" "$(echo "$depends" | sed 's/, /\n    /g; s/^/    /')" > "$tree/INSTALL"
+    cp "$ORVEL_ROOT/LICENSE" "$tree/LICENSE"
+    local text
+    text="$(substitute "$ORVEL_ROOT/packaging/linux/INSTALL.in" "" "$(echo "$depends" | sed 's/, /\n    /g; s/^/    /')")"
+    printf '%s\n' "${text//@LIBRARIES@/$libraries}" > "$tree/INSTALL"
     normalise_tree "$top"
-    reproducible_tar "$top" "$output"
+    reproducible_tar "$top" "$name" "$output"
 }
 
 # The Windows files, laid out as the portable zip holds them and the installer reads them.
@@ -183,6 +222,9 @@ stage_windows()
     x86_64-w64-mingw32-strip --strip-unneeded "$tree/VST3/$bundle_name/Contents/x86_64-win/$bundle_name" \
         "$tree/Orvel v3.exe" "$tree/orvel-render.exe"
     substitute "$ORVEL_ROOT/packaging/windows/INSTALL.txt.in" "" "" | sed 's/$/\r/' > "$tree/INSTALL.txt"
+    # The licence texts, with Windows' line ends so Notepad shows them as written.
+    sed 's/$/\r/' "$ORVEL_ROOT/LICENSE" > "$tree/LICENSE.txt"
+    copyright_text | sed 's/$/\r/' > "$tree/COPYRIGHT.txt"
     normalise_tree "$tree"
 }
 
@@ -224,7 +266,7 @@ package_all()
     stage_linux "$linux_root"
     local depends
     depends="$(linux_depends "$linux_root")"
-    build_tarball "$linux_root" "$ORVEL_DIST_DIR/$tarball" "$depends"
+    build_tarball "$linux_root" "$ORVEL_DIST_DIR/$tarball" "$depends" "$(linux_libraries "$linux_root")"
     build_deb "$linux_root" "$depends" "$ORVEL_DIST_DIR/$deb"
 
     local windows_tree="$ORVEL_PACKAGE_DIR/windows/Orvel v3"

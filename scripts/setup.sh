@@ -23,6 +23,8 @@ ORVEL_PACKAGES=(
     ardour # the session test drives its headless Lua runner, ardour7-lua
     sox # the renderer test reads its float WAV with a strict reader
     help2man lintian nsis zip # package.sh: manual pages, the .deb's check, the Windows installer
+    libxext6 libxinerama1 libxrandr2 libxss1 # package.sh names the packages of the X libraries JUCE opens
+    appstream # the release-files test validates the .deb's metainfo
 )
 
 orvel_install_packages()

@@ -9,6 +9,8 @@ orvel_install_packages
 orvel_configure -DORVEL_BUILD_TESTS=ON -DORVEL_BUILD_BENCHMARKS=ON
 cmake --build "$ORVEL_BUILD_DIR" -j "$(orvel_jobs)"
 ctest --test-dir "$ORVEL_BUILD_DIR" --output-on-failure -j "$(orvel_jobs)"
+# A part of the build again in another folder: the same bytes (about half a minute).
+"$ORVEL_ROOT/tests/package/same-build-elsewhere-test.sh" "$ORVEL_ROOT" "$ORVEL_BUILD_DIR" "$ORVEL_BUILD_DIR/elsewhere"
 
 # The Windows cross-build and its tests under Wine, on a virtual display for the
 # editor's window.

@@ -1,8 +1,8 @@
 ; The Windows installer of Orvel v3, built by scripts/package.sh with Debian's makensis:
 ;   makensis -DVERSION=3.0.0 -DSOURCE=<staged files> -DFACTORY_LIST=<generated include>
 ;            -DOUTFILE=<installer> Orvel-v3.nsi
-; SOURCE holds "Orvel v3.exe", orvel-render.exe, "VST3/Orvel v3.vst3" and
-; Presets/Factory/*.qf; FACTORY_LIST deletes each factory preset by name, so an
+; SOURCE holds "Orvel v3.exe", orvel-render.exe, LICENSE.txt, COPYRIGHT.txt,
+; "VST3/Orvel v3.vst3" and Presets/Factory/*.qf; FACTORY_LIST deletes each factory preset by name, so an
 ; uninstall removes the bank it installed and nothing a user put beside it.
 
 Unicode true
@@ -40,12 +40,30 @@ VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
 
 !define MUI_ABORTWARNING
 !insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_LICENSE "${SOURCE}/LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
+
+; An emptied install folder goes, and its parent when that is an emptied publisher
+; folder as in the default place ("...\Quillfern\Orvel v3"), wherever the user put it.
+; RMDir leaves a folder that still holds anything.
+!macro RemoveInstallFolder FOLDER
+    Push $R0
+    Push $R1
+    StrCpy $R0 "${FOLDER}"
+    RMDir "$R0"
+    ${GetParent} "$R0" $R0
+    ${GetFileName} "$R0" $R1
+    ${If} $R1 == "${PUBLISHER}"
+        RMDir "$R0"
+    ${EndIf}
+    Pop $R1
+    Pop $R0
+!macroend
 
 ; Everything goes where every user of the machine finds it: the shared Common Files
 ; folders and the Start menu of all users.
@@ -70,12 +88,17 @@ Section "Install"
     ${If} $0 != ""
     ${AndIf} ${FileExists} "$0\Uninstall.exe"
         ExecWait '"$0\Uninstall.exe" /S _?=$0'
+        ; Run in place, it cannot remove itself nor so its folder: done here, so a
+        ; reinstall into another folder leaves no empty one behind.
         Delete "$0\Uninstall.exe"
+        !insertmacro RemoveInstallFolder "$0"
     ${EndIf}
 
     SetOutPath "$INSTDIR"
     File "${SOURCE}/Orvel v3.exe"
     File "${SOURCE}/orvel-render.exe"
+    File "${SOURCE}/LICENSE.txt"
+    File "${SOURCE}/COPYRIGHT.txt"
 
     SetOutPath "$COMMONFILES64\VST3"
     File /r "${SOURCE}/VST3/Orvel v3.vst3"
@@ -125,8 +148,10 @@ Section "Uninstall"
 
     Delete "$INSTDIR\Orvel v3.exe"
     Delete "$INSTDIR\orvel-render.exe"
+    Delete "$INSTDIR\LICENSE.txt"
+    Delete "$INSTDIR\COPYRIGHT.txt"
     Delete "$INSTDIR\Uninstall.exe"
-    RMDir "$INSTDIR"
+    !insertmacro RemoveInstallFolder "$INSTDIR"
     RMDir "$PROGRAMFILES64\${PUBLISHER}"
 
     DeleteRegKey HKLM "${UNINSTALL_KEY}"

@@ -47,6 +47,17 @@ load_installed_vst3()
         fail "JUCE's host does not load $1"
 }
 
+# What JUCE opens by name at run time (no NEEDED entry lists it) and the packages that
+# must hold it: the X libraries of its window code and the fontconfig configuration.
+runtime_libraries=(libX11.so.6 libXext.so.6 libXcursor.so.1 libXinerama.so.1 libXrender.so.1 libXrandr.so.2 libXss.so.1)
+step "Depends names the packages of what JUCE opens at run time"
+depends="$(dpkg-deb -f "$deb" Depends)"
+for library in "${runtime_libraries[@]}"; do
+    owner="$(dpkg -S "*/$library" | head -1 | cut -d: -f1)"
+    [[ ", $depends," == *", $owner"[\ ,]* ]] || fail "Depends lacks $owner ($library): $depends"
+done
+[[ ", $depends," == *", fontconfig-config,"* ]] || fail "Depends lacks fontconfig-config: $depends"
+
 step "the .deb's files, unpacked: JUCE's host, Ardour's scanner, lv2info, orvel-render"
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
@@ -64,6 +75,20 @@ LV2_PATH="$root/usr/lib/lv2" lv2info "$lv2_uri" | grep -q "Name: *Orvel v3" || f
 
 home="$scratch/home"
 mkdir -p "$home"
+[ "$(env -u DISPLAY HOME="$home" "$root/usr/bin/orvel-v3" --version)" = "Orvel v3 $version" ] || fail "orvel-v3 --version without a display"
+status=0
+env -u DISPLAY HOME="$home" "$root/usr/bin/orvel-v3" 2> "$scratch/no-display.txt" || status=$?
+[ "$status" -eq 1 ] && grep -q display "$scratch/no-display.txt" || fail "orvel-v3 without a display: status $status"
+
+step "the .deb's AppStream metainfo, its licences"
+mapfile -t metainfo < <(find "$root/usr/share/metainfo" -name '*.metainfo.xml' | sort)
+[ "${#metainfo[@]}" -eq 2 ] || fail "expected the application's and the plug-ins' metainfo, found ${#metainfo[@]}"
+appstreamcli validate --no-net "${metainfo[@]}" || fail "appstreamcli rejects the metainfo"
+grep -q '<launchable type="desktop-id">quillfern-orvel-v3.desktop</launchable>' "${metainfo[@]}" &&
+    [ -f "$root/usr/share/applications/quillfern-orvel-v3.desktop" ] || fail "the metainfo does not launch the installed desktop entry"
+grep -q "<release version=\"$version\"" "${metainfo[@]}" || fail "the metainfo names no release $version"
+copyright="$root/usr/share/doc/orvel-v3/copyright"
+grep -qx 'License: GPL-3+' "$copyright" && grep -qx 'License: OFL-1.1' "$copyright" || fail "the copyright file lacks a licence"
 [ "$(HOME="$home" "$root/usr/bin/orvel-render" --version)" = "Orvel v3 $version" ] || fail "orvel-render --version"
 sox -n -r 48000 -c 2 -b 16 "$scratch/in.wav" synth 0.25 sine 440 gain -6
 HOME="$home" "$root/usr/bin/orvel-render" --preset "Jet Flanger" "$scratch/in.wav" "$scratch/out.wav" ||
@@ -95,9 +120,20 @@ for path in "${user_files[@]}"; do
     [ -f "$dpkg_root/$path" ] || fail "removing the package took $path"
 done
 
-step "the tarball"
-tar -xzf "$tarball" -C "$scratch"
-top="$scratch/orvel-v3-${version}-linux-x86_64"
+step "the tarball: one top folder, extracted without touching the folder it lands in"
+name="orvel-v3-${version}-linux-x86_64"
+outside="$(tar -tzf "$tarball" | grep -v "^$name/" || true)"
+[ -z "$outside" ] || fail "the tarball holds entries outside $name/: $outside"
+landing="$scratch/landing"
+mkdir -p "$landing"
+chmod 700 "$landing"
+tar -xzf "$tarball" -C "$landing"
+[ "$(stat -c %a "$landing")" = 700 ] || fail "extracting the tarball changed its folder's mode to $(stat -c %a "$landing")"
+top="$landing/$name"
+cmp "$top/LICENSE" "$source_dir/LICENSE" || fail "the tarball's LICENSE"
+for library in "${runtime_libraries[@]}" fontconfig-config; do
+    grep -qw -- "$library" "$top/INSTALL" || fail "INSTALL does not name $library"
+done
 for path in INSTALL COPYRIGHT bin/orvel-v3 bin/orvel-render "Orvel v3.lv2/manifest.ttl" man/orvel-render.1.gz; do
     [ -f "$top/$path" ] || fail "the tarball has no $path"
 done
@@ -158,6 +194,10 @@ cmp "$portable/Orvel v3.exe" "$program/Orvel v3.exe" || fail "the installed stan
 cmp "$portable/orvel-render.exe" "$program/orvel-render.exe" || fail "the installed renderer differs from the zip's"
 diff -r "$portable/Presets/Factory" "$presets/Factory" || fail "the installed factory presets differ from the zip's"
 [ -f "$shortcut" ] || fail "no Start-menu entry"
+for licence in LICENSE.txt COPYRIGHT.txt; do
+    cmp "$portable/$licence" "$program/$licence" || fail "the installed $licence differs from the zip's"
+done
+cmp <(tr -d '\r' < "$portable/LICENSE.txt") "$source_dir/LICENSE" || fail "the zip's LICENSE.txt"
 [ "$(registry_value DisplayName)" = '"Orvel v3"' ] || fail "the installed programs list no Orvel v3"
 [ "$(registry_value Publisher)" = '"Quillfern"' ] || fail "no publisher in the installed programs"
 [ "$(registry_value EstimatedSize)" != "dword:00000000" ] && [ -n "$(registry_value EstimatedSize)" ] || fail "no size in the installed programs"
@@ -168,8 +208,14 @@ ORVEL_INSTALLED_VST3='C:\Program Files\Common Files\VST3\Orvel v3.vst3' ORVEL_US
 wineserver --wait
 [ -f "$presets/User/Saved.qf" ] || fail "no preset saved into User"
 
-run_windows 'C:\Program Files\Quillfern\Orvel v3\Uninstall.exe' /S
-for path in "$common/VST3/Orvel v3.vst3" "$presets/Factory" "$drive/Program Files/Quillfern" "$shortcut"; do
+# A reinstall into another folder leaves no empty folder where it was. (NSIS takes /D=
+# unquoted, and Wine would quote a path with a space.)
+run_windows "$installer" /S '/D=C:\Audio\Quillfern\Orvel'
+[ -f "$drive/Audio/Quillfern/Orvel/Orvel v3.exe" ] || fail "the reinstall into another folder"
+[ ! -e "$drive/Program Files/Quillfern" ] || fail "the reinstall into another folder left $(find "$drive/Program Files/Quillfern")"
+
+run_windows 'C:\Audio\Quillfern\Orvel\Uninstall.exe' /S
+for path in "$common/VST3/Orvel v3.vst3" "$presets/Factory" "$drive/Audio/Quillfern" "$shortcut"; do
     [ ! -e "$path" ] || fail "the uninstaller left $path"
 done
 [ -z "$(registry_value DisplayName)" ] || fail "the uninstaller left the installed programs' entry"
