@@ -13,6 +13,7 @@ QuillfernTemplateAudioProcessorEditor::QuillfernTemplateAudioProcessorEditor (Qu
 
     const auto storedScale = (float) processor.preferenceManager.getPreference (quillfern::kPreference_EditorScale, 1.0);
     editorInfo.setScale (storedScale);
+    hostKeyForwarder.update();
 }
 
 QuillfernTemplateAudioProcessorEditor::~QuillfernTemplateAudioProcessorEditor() = default;
@@ -25,4 +26,9 @@ void QuillfernTemplateAudioProcessorEditor::paint (juce::Graphics& g)
 void QuillfernTemplateAudioProcessorEditor::resized()
 {
     contentEditor.setTransform (juce::AffineTransform::scale (editorInfo.scale));
+}
+
+void QuillfernTemplateAudioProcessorEditor::parentHierarchyChanged()
+{
+    hostKeyForwarder.update();
 }

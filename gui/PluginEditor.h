@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "gui/HostKeyForwarder.h"
 #include "gui/Quillfern_Editor.h"
 #include "gui/Quillfern_EditorInfo.h"
 #include "gui/RepaintWithoutVBlank.h"
@@ -18,12 +19,15 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void parentHierarchyChanged() override;
 
     QuillfernTemplateAudioProcessor& processor;
     quillfern::Quillfern_EditorInfo editorInfo;
     quillfern::Quillfern_Editor contentEditor;
 
 private:
+    quillfern::HostKeyForwarder hostKeyForwarder { *this };
+
 #if JUCE_WINDOWS
     // Windows is where JUCE paints only at vertical blanks, and Wine reports none.
     quillfern::RepaintWithoutVBlank repaintWithoutVBlank { *this };

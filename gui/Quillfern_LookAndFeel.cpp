@@ -7,6 +7,13 @@ namespace quillfern
 namespace
 {
 constexpr float kTooltipMaxWidth = 260.0f;
+
+// JUCE's AlertWindow sizes itself for a column this wide left of the text and starts the text
+// this far down; the icon is drawn inside that column.
+constexpr int kAlertIconColumn = 80;
+constexpr int kAlertTextTop = 30;
+constexpr int kAlertIconMargin = 16;
+constexpr int kAlertIconSize = kAlertIconColumn - 2 * kAlertIconMargin;
 } // namespace
 
 Quillfern_LookAndFeel::Quillfern_LookAndFeel()
@@ -70,6 +77,70 @@ juce::Font Quillfern_LookAndFeel::getAlertWindowMessageFont()
 juce::Font Quillfern_LookAndFeel::getAlertWindowFont()
 {
     return Fonts::DINosaur.withHeight (13.0f);
+}
+
+void Quillfern_LookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
+                                          juce::TextLayout& textLayout)
+{
+    constexpr float cornerSize = 4.0f;
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (alert.getLocalBounds().toFloat(), cornerSize, 2.0f);
+
+    const auto bounds = alert.getLocalBounds().reduced (1);
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds.toFloat(), cornerSize);
+
+    auto textLeft = bounds.getX();
+
+    if (alert.getAlertType() != juce::MessageBoxIconType::NoIcon)
+    {
+        // Above the buttons, however short the text is.
+        auto buttonsTop = alert.getHeight();
+
+        for (auto* child : alert.getChildren())
+            if (dynamic_cast<juce::Button*> (child) != nullptr && child->isVisible())
+                buttonsTop = juce::jmin (buttonsTop, child->getY());
+
+        const auto size = juce::jmax (0, juce::jmin (kAlertIconSize, buttonsTop - kAlertIconMargin - kAlertTextTop));
+        const auto iconArea = juce::Rectangle<int> (bounds.getX() + kAlertIconMargin, kAlertTextTop, size, size).toFloat();
+        const auto warning = alert.getAlertType() == juce::MessageBoxIconType::WarningIcon;
+
+        juce::Path icon;
+        auto glyphArea = iconArea.reduced (size * 0.2f);
+
+        if (warning)
+        {
+            icon.addTriangle (iconArea.getCentreX(), iconArea.getY(), iconArea.getRight(), iconArea.getBottom(), iconArea.getX(),
+                              iconArea.getBottom());
+            icon = icon.createPathWithRoundedCorners (3.0f);
+            // The triangle is wide at its foot: the mark sits low.
+            glyphArea = iconArea.withTrimmedTop (size * 0.35f).withTrimmedBottom (size * 0.1f);
+        }
+        else
+        {
+            icon.addEllipse (iconArea);
+        }
+
+        const auto* character = warning ? "!" : "?";
+
+        if (alert.getAlertType() == juce::MessageBoxIconType::InfoIcon)
+            character = "i";
+
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText (Fonts::DINosaurBold.withHeight (glyphArea.getHeight()), character, glyphArea.getX(), glyphArea.getY(),
+                              glyphArea.getWidth(), glyphArea.getHeight(), juce::Justification::centred, 1);
+        glyphs.createPath (icon);
+
+        // The mark is cut out of the shape.
+        icon.setUsingNonZeroWinding (false);
+        g.setColour (warning ? juce::Colour (0x66ff2a00) : juce::Colour (0xff00b0b9).withAlpha (0.4f));
+        g.fillPath (icon);
+
+        textLeft += kAlertIconColumn;
+    }
+
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    textLayout.draw (g, juce::Rectangle<int> (textLeft, kAlertTextTop, bounds.getRight() - textLeft, bounds.getHeight() - getAlertWindowButtonHeight() - 20).toFloat());
 }
 
 juce::AttributedString Quillfern_LookAndFeel::createFileChooserHeaderText (const juce::String& title, const juce::String& instructions)

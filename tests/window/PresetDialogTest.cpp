@@ -245,6 +245,106 @@ TEST (PresetDialog, japaneseNamesShowInTheDialogsAndBoxes)
     parent.setLookAndFeel (nullptr);
 }
 
+// Where a box's pixels are, told apart by colour: the icon is tinted, the text white on a grey.
+struct BoxPixels
+{
+    juce::Rectangle<int> icon, text; // bounding boxes, in the drawn image's pixels
+};
+
+// Inside the outline and above the buttons.
+BoxPixels classifyBoxPixels (const juce::Image& image, juce::Colour background, int inset, int below)
+{
+    BoxPixels found;
+    const auto add = [] (juce::Rectangle<int>& area, int x, int y) {
+        const juce::Rectangle<int> pixel (x, y, 1, 1);
+        area = area.isEmpty() ? pixel : area.getUnion (pixel);
+    };
+
+    for (int y = inset; y < below; ++y)
+        for (int x = inset; x < image.getWidth() - inset; ++x)
+        {
+            const auto pixel = image.getPixelAt (x, y);
+
+            if (pixel.getSaturation() > 0.4f)
+                add (found.icon, x, y);
+            else if (pixel.getSaturation() < 0.3f && pixel.getBrightness() > background.getBrightness() + 0.25f)
+                add (found.text, x, y);
+        }
+
+    return found;
+}
+
+// The refusal box for a save into the factory folder, and a warning box, at each of the
+// editor's scales: the icon lies whole inside the box, clear of the text and the buttons.
+TEST (PresetDialog, aBoxDrawsItsIconWholeAndApartFromTheText)
+{
+    QuillfernTemplateAudioProcessor processor;
+    quillfern::Quillfern_LookAndFeel lookAndFeel;
+    juce::Component parent;
+    parent.setLookAndFeel (&lookAndFeel);
+    const auto presets = juce::File (quillfern::kProductPresetPath);
+    ASSERT_TRUE (presets.getChildFile ("Factory").createDirectory());
+    const auto notAPreset = presets.getChildFile ("User/Not a preset.qf");
+    ASSERT_TRUE (notAPreset.getParentDirectory().createDirectory());
+    ASSERT_TRUE (notAPreset.replaceWithText ("no XML"));
+
+    struct Box
+    {
+        const char* what;
+        std::function<void (quillfern::PresetController&)> open;
+    };
+
+    const Box boxes[] = {
+        { "the refusal of a save into Factory",
+          [&] (quillfern::PresetController& bar) { bar.saveChosenFile (presets.getChildFile ("Factory/Default")); } },
+        { "the warning for a preset that does not load", [&] (quillfern::PresetController& bar) { bar.loadChosenFile (notAPreset); } },
+    };
+
+    for (const auto& box : boxes)
+        for (const auto scale : { 0.8f, 1.0f, 1.4f, 2.0f })
+        {
+            SCOPED_TRACE (juce::String (box.what) + " at scale " + juce::String (scale));
+            parent.setTransform (juce::AffineTransform::scale (scale));
+            auto bar = std::make_unique<quillfern::PresetController> (parent, processor.presetManager, 610);
+            box.open (*bar);
+            ASSERT_TRUE (quillfern::test::pumpMessagesUntil ([] { return openAlertWindow() != nullptr; }));
+            auto* alert = openAlertWindow();
+            quillfern::test::pumpMessages (20);
+
+            juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) alert->getWidth() * scale),
+                               juce::roundToInt ((float) alert->getHeight() * scale), true, juce::SoftwareImageType());
+            {
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                alert->paintEntireComponent (g, false);
+            }
+
+            auto buttonsTop = alert->getHeight();
+
+            for (auto* child : alert->getChildren())
+                if (dynamic_cast<juce::Button*> (child) != nullptr)
+                    buttonsTop = juce::jmin (buttonsTop, child->getY());
+
+            const auto buttonsTopInPixels = (int) ((float) buttonsTop * scale);
+            const auto margin = (int) std::ceil (4.0f * scale);
+            const auto drawn = classifyBoxPixels (image, alert->findColour (juce::AlertWindow::backgroundColourId), margin, buttonsTopInPixels);
+
+            ASSERT_GT (drawn.icon.getWidth(), 30.0f * scale) << "an icon is drawn";
+            ASSERT_FALSE (drawn.text.isEmpty()) << "text is drawn";
+            EXPECT_TRUE (image.getBounds().reduced (margin + 1).contains (drawn.icon)) << "the icon is cut off: " << drawn.icon.toString();
+            EXPECT_LT (drawn.icon.getBottom() + margin, buttonsTopInPixels) << "the icon reaches the buttons";
+            EXPECT_LT (drawn.icon.getRight() + margin, drawn.text.getX())
+                << "the text runs over the icon: icon " << drawn.icon.toString() << ", text " << drawn.text.toString();
+            EXPECT_LE (drawn.text.getRight() + margin, image.getWidth()) << "the text is cut off";
+
+            alert->exitModalState (0);
+            bar.reset();
+            quillfern::test::pumpMessagesUntil ([] { return openAlertWindow() == nullptr; });
+        }
+
+    parent.setLookAndFeel (nullptr);
+}
+
 // On a real display the bar's dialogs are real windows: one at a time, and gone with the bar.
 TEST (PresetDialog, oneDialogAtATimeAndNoneOutlivesTheBar)
 {
