@@ -7,12 +7,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "ArdourProcess.h"
 #include "support/ReadAudio.h"
-
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -21,7 +17,10 @@
 
 namespace
 {
+using quillfern::test::parseReport;
+using quillfern::test::ProcessResult;
 using quillfern::test::readAudio;
+using quillfern::test::runProcess;
 
 // Set through Ardour as normalised values, given to orvel-render as plain ones. Pitch and
 // Flanger Depth stay at 0: a modulated delay line interpolates at a fraction that depends on
@@ -67,131 +66,6 @@ constexpr auto loadedNormalised = 0.95;
 constexpr auto recordSeconds = "3";
 constexpr auto sessionName = "orvel-session";
 constexpr auto exportPresetId = "3b7e9f40-5c21-4d6a-8e0f-7a9b1c2d3e4f";
-
-struct ProcessResult
-{
-    bool started = false;
-    bool timedOut = false;
-    int exitCode = -1;   // when it exited
-    int signal = 0;      // when a signal ended it
-    juce::String output; // standard output and standard error together
-
-    bool succeeded() const { return started && ! timedOut && signal == 0 && exitCode == 0; }
-
-    juce::String describe() const
-    {
-        if (! started)
-            return "did not start";
-        if (timedOut)
-            return "timed out";
-        if (signal != 0)
-            return "died of signal " + juce::String (signal) + " (" + juce::String (strsignal (signal)) + ")";
-        return "exit code " + juce::String (exitCode);
-    }
-};
-
-// juce::ChildProcess reports a child killed by a signal as exit code 0, which would hide
-// exactly the crash this test watches for.
-ProcessResult runProcess (const juce::StringArray& command,
-                          const std::map<juce::String, juce::String>& environment,
-                          int timeoutSeconds)
-{
-    ProcessResult result;
-    int pipeEnds[2];
-
-    if (pipe (pipeEnds) != 0)
-        return result;
-
-    const auto child = fork();
-
-    if (child < 0)
-    {
-        close (pipeEnds[0]);
-        close (pipeEnds[1]);
-        return result;
-    }
-
-    if (child == 0)
-    {
-        setpgid (0, 0);
-        dup2 (pipeEnds[1], STDOUT_FILENO);
-        dup2 (pipeEnds[1], STDERR_FILENO);
-        close (pipeEnds[0]);
-        close (pipeEnds[1]);
-
-        for (const auto& [name, value] : environment)
-            setenv (name.toRawUTF8(), value.toRawUTF8(), 1);
-
-        std::vector<std::string> arguments;
-        for (const auto& argument : command)
-            arguments.push_back (argument.toStdString());
-
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back (argument.data());
-        argv.push_back (nullptr);
-
-        execvp (argv[0], argv.data());
-        _exit (127);
-    }
-
-    close (pipeEnds[1]);
-    result.started = true;
-
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (timeoutSeconds);
-    juce::MemoryOutputStream output;
-    char chunk[4096];
-
-    for (;;)
-    {
-        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now()).count();
-
-        if (remaining <= 0)
-        {
-            result.timedOut = true;
-            kill (-child, SIGKILL);
-            break;
-        }
-
-        pollfd descriptor { pipeEnds[0], POLLIN, 0 };
-
-        if (poll (&descriptor, 1, (int) std::min<long long> (remaining, 1000)) <= 0)
-            continue;
-
-        const auto bytes = read (pipeEnds[0], chunk, sizeof (chunk));
-
-        if (bytes <= 0)
-            break;
-
-        output.write (chunk, (size_t) bytes);
-    }
-
-    close (pipeEnds[0]);
-
-    int status = 0;
-    waitpid (child, &status, 0);
-
-    if (WIFEXITED (status))
-        result.exitCode = WEXITSTATUS (status);
-    else if (WIFSIGNALED (status))
-        result.signal = WTERMSIG (status);
-
-    result.output = output.toString();
-    return result;
-}
-
-// The "orvel KEY VALUE" lines the Lua scripts print.
-std::map<juce::String, juce::String> parseReport (const juce::String& output)
-{
-    std::map<juce::String, juce::String> report;
-
-    for (const auto& line : juce::StringArray::fromLines (output))
-        if (line.startsWith ("orvel "))
-            report[line.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false)] =
-                line.fromFirstOccurrenceOf (" ", false, false).fromFirstOccurrenceOf (" ", false, false);
-
-    return report;
-}
 
 bool writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, int leadingSilence)
 {
@@ -296,24 +170,11 @@ protected:
                  { "ORVEL_LOAD_PRESET", juce::String (loadedProgram) + "=" + loadedParameter } };
     }
 
-    // luasession only reads the scanner's cache, and treats a bundle whose shared object is
-    // as new as the cache file (to the second) as not scanned.
     static void scanThePlugin()
     {
-        const juce::File scanner (ORVEL_ARDOUR_VST3_SCANNER);
-        auto environment = ardourEnvironment();
-        environment["LD_LIBRARY_PATH"] = scanner.getParentDirectory().getFullPathName();
-        const auto scan = runProcess ({ scanner.getFullPathName(), "-f", bundle().getFullPathName() }, environment, 60);
-        ASSERT_TRUE (scan.succeeded()) << "VST3 scanner: " << scan.describe() << "\n"
-                                       << scan.output;
-
-        const auto caches = cache().getChildFile ("ardour7/vst").findChildFiles (juce::File::findFiles, false, "*.v3i");
-        ASSERT_EQ (caches.size(), 1) << scan.output;
-        const auto binaryTime = juce::File (ORVEL_VST3_BINARY).getLastModificationTime();
-        if (caches[0].getLastModificationTime() < binaryTime + juce::RelativeTime::seconds (2.0))
-        {
-            ASSERT_TRUE (caches[0].setLastModificationTime (binaryTime + juce::RelativeTime::seconds (2.0)));
-        }
+        const auto problem = quillfern::test::scanForArdour (juce::File (ORVEL_ARDOUR_VST3_SCANNER), bundle(), juce::File (ORVEL_VST3_BINARY),
+                                                             ardourEnvironment(), cache().getChildFile ("ardour7/vst"));
+        ASSERT_TRUE (problem.isEmpty()) << problem;
     }
 
     static ProcessResult runLua (const char* script, const std::map<juce::String, juce::String>& environment)
