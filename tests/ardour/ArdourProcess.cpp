@@ -111,7 +111,6 @@ ProcessResult runProcess (const juce::StringArray& command,
     return result;
 }
 
-
 BackgroundProcess::BackgroundProcess (const juce::StringArray& command, const std::map<juce::String, juce::String>& environment,
                                       const juce::File& outputFile)
 {
@@ -160,7 +159,6 @@ std::map<juce::String, juce::String> parseReport (const juce::String& output)
 
     return report;
 }
-
 
 juce::String scanForArdour (const juce::File& scanner, const juce::File& bundle, const juce::File& binary,
                             std::map<juce::String, juce::String> environment, const juce::File& cacheFolder)

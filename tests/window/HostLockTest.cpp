@@ -30,8 +30,8 @@ namespace
 using namespace Steinberg;
 
 // Objects the test owns for the whole run: counting references would only hide a fault.
-#define ORVEL_TEST_UNCOUNTED_REFERENCES                                                            \
-    uint32 PLUGIN_API addRef() override { return 1; }                                               \
+#define ORVEL_TEST_UNCOUNTED_REFERENCES \
+    uint32 PLUGIN_API addRef() override { return 1; } \
     uint32 PLUGIN_API release() override { return 1; }
 
 // Not recursive: the thread that holds it and asks again has called back from inside.
@@ -177,7 +177,8 @@ public:
 
 // The editor's frame, which hands the plug-in the host's run loop: from then on the thread
 // that pumps it is the plug-in's message thread.
-class PlugFrame : public IPlugFrame, public Linux::IRunLoop
+class PlugFrame : public IPlugFrame,
+                  public Linux::IRunLoop
 {
 public:
     tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override { return view->onSize (newSize); }
@@ -280,15 +281,14 @@ private:
 // The module stays loaded for the whole run, as hosts keep it.
 IPluginFactory* pluginFactory()
 {
-    static IPluginFactory* factory = []() -> IPluginFactory*
-    {
+    static IPluginFactory* factory = []() -> IPluginFactory* {
         auto* module = dlopen (ORVEL_VST3_BINARY, RTLD_NOW | RTLD_LOCAL);
 
         if (module == nullptr)
             return nullptr;
 
         auto* moduleEntry = reinterpret_cast<bool (*) (void*)> (dlsym (module, "ModuleEntry"));
-        auto* getFactory = reinterpret_cast<IPluginFactory* (*)()> (dlsym (module, "GetPluginFactory"));
+        auto* getFactory = reinterpret_cast<IPluginFactory* (*) ()> (dlsym (module, "GetPluginFactory"));
 
         if (moduleEntry == nullptr || getFactory == nullptr || ! moduleEntry (module))
             return nullptr;
