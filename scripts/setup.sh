@@ -23,6 +23,7 @@ ORVEL_PACKAGES=(
     ardour # the session test drives its headless Lua runner, ardour7-lua
     sox # the renderer test reads its float WAV with a strict reader
     help2man lintian nsis zip # package.sh: manual pages, the .deb's check, the Windows installer
+    liblilv-dev mda-lv2 swh-lv2 # bench/lv2/compare-peers.sh: its LV2 host and the peers it times
 )
 
 orvel_install_packages()
