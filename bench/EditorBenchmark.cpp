@@ -72,7 +72,7 @@ void editorTimerTick (benchmark::State& state)
 
     for (auto _ : state)
     {
-        editor.content().timerCallback();
+        editor.content().showLatest();
         benchmark::DoNotOptimize (editor.content().canvas.trailX.data());
     }
 
@@ -89,7 +89,7 @@ void editorTimerTickWithRepaint (benchmark::State& state)
 
     for (auto _ : state)
     {
-        editor.content().timerCallback();
+        editor.content().showLatest();
         editor.paintCanvas();
         benchmark::DoNotOptimize (editor.canvasImage.getPixelAt (middle, middle));
     }
@@ -119,7 +119,7 @@ void editorFrameWithLiveMarkers (benchmark::State& state)
         for (size_t i = 0; i < editor.processor.liveAmounts.size(); ++i)
             editor.processor.liveAmounts[i].store (std::sin ((float) (frame + 7 * (int) i) * 0.1f));
 
-        content.timerCallback();
+        content.showLatest();
         editor.paintCanvas();
 
         for (auto* depth : depths)

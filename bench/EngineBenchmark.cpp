@@ -175,6 +175,27 @@ void hostParameterMoves (benchmark::State& state)
 
 BENCHMARK (hostParameterMoves);
 
+// Range: block size, Follow in %. Every other parameter at its default, as a freshly
+// inserted instance runs; blocks of 64 against 512 show what a block costs beyond its samples.
+void processBlockAtDefaults (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    ProcessorRig rig (48000.0, blockSize);
+    quillfern::test::setPlain (*rig.processor, quillfern::kParameter_Follow, (float) state.range (1));
+    rig.processor->reset();
+    rig.processOnce();
+
+    const CycleCount cycles;
+
+    for (auto _ : state)
+        rig.processOnce();
+
+    cycles.report (state, blockSize);
+    setRealTimeFactor (state, blockSize, 48000.0);
+}
+
+BENCHMARK (processBlockAtDefaults)->ArgNames ({ "block", "follow" })->ArgsProduct ({ { 64, 512 }, { 0, 50 } });
+
 BENCHMARK (processBlockInState)
     ->ArgNames ({ "rate", "block", "state" })
     ->ArgsProduct ({ { 48000 }, { 1, 16, 64, 512, 2048 }, { 0, 1, 2 } })

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace quillfern
 {
@@ -25,6 +26,7 @@ void EffectChain::prepare (double sampleRate, int maximumBlockLength)
     }
 
     lorenz.prepare (sampleRate);
+    lookahead.length = 0;
     pitchDelay.prepare (sampleRate);
     flangerDelay.prepare (sampleRate);
     lowPass.prepare (sampleRate);
@@ -111,6 +113,24 @@ void EffectChain::updateLiveAmounts (const Parameters& p, int numSamples) noexce
     live.pan = amount (p.pan, smoothers[5]);
 }
 
+// Bitwise comparisons: the same bits give the same steps, and a NaN or a zero's sign must
+// not pass for another value.
+bool EffectChain::takeLookahead (float speed, float* signalX, float* signalY, float* signalZ, int numSamples) noexcept
+{
+    const auto length = lookahead.length;
+    lookahead.length = 0;
+
+    if (length != numSamples || std::memcmp (&speed, &lookahead.speed, sizeof (speed)) != 0
+        || std::memcmp (&lorenz, &lookahead.from, sizeof (LorenzAttractor)) != 0)
+        return false;
+
+    std::copy (lookahead.x.begin(), lookahead.x.begin() + length, signalX);
+    std::copy (lookahead.y.begin(), lookahead.y.begin() + length, signalY);
+    std::copy (lookahead.z.begin(), lookahead.z.begin() + length, signalZ);
+    lorenz = lookahead.to;
+    return true;
+}
+
 void EffectChain::process (const Parameters& parameters, int numSamples, int heldSamples, bool stereo, TrailHistory& trail) noexcept
 {
     const auto& p = parameters;
@@ -173,11 +193,13 @@ void EffectChain::process (const Parameters& parameters, int numSamples, int hel
     const auto speed = p.speed;
     auto generated = heldSamples; // the signals are written up to here
 
-    if (const auto firstEnd = std::min (numSamples, chunkLength); firstEnd > generated)
-    {
+    const auto firstEnd = std::min (numSamples, chunkLength);
+
+    if (firstEnd > generated && (heldSamples != 0 || factors != nullptr || ! takeLookahead (speed, signalX, signalY, signalZ, firstEnd)))
         lorenz.generate (speed, factorsAt (generated), signalX + generated, signalY + generated, signalZ + generated, firstEnd - generated);
-        generated = firstEnd;
-    }
+
+    lookahead.length = 0;
+    generated = std::max (generated, firstEnd);
 
     const auto at = [] (auto* samples, int offset) { return samples != nullptr ? samples + offset : nullptr; };
 
@@ -198,9 +220,22 @@ void EffectChain::process (const Parameters& parameters, int numSamples, int hel
         pitchDelay.process (inLeft + start, at (inRight, start), left + start, at (right, start), pitchTimes + start, count);
 
         const auto toGenerate = std::max (0, std::min (numSamples, start + count + chunkLength) - generated);
-        processFilterStageWhileGenerating (lowPass, highPass, left + start, at (right, start), filterPositions + start, count,
-                                           lorenz, speed, factorsAt (generated), signalX + generated, signalY + generated, signalZ + generated, toGenerate);
-        generated += toGenerate;
+
+        if (start + count == numSamples && toGenerate == 0 && factors == nullptr) // the next block's first chunk beside the last one
+        {
+            lookahead.from = lorenz;
+            lookahead.to = lorenz;
+            lookahead.speed = speed;
+            lookahead.length = firstEnd;
+            processFilterStageWhileGenerating (lowPass, highPass, left + start, at (right, start), filterPositions + start, count,
+                                               lookahead.to, speed, nullptr, lookahead.x.data(), lookahead.y.data(), lookahead.z.data(), firstEnd);
+        }
+        else
+        {
+            processFilterStageWhileGenerating (lowPass, highPass, left + start, at (right, start), filterPositions + start, count,
+                                               lorenz, speed, factorsAt (generated), signalX + generated, signalY + generated, signalZ + generated, toGenerate);
+            generated += toGenerate;
+        }
 
         processFlangerStage (flangerDelay, left + start, at (right, start), flangedLeft + start, at (flangedRight, start),
                              flangerTimes + start, count);

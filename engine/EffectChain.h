@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/InputLevelEnvelope.h"
+#include "engine/Lanes.h"
 #include "engine/LorenzAttractor.h"
 #include "engine/MixOutputStage.h"
 #include "engine/OnePoleFilter.h"
@@ -124,11 +125,26 @@ private:
     float gainFor (float decibels) noexcept;
     const float* followSpeedFactors (float follow, const float* inLeft, const float* inRight, int numSamples) noexcept;
     void updateLiveAmounts (const Parameters& parameters, int numSamples) noexcept;
+    bool takeLookahead (float speed, float* signalX, float* signalY, float* signalZ, int numSamples) noexcept;
+
+    /** The generator's first chunk of the next block, computed beside this block's last
+        filter chunk (which otherwise runs alone) from where the generator stopped. The next
+        block takes it only if the generator is still exactly there, with the same constants
+        and Speed and no Follow or hold: then it is bit for bit what generate() would give.
+    */
+    struct Lookahead
+    {
+        LorenzAttractor from, to; // the generator before and after the chunk
+        float speed = 0.0f;
+        int length = 0; // 0: nothing computed
+        std::array<float, lanes::chunkLength> x {}, y {}, z {};
+    };
 
     int blockLength = 0;
     std::array<std::vector<float>, numBlockBuffers> buffers;
     std::array<ParameterSmoother, numSmoothedValues> smoothers; // in the order of the smoothed buffers
     LorenzAttractor lorenz;
+    Lookahead lookahead;
     StereoDelayLine pitchDelay { 0.02f }, flangerDelay { 0.02f };
     OnePoleFilter lowPass, highPass;
     MixOutputStage mixOutput;

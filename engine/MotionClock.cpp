@@ -70,7 +70,7 @@ int MotionClock::beginPiece (LorenzAttractor& lorenz, MotionMode mode, int seed,
 
     // Asked for even while stopped, so a play start moments after a change of Speed is exact.
     if (mode == MotionMode::Song)
-        checkpoints.request (speed, seed);
+        checkpoints.request (speed, seed, realtime);
 
     if (mode != MotionMode::Song || ! t.playing || ! t.hasPosition)
     {
@@ -120,6 +120,9 @@ void MotionClock::locate (LorenzAttractor& lorenz, std::int64_t position, float 
     // real-time jump without checkpoints does.
     if (! realtime)
     {
+        if (position - statePosition > maxOfflineRun)
+            checkpoints.demand();
+
         while (position - statePosition > maxOfflineRun && checkpoints.hasWorker())
         {
             std::this_thread::sleep_for (std::chrono::milliseconds (1));

@@ -54,20 +54,34 @@ void SongCheckpointTable::prepare (const LorenzAttractor& prepared, double sampl
     completed.store (0);
     progress.store (0);
     requestedSeed = -1; // the next request gets a new generation
+    wanted = 0;
+    published = 0;
 }
 
-void SongCheckpointTable::request (float speed, int seed) noexcept
+void SongCheckpointTable::request (float speed, int seed, bool realtime) noexcept
 {
     const auto speedBits = bitsOf (speed);
 
-    if (speedBits == requestedSpeedBits && seed == requestedSeed)
-        return;
+    if (speedBits != requestedSpeedBits || seed != requestedSeed)
+    {
+        generation = (generation + 1) & generationMask;
+        generation = generation == 0 ? 1 : generation; // 0 marks a state as not written
+        requestedSpeedBits = speedBits;
+        requestedSeed = seed;
+        wanted = pack (speed, seed, generation);
+    }
 
-    generation = (generation + 1) & generationMask;
-    generation = generation == 0 ? 1 : generation; // 0 marks a state as not written
-    requestedSpeedBits = speedBits;
-    requestedSeed = seed;
-    requested.store (pack (speed, seed, generation));
+    if (realtime)
+        demand();
+}
+
+void SongCheckpointTable::demand() noexcept
+{
+    if (wanted != published)
+    {
+        published = wanted;
+        requested.store (wanted);
+    }
 }
 
 bool SongCheckpointTable::read (const Entry& entry, std::uint32_t wantedGeneration, StartPoint& state) noexcept

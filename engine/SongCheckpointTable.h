@@ -45,9 +45,14 @@ public:
     void prepare (const LorenzAttractor& prepared, double sampleRate);
 
     /** Audio thread: the Speed and seed whose states a locate will want. Cheap when
-        nothing changed.
+        nothing changed. In real time the worker takes it up at once, since a jump may come
+        with any block; offline it waits for demand(), so that a render that never jumps
+        far costs the worker nothing.
     */
-    void request (float speed, int seed) noexcept;
+    void request (float speed, int seed, bool realtime) noexcept;
+
+    /** Audio thread: hands the last request to the worker if it has not had it yet. */
+    void demand() noexcept;
 
     /** Audio thread: the latest state at or before a song position for the last request.
         In real time only the state of the position's own slot counts, so the run from it
@@ -106,5 +111,6 @@ private:
     std::uint32_t generation = 0;
     std::uint32_t requestedSpeedBits = 0;
     int requestedSeed = -1;
+    std::uint64_t wanted = 0, published = 0; // the last request's word, and the last one handed to the worker
 };
 } // namespace quillfern

@@ -4,6 +4,8 @@
 #include "processor/ParameterIds.h"
 #include "processor/ProductConstants.h"
 
+#include <cstring>
+
 namespace quillfern
 {
 namespace
@@ -391,14 +393,29 @@ void Quillfern_Editor::showLiveAmounts()
         depths[i]->setLiveMarker (processor.liveAmounts[i].load (std::memory_order_relaxed));
 }
 
+// Hidden, minimised or closed by the host: nothing would be seen, so nothing is drawn. The
+// first tick after it shows again catches up.
 void Quillfern_Editor::timerCallback()
+{
+    if (isShowing())
+        showLatest();
+}
+
+void Quillfern_Editor::showLatest()
 {
     processor.trail.copyTo (trailSnapshot.x.data(), trailSnapshot.y.data(), trailSnapshot.z.data());
 
-    canvas.trailX = trailSnapshot.x;
-    canvas.trailY = trailSnapshot.y;
-    canvas.trailZ = trailSnapshot.z;
-    canvas.repaint();
+    // Without audio the trail stands still, and so does the canvas.
+    const auto same = [] (const auto& a, const auto& b) { return std::memcmp (a.data(), b.data(), sizeof (a)) == 0; };
+
+    if (! (same (canvas.trailX, trailSnapshot.x) && same (canvas.trailY, trailSnapshot.y) && same (canvas.trailZ, trailSnapshot.z)))
+    {
+        canvas.trailX = trailSnapshot.x;
+        canvas.trailY = trailSnapshot.y;
+        canvas.trailZ = trailSnapshot.z;
+        canvas.repaint();
+    }
+
     showLiveAmounts();
 
     // While Sync drives Speed the slider shows the synced Speed and takes no edits; its text

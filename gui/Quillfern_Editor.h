@@ -30,6 +30,10 @@ public:
     ~Quillfern_Editor() override;
 
     void buttonClicked (juce::Button* button) override;
+    /** Shows what the processor published: the trail (repainting the canvas only when it
+        moved), the live ticks and the Speed text. The timer calls it while the editor shows.
+    */
+    void showLatest();
     void timerCallback() override;
 
     struct TrailSnapshot

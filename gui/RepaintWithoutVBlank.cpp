@@ -52,7 +52,8 @@ void RepaintWithoutVBlank::timerCallback()
     if (auto* current = component.getPeer(); current != peer || (peer != nullptr && ! juce::ComponentPeer::isValidPeer (peer)))
         follow (current);
 
-    if (! isStandingIn())
+    // Nothing is painted for a window nobody sees.
+    if (! isStandingIn() || ! component.isShowing())
         return;
 
     // A paint can deliver messages that close windows: each peer is checked before its turn.
@@ -62,7 +63,7 @@ void RepaintWithoutVBlank::timerCallback()
         peers.push_back (juce::ComponentPeer::getPeer (i));
 
     for (auto* p : peers)
-        if (juce::ComponentPeer::isValidPeer (p))
+        if (juce::ComponentPeer::isValidPeer (p) && ! p->isMinimised())
             p->performAnyPendingRepaintsNow();
 }
 } // namespace quillfern

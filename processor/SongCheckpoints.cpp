@@ -32,7 +32,9 @@ void SongCheckpoints::start()
         // Before the thread runs: an offline block may count on it at once.
         setWorkerPresent (true);
 
-        if (! startThread (juce::Thread::Priority::low))
+        // The lowest class there is (SCHED_IDLE on Linux, where JUCE's low is the normal
+        // class): the worker takes only time that nothing else wants.
+        if (! startThread (juce::Thread::Priority::background))
             setWorkerPresent (false);
     }
 }

@@ -25,6 +25,7 @@ ORVEL_PACKAGES=(
     help2man lintian nsis zip # package.sh: manual pages, the .deb's check, the Windows installer
     libxext6 libxinerama1 libxrandr2 libxss1 # package.sh names the packages of the X libraries JUCE opens
     appstream # the release-files test validates the .deb's metainfo
+    liblilv-dev mda-lv2 swh-lv2 # bench/lv2/compare-peers.sh: its LV2 host and the peers it times
 )
 
 orvel_install_packages()

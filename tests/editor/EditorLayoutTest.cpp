@@ -311,7 +311,7 @@ TEST_F (EditorLayout, motionRowFollowsItsParametersAndTheDiePicksANewSeed)
     // leaves Speed alone; Sync off hands it back.
     auto& speed = *tree.getParameter ("Speed");
     host.processor.syncedSpeedText.publish ({ 4.0f, 0 });
-    e.timerCallback();
+    e.showLatest();
     EXPECT_EQ (e.speedSlider.getValueText(), "4.00 Hz synced");
     EXPECT_TRUE (e.speedSlider.isHeld());
     EXPECT_FLOAT_EQ (e.speedSlider.getValue(), speed.convertTo0to1 (4.0f));
@@ -339,13 +339,13 @@ TEST_F (EditorLayout, motionRowFollowsItsParametersAndTheDiePicksANewSeed)
 
     // The synced value moves with the tempo.
     host.processor.syncedSpeedText.publish ({ 10.0f, 1 });
-    e.timerCallback();
+    e.showLatest();
     EXPECT_EQ (e.speedSlider.getValueText(), "10.0 Hz synced (max)");
     EXPECT_FLOAT_EQ (e.speedSlider.getValue(), 1.0f);
 
     // Sync on without a host tempo: Speed plays as set, stays editable, and says why.
     host.processor.syncedSpeedText.publishNoTempo();
-    e.timerCallback();
+    e.showLatest();
     EXPECT_EQ (e.speedSlider.getValueText(), "1.00 Hz (no host tempo)");
     EXPECT_FALSE (e.speedSlider.isHeld());
     EXPECT_EQ (e.speedSlider.getAlpha(), 1.0f);
@@ -353,7 +353,7 @@ TEST_F (EditorLayout, motionRowFollowsItsParametersAndTheDiePicksANewSeed)
     EXPECT_GT (speed.convertFrom0to1 (speed.getValue()), 9.0f);
 
     host.processor.syncedSpeedText.clear();
-    e.timerCallback();
+    e.showLatest();
     EXPECT_EQ (e.speedSlider.getValueText(), "10.0 Hz");
 }
 
@@ -366,7 +366,7 @@ TEST_F (EditorLayout, timerCopiesTheTrailIntoTheCanvasOldestFirst)
     for (int i = 0; i < 3; ++i)
         host.processor.trail.push (0.1f * (float) (i + 1), 0.2f * (float) (i + 1), 0.3f);
 
-    e.timerCallback();
+    e.showLatest();
 
     // The newest point is last, the one before it second to last.
     EXPECT_FLOAT_EQ (e.canvas.trailX[kTrailLength - 1], 0.3f);
@@ -377,6 +377,22 @@ TEST_F (EditorLayout, timerCopiesTheTrailIntoTheCanvasOldestFirst)
     EXPECT_FLOAT_EQ (e.canvas.trailX[0], 0.5f);
     EXPECT_FLOAT_EQ (e.canvas.trailY[0], 0.0f);
     EXPECT_FLOAT_EQ (e.canvas.trailZ[0], 0.5f);
+}
+
+// A window that is not on screen (minimised, hidden, or never shown, as here) costs its
+// timer nothing: the trail waits in the processor until the editor shows again.
+TEST_F (EditorLayout, theTimerLeavesTheCanvasAloneWhileTheEditorIsNotShowing)
+{
+    auto& e = host.content();
+    ASSERT_FALSE (e.isShowing());
+    host.processor.trail.push (0.25f, 0.5f, 0.75f);
+
+    e.timerCallback();
+    EXPECT_FLOAT_EQ (e.canvas.trailX[kTrailLength - 1], 0.5f) << "nothing copied for a window nobody sees";
+
+    e.showLatest();
+    EXPECT_FLOAT_EQ (e.canvas.trailX[kTrailLength - 1], 0.25f);
+    EXPECT_FLOAT_EQ (e.canvas.trailZ[kTrailLength - 1], 0.75f);
 }
 
 // The shell paints the background and the content is drawn through the scale transform.
@@ -487,7 +503,7 @@ TEST_F (EditorLayout, depthTicksFollowTheProcessedModulation)
         juce::AudioBuffer<float> buffer (2, 512);
         buffer.clear();
         processor.processBlock (buffer, midi);
-        e.timerCallback();
+        e.showLatest();
 
         ASSERT_TRUE (e.pitchDepthSlider.getLiveMarker().has_value());
         ASSERT_TRUE (e.filterDepthSlider.getLiveMarker().has_value());

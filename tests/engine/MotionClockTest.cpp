@@ -300,6 +300,31 @@ TEST (SongMotion, playingThroughTheHorizonStartsOverOnItsSample)
     EXPECT_EQ (rig.clock.pieceLength (blockSize), blockSize);
 }
 
+// Offline, the worker computes only once a jump needs a state: a render that plays from the
+// song's start, or jumps less than the longest run, leaves it idle. In real time a jump may
+// come with any block, so it starts on every request.
+TEST (SongMotion, offlineTheWorkerComputesOnlyForAFarJump)
+{
+    const auto speed = 2.0f;
+    Rig offline;
+
+    for (int b = 0; b < 4; ++b)
+        offline.block (MotionMode::Song, 7, speed, playingAt (b * blockSize), blockSize, false);
+
+    offline.block (MotionMode::Song, 7, speed, playingAt (MotionClock::maxOfflineRun / 2), blockSize, false);
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    EXPECT_EQ (offline.checkpoints.readyPosition(), -1) << "no state computed for a render that needed none";
+
+    const auto far = MotionClock::maxOfflineRun + 2 * SongCheckpointTable::spacing;
+    offline.block (MotionMode::Song, 7, speed, playingAt (far), blockSize, false);
+    EXPECT_GE (offline.checkpoints.readyPosition(), far - MotionClock::maxOfflineRun);
+    EXPECT_LE (offline.clock.lastLocateRun(), MotionClock::maxOfflineRun);
+
+    Rig realtime;
+    realtime.block (MotionMode::Song, 7, speed, playingAt (0));
+    EXPECT_TRUE (realtime.waitForCheckpoint (3 * SongCheckpointTable::spacing));
+}
+
 // An offline jump far from every ready checkpoint neither runs the whole way itself (hours
 // of song, seconds of CPU) nor gives up: it waits for the worker and runs the rest. With no
 // worker to wait for it restarts, as a real-time jump does.

@@ -243,6 +243,80 @@ TEST (EffectChain, runsTheStagesSampleForSampleAcrossBlocksAndChanges)
     }
 }
 
+// A block's first generator chunk is worked out beside the previous block's last one; a
+// block whose Speed, length, generator position or constants differ from that guess's own
+// must still give what generating it then gives.
+TEST (EffectChain, blocksChangingSpeedLengthOrGeneratorStaySampleForSample)
+{
+    struct Step
+    {
+        int size;
+        float speed;
+        bool jump = false, newRho = false;
+    };
+
+    const Step steps[] {
+        { 64, 1.0f },
+        { 64, 1.0f },
+        { 64, 3.0f },
+        { 64, 3.0f, true },
+        { 40, 3.0f },
+        { 40, 3.0f },
+        { 64, 3.0f },
+        { 200, 3.0f },
+        { 200, 3.0f },
+        { 64, 0.5f },
+        { 1, 0.5f },
+        { 1, 0.5f },
+        { 64, 0.5f },
+        { 64, 10.0f },
+        { 64, 10.0f, false, true },
+        { 130, 10.0f },
+        { 64, 10.0f, true },
+        { 64, 10.0f },
+    };
+
+    constexpr double rate = 48000.0;
+    EffectChain chain;
+    chain.prepare (rate, 256);
+    ReferenceChain reference;
+    reference.prepare (rate);
+    auto settings = busySettings();
+    auto block = 0;
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (testing::Message() << "block " << block);
+        settings.speed = step.speed;
+        const auto parameters = chainParameters (settings);
+
+        if (step.jump)
+        {
+            chain.attractor().setPosition (-4.0f, 2.5f, 19.0f);
+            reference.lorenz.setPosition (-4.0f, 2.5f, 19.0f);
+        }
+
+        if (step.newRho)
+        {
+            chain.attractor().rho = 26.5f;
+            reference.lorenz.rho = 26.5f;
+        }
+
+        auto buffer = makeNoise (2, step.size, 300 + block++);
+        auto expected = buffer;
+        runChain (chain, parameters, buffer, true);
+        reference.process (parameters, expected, true);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < step.size; ++i)
+                ASSERT_EQ (buffer.getSample (ch, i), expected.getSample (ch, i)) << "channel " << ch << " sample " << i;
+
+        EXPECT_EQ (chain.attractor().x, reference.lorenz.x);
+        EXPECT_EQ (chain.attractor().y, reference.lorenz.y);
+        EXPECT_EQ (chain.attractor().z, reference.lorenz.z);
+    }
+}
+
 // The processor around the chain: it copies the input in, reads its parameters once per
 // block, cuts blocks longer than announced into pieces and copies the output back.
 TEST (ProcessorEngine, runsTheEngineChainWithItsParametersOnEveryLayout)

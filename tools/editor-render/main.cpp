@@ -42,7 +42,7 @@ int main (int argc, char** argv)
 
     // Always the base size, whatever scale the user's settings remember; nothing is written.
     shell->editorInfo.setScale (1.0f);
-    shell->contentEditor.timerCallback();
+    shell->contentEditor.showLatest();
 
     const auto image = shell->createComponentSnapshot (shell->getLocalBounds(), true, 1.0f);
     output.deleteFile();
