@@ -1,4 +1,5 @@
 #include "gui/Quillfern_Editor.h"
+#include "gui/WaitingWindowEvents.h"
 
 #include "gui/Theme.h"
 #include "processor/ParameterIds.h"
@@ -394,21 +395,28 @@ void Quillfern_Editor::showLiveAmounts()
 }
 
 // Hidden, minimised or closed by the host: nothing would be seen, so nothing is drawn. The
-// first tick after it shows again catches up.
+// first tick after it shows again catches up. Asking whether it shows is a round trip to the
+// window system, after which JUCE is handed what that left waiting.
 void Quillfern_Editor::timerCallback()
 {
     if (isShowing())
         showLatest();
+
+    dispatchWaitingWindowEvents();
+}
+
+bool Quillfern_Editor::trailMoved()
+{
+    processor.trail.copyTo (trailSnapshot.x.data(), trailSnapshot.y.data(), trailSnapshot.z.data());
+
+    const auto same = [] (const auto& a, const auto& b) { return std::memcmp (a.data(), b.data(), sizeof (a)) == 0; };
+    return ! (same (canvas.trailX, trailSnapshot.x) && same (canvas.trailY, trailSnapshot.y) && same (canvas.trailZ, trailSnapshot.z));
 }
 
 void Quillfern_Editor::showLatest()
 {
-    processor.trail.copyTo (trailSnapshot.x.data(), trailSnapshot.y.data(), trailSnapshot.z.data());
-
     // Without audio the trail stands still, and so does the canvas.
-    const auto same = [] (const auto& a, const auto& b) { return std::memcmp (a.data(), b.data(), sizeof (a)) == 0; };
-
-    if (! (same (canvas.trailX, trailSnapshot.x) && same (canvas.trailY, trailSnapshot.y) && same (canvas.trailZ, trailSnapshot.z)))
+    if (trailMoved())
     {
         canvas.trailX = trailSnapshot.x;
         canvas.trailY = trailSnapshot.y;

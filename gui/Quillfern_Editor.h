@@ -93,6 +93,8 @@ public:
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
 
 private:
+    // Takes the processor's trail; true when it differs from what the canvas shows.
+    bool trailMoved();
     void describeControls();
     void showScaleSaveProblem (const juce::String& problem);
     void pickRandomSeed();

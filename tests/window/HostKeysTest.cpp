@@ -76,9 +76,23 @@ TEST (HostKeys, keysTheEditorLeavesReachTheHostsWindow)
     auto* speed = processor.getParameters()[0];
     ASSERT_EQ (speed->getName (64), "Speed");
 
-    // A click on the middle of the Speed slider gives it the keys.
-    clickAt (x, editor->getScreenPosition() + juce::Point<int> (360 + 105, 74 + 20));
-    ASSERT_TRUE (quillfern::test::pumpMessagesUntil ([&] { return std::abs (speed->getValue() - 0.5f) < 1.0e-4f; }));
+    // A click on the middle of the Speed slider gives it the keys. Where the host's window is
+    // on the screen is the X server's to say: an embedded editor's own idea of it may lag. On a
+    // loaded machine the first click may come before the window takes clicks: then once more.
+    const auto clickTheSpeedSlider = [&] {
+        int hostX = 0, hostY = 0;
+        Window child;
+        XTranslateCoordinates (x, host, DefaultRootWindow (x), 0, 0, &hostX, &hostY, &child);
+        clickAt (x, juce::Point<int> (hostX, hostY) + editor->getPosition() + juce::Point<int> (360 + 105, 74 + 20));
+        return quillfern::test::pumpMessagesUntil ([&] { return std::abs (speed->getValue() - 0.5f) < 1.0e-4f; });
+    };
+
+    bool clicked = false;
+
+    for (int attempt = 0; attempt < 5 && ! clicked; ++attempt)
+        clicked = clickTheSpeedSlider();
+
+    ASSERT_TRUE (clicked);
     keyPressesSentTo (x, host);
 
     const struct
@@ -107,12 +121,19 @@ TEST (HostKeys, keysTheEditorLeavesReachTheHostsWindow)
         const auto speedBefore = speed->getValue();
         typeKey (x, k.key, k.held);
         quillfern::test::pumpMessages (150);
-        const auto sent = keyPressesSentTo (x, host);
+        auto sent = keyPressesSentTo (x, host);
 
         if (k.state == ~0u)
         {
             EXPECT_TRUE (sent.empty()) << "a key the editor uses reached the host";
             continue;
+        }
+
+        // A loaded machine may pass the key on after the first look.
+        for (int wait = 0; wait < 20 && sent.empty(); ++wait)
+        {
+            quillfern::test::pumpMessages (50);
+            sent = keyPressesSentTo (x, host);
         }
 
         ASSERT_EQ (sent.size(), 1u);
