@@ -1,11 +1,14 @@
 #include "gui/Quillfern_ParameterAttachment.h"
 
+#include "processor/HeldGestures.h"
+
 namespace quillfern
 {
 Quillfern_ParameterAttachment::Quillfern_ParameterAttachment (juce::AudioProcessorValueTreeState& valueTreeState,
                                                               juce::String parameterID)
     : parameter (valueTreeState.getParameter (parameterID)),
-      state (valueTreeState)
+      state (valueTreeState),
+      heldGestures (heldGesturesOf (valueTreeState.processor))
 {
     if (parameter != nullptr)
         attachment = std::make_unique<juce::ParameterAttachment> (
@@ -19,7 +22,7 @@ Quillfern_ParameterAttachment::~Quillfern_ParameterAttachment()
     if (isInGesture())
     {
         gestureDepth = 0;
-        attachment->endGesture();
+        endParameterGesture();
     }
 
     // Unregisters from the parameter and cancels any pending asynchronous update
@@ -56,20 +59,43 @@ void Quillfern_ParameterAttachment::setPlainValue (float plainValue)
     // With no gesture open a value brings its own; an unchanged one sends nothing at all,
     // not an empty undo step.
     if (isInGesture())
+    {
         attachment->setValueAsPartOfGesture (plainValue);
-    else
-        attachment->setValueAsCompleteGesture (plainValue);
+    }
+    else if (parameter->getValue() != parameter->convertTo0to1 (plainValue))
+    {
+        beginGesture();
+        attachment->setValueAsPartOfGesture (plainValue);
+        endGesture();
+    }
 }
 
 void Quillfern_ParameterAttachment::beginGesture()
 {
     if (isBound() && gestureDepth++ == 0)
-        attachment->beginGesture();
+        beginParameterGesture();
 }
 
 void Quillfern_ParameterAttachment::endGesture()
 {
     if (isBound() && gestureDepth > 0 && --gestureDepth == 0)
+        endParameterGesture();
+}
+
+// Through the processor's held gestures, so that a host writing Touch automation sees a click.
+void Quillfern_ParameterAttachment::beginParameterGesture()
+{
+    if (heldGestures != nullptr)
+        heldGestures->begin (*parameter);
+    else
+        attachment->beginGesture();
+}
+
+void Quillfern_ParameterAttachment::endParameterGesture()
+{
+    if (heldGestures != nullptr)
+        heldGestures->end (*parameter);
+    else
         attachment->endGesture();
 }
 

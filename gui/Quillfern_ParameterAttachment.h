@@ -8,6 +8,8 @@
 
 namespace quillfern
 {
+class HeldGestures;
+
 // Binds one widget to one parameter of the tree by ID. An ID that names no
 // parameter leaves the attachment unbound, and every call then does nothing.
 //
@@ -43,10 +45,13 @@ private:
     void parameterChangeCallback (float newValue);
     bool isBound() const noexcept { return parameter != nullptr && attachment != nullptr; }
     void setPlainValue (float plainValue);
+    void beginParameterGesture();
+    void endParameterGesture();
 
     juce::RangedAudioParameter* parameter = nullptr;
     [[maybe_unused]] juce::AudioProcessorValueTreeState& state;
     std::unique_ptr<juce::ParameterAttachment> attachment;
+    HeldGestures* heldGestures = nullptr; // null for a processor that holds none
     Quillfern_ParameterListener* listener = nullptr;
     int gestureDepth = 0;
 

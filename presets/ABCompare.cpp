@@ -1,5 +1,7 @@
 #include "presets/ABCompare.h"
 
+#include "processor/HeldGestures.h"
+
 #include <cmath>
 
 namespace quillfern
@@ -105,14 +107,16 @@ void ABCompare::applyValues (const std::vector<float>& values)
         if (std::abs (parameters[i]->getValue() - values[(size_t) i]) > sameValueTolerance)
             changes.emplace_back (parameters[i], values[(size_t) i]);
 
+    auto& processor = valueTreeState.processor;
+
     for (auto& [parameter, value] : changes)
-        parameter->beginChangeGesture();
+        beginGesture (processor, *parameter);
 
     for (auto& [parameter, value] : changes)
         parameter->setValueNotifyingHost (value);
 
     for (auto& [parameter, value] : changes)
-        parameter->endChangeGesture();
+        endGesture (processor, *parameter);
 }
 
 void ABCompare::copyToOtherSlot()

@@ -1,5 +1,7 @@
 #include "presets/ReplaceStateInGestures.h"
 
+#include "processor/HeldGestures.h"
+
 #include <vector>
 
 namespace quillfern
@@ -40,11 +42,11 @@ void replaceStateInGestures (juce::AudioProcessorValueTreeState& state, const ju
                 changing.push_back (parameter);
 
     for (auto* parameter : changing)
-        parameter->beginChangeGesture();
+        beginGesture (state.processor, *parameter);
 
     state.replaceState (newState);
 
     for (auto* parameter : changing)
-        parameter->endChangeGesture();
+        endGesture (state.processor, *parameter);
 }
 } // namespace quillfern

@@ -93,6 +93,7 @@ QuillfernTemplateAudioProcessor::QuillfernTemplateAudioProcessor()
 
 QuillfernTemplateAudioProcessor::~QuillfernTemplateAudioProcessor()
 {
+    heldGestures.endAll(); // while the host still listens
     presetManager.removeChangeListener (this);
     valueTreeState.removeParameterListener (quillfern::kParameter_Motion, this);
 }
@@ -188,7 +189,9 @@ void QuillfernTemplateAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
 {
     juce::ScopedNoDenormals noDenormals;
     resendParameterValuesToHost();
-    motionClock.setTransport (quillfern::readTransport (getPlayHead(), motionClock.preparedSampleRate())); // once per host block
+    const auto transport = quillfern::readTransport (getPlayHead(), motionClock.preparedSampleRate()); // once per host block
+    motionClock.setTransport (transport);
+    hostIsPlaying.store (transport.playing, std::memory_order_relaxed);
 
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = buffer.getNumChannels();
@@ -373,6 +376,12 @@ bool QuillfernTemplateAudioProcessor::isBusesLayoutSupported (const BusesLayout&
     return (input == mono && output == mono)
         || (input == mono && output == stereo)
         || (input == stereo && output == stereo);
+}
+
+quillfern::HeldGestures* quillfern::heldGesturesOf (juce::AudioProcessor& processor)
+{
+    auto* ours = dynamic_cast<QuillfernTemplateAudioProcessor*> (&processor);
+    return ours != nullptr ? &ours->heldGestures : nullptr;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

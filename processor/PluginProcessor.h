@@ -5,6 +5,7 @@
 #include "engine/EffectChain.h"
 #include "engine/MotionClock.h"
 #include "engine/SeedStartPoints.h"
+#include "processor/HeldGestures.h"
 #include "processor/ParameterTable.h"
 #include "processor/SongCheckpoints.h"
 #include "engine/TrailHistory.h"
@@ -53,6 +54,13 @@ public:
     quillfern::PresetManager presetManager;
     quillfern::ABCompare abCompare { valueTreeState, presetManager };
     quillfern::PreferenceManager preferenceManager;
+
+    /** Whether the host's transport rolled in the last block. */
+    std::atomic<bool> hostIsPlaying { false };
+
+    /** The editor's and the preset bar's gestures, each held open a while after its action
+        while the host plays. */
+    quillfern::HeldGestures heldGestures { hostIsPlaying };
 
     /** Where the modulation held each stage at the end of the last block, in the order
         pitch, filter, flanger, level, pan: source x depth x Intensity, -1 to 1. Written by
