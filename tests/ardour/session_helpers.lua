@@ -36,4 +36,20 @@ function helpers.setParameters (processor, list, afterEach)
 	return count
 end
 
+-- A new session at 48 kHz on the dummy backend with a stereo track "Audio" and Orvel v3 on
+-- it; gives the track and the plug-in's processor.
+function helpers.createSessionWithPlugin (folder, name)
+	AudioEngine:set_backend ("None (Dummy)", "", "")
+	assert (create_session (folder, name, 48000), "cannot create the session")
+
+	local track = Session:new_audio_track (2, 2, nil, 1, "Audio", ARDOUR.PresentationInfo.max_order,
+	                                       ARDOUR.TrackMode.Normal, true):front ()
+	assert (not track:isnil (), "cannot add a track")
+
+	local processor = ARDOUR.LuaAPI.new_plugin (Session, "Orvel v3", ARDOUR.PluginType.VST3, "")
+	assert (not processor:isnil (), "Orvel v3 is not among Ardour's VST3 plug-ins")
+	assert (track:add_processor_by_index (processor, 0, nil, true) == 0, "cannot add the plug-in")
+	return track, processor
+end
+
 return helpers
