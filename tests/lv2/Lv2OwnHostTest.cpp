@@ -299,40 +299,39 @@ TEST (Lv2OwnHost, positionSentOnlyOnChangesRendersLikeTheVst3)
     } cases[] { { "Sync", 0.0f }, { "Restart + Sync", 1.0f }, { "Song + Sync", 2.0f } };
 
     const auto input = quillfern::test::makeNoise (2, numBlocks * blockSize, 9);
-    const std::map<const char*, float> settings { { "Sync", 1.0f }, { "PitchDepth", 100.0f }, { "FlangerDepth", 100.0f },
-                                                  { "FilterDepth", 60.0f }, { "Rate", 13.0f } }; // 1/4: 2 Hz at 120 bpm
+    const std::map<const char*, float> settings { { "Sync", 1.0f }, { "PitchDepth", 100.0f }, { "FlangerDepth", 100.0f }, { "FilterDepth", 60.0f }, { "Rate", 13.0f } }; // 1/4: 2 Hz at 120 bpm
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
 
         const auto renderReference = [&] (double bpm) {
-        QuillfernTemplateAudioProcessor reference;
-        quillfern::test::TestPlayHead playHead;
-        playHead.sampleRate = sampleRate;
-        playHead.bpm = bpm;
-        reference.setPlayHead (&playHead);
+            QuillfernTemplateAudioProcessor reference;
+            quillfern::test::TestPlayHead playHead;
+            playHead.sampleRate = sampleRate;
+            playHead.bpm = bpm;
+            reference.setPlayHead (&playHead);
 
-        for (const auto& [id, value] : settings)
-            reference.valueTreeState.getParameter (id)->setValueNotifyingHost (reference.valueTreeState.getParameterRange (id).convertTo0to1 (value));
+            for (const auto& [id, value] : settings)
+                reference.valueTreeState.getParameter (id)->setValueNotifyingHost (reference.valueTreeState.getParameterRange (id).convertTo0to1 (value));
 
-        auto* motion = reference.valueTreeState.getParameter ("Motion");
-        motion->setValueNotifyingHost (reference.valueTreeState.getParameterRange ("Motion").convertTo0to1 (c.motion));
-        reference.prepareToPlay (sampleRate, blockSize);
+            auto* motion = reference.valueTreeState.getParameter ("Motion");
+            motion->setValueNotifyingHost (reference.valueTreeState.getParameterRange ("Motion").convertTo0to1 (c.motion));
+            reference.prepareToPlay (sampleRate, blockSize);
 
-        auto expected = input;
-        juce::MidiBuffer midi;
+            auto expected = input;
+            juce::MidiBuffer midi;
 
-        for (int b = 0; b < numBlocks; ++b)
-        {
-            const auto transport = transportAt (b);
-            playHead.position = transport.frame;
-            playHead.playing = transport.playing;
-            juce::AudioBuffer<float> block (expected.getArrayOfWritePointers(), 2, b * blockSize, blockSize);
-            reference.processBlock (block, midi);
-        }
+            for (int b = 0; b < numBlocks; ++b)
+            {
+                const auto transport = transportAt (b);
+                playHead.position = transport.frame;
+                playHead.playing = transport.playing;
+                juce::AudioBuffer<float> block (expected.getArrayOfWritePointers(), 2, b * blockSize, blockSize);
+                reference.processBlock (block, midi);
+            }
 
-        return expected;
+            return expected;
         };
 
         const auto expected = renderReference (120.0);
