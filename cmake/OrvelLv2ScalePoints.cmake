@@ -21,6 +21,13 @@ foreach(line IN LISTS unit_lines)
 endforeach()
 
 string(REGEX REPLACE "\n[ \t]*foaf:mbox <> ;" "" ttl "${ttl}")
+# The control ports carry the units too.
+foreach(line IN LISTS unit_lines)
+    if(line MATCHES "^([A-Za-z]+) ([a-z]+)$")
+        string(REPLACE "\t\tlv2:symbol \"${CMAKE_MATCH_1}\" ;\n" "\t\tlv2:symbol \"${CMAKE_MATCH_1}\" ;\n\t\tunits:unit units:${CMAKE_MATCH_2} ;\n"
+               ttl "${ttl}")
+    endif()
+endforeach()
 string(REPLACE "\ta lv2:Plugin ;" "\ta lv2:Plugin, lv2:ModulatorPlugin ;" ttl "${ttl}")
 # Characters with a meaning in CMake lists are hidden while the text is cut up.
 string(REPLACE ";" "@SEMICOLON@" ttl "${ttl}")

@@ -379,4 +379,94 @@ TEST_F (ArdourSession, editsAfterAHostPresetComeBackWhenReopened)
         }
     }
 }
+
+// With Sync On (Rate 1/4) and Motion Restart on an audio track, Ardour's export of the LV2
+// and of the VST3 each equal orvel-render of their own take at the session's 120 bpm within
+// -100 dB: both formats get the tempo and the transport from Ardour.
+TEST_F (ArdourSession, syncedExportsOfBothFormatsMatchTheRendererAtTheSessionTempo)
+{
+    ASSERT_NO_FATAL_FAILURE (scanThePlugin());
+
+    const struct
+    {
+        const char* format;
+        const char* parameters; // VST3 hosts set normalised values, LV2 hosts plain ones
+    } formats[] {
+        { "VST3", "Sync=1;Motion=0.5;Filter Depth=0.75;Seed=0.00700700700700700700" },
+        { "LV2", "Sync=1;Motion=1;Filter Depth=50;Seed=7" },
+    };
+
+    for (const auto& format : formats)
+    {
+        SCOPED_TRACE (format.format);
+        const auto name = "orvel-synced-" + juce::String (format.format).toLowerCase();
+        const auto folder = scratch.getChildFile (name);
+        const auto exports = scratch.getChildFile (name + "-export");
+        auto environment = ardourEnvironment();
+        environment["ORVEL_SESSION_DIR"] = folder.getFullPathName();
+        environment["ORVEL_SESSION_NAME"] = name;
+        environment["ORVEL_EXPORT_DIR"] = exports.getFullPathName();
+        environment["ORVEL_PARAMETERS"] = format.parameters;
+        environment["ORVEL_PLUGIN_TYPE"] = format.format;
+        environment["LV2_PATH"] = juce::File (ORVEL_LV2_BINARY).getParentDirectory().getParentDirectory().getFullPathName();
+
+        // As above: a run that Ardour's export teardown kills before it ends is made again.
+        std::map<juce::String, juce::String> report;
+        ProcessResult created;
+
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            folder.deleteRecursively();
+            exports.deleteRecursively();
+            exports.createDirectory();
+            created = runLua ("create_session.lua", environment);
+            report = parseReport (created.output);
+
+            if (report.count ("export") == 1 || created.signal == 0)
+                break;
+        }
+
+        ASSERT_EQ (report.count ("export"), 1u) << created.describe() << "\n"
+                                                << created.output;
+        ASSERT_EQ (report.at ("export"), "true") << created.output;
+        EXPECT_EQ (report.at ("parameter-set-1").getDoubleValue(), 1.0) << "Sync is not On: " << created.output;
+
+        const auto takes = folder.getChildFile ("interchange").getChildFile (name).getChildFile ("audiofiles");
+        const auto left = readAudio (takes.findChildFiles (juce::File::findFiles, false, "*%L.wav").getFirst());
+        const auto right = readAudio (takes.findChildFiles (juce::File::findFiles, false, "*%R.wav").getFirst());
+        ASSERT_EQ (left.getNumSamples(), right.getNumSamples());
+        ASSERT_GE (left.getNumSamples(), 48000 * 2);
+        juce::AudioBuffer<float> input (2, left.getNumSamples());
+        input.copyFrom (0, 0, left, 0, 0, left.getNumSamples());
+        input.copyFrom (1, 0, right, 0, 0, right.getNumSamples());
+
+        const auto renderInput = scratch.getChildFile (name + "-input.wav");
+        const auto renderOutput = scratch.getChildFile (name + "-render.wav");
+        ASSERT_TRUE (writeAudio (renderInput, input, 0));
+        const auto preRoll = report.at ("export-preroll-samples").getIntValue();
+        const auto rendered = runProcess ({ ORVEL_RENDER_BINARY, "--pre-roll", juce::String (preRoll / 48000.0, 9), "--tempo", "120",
+                                            "--set", "Sync=On", "--set", "Motion=Restart", "--set", "FilterDepth=50", "--set", "Seed=7",
+                                            renderInput.getFullPathName(), renderOutput.getFullPathName() },
+                                          {}, 60);
+        ASSERT_TRUE (rendered.succeeded()) << rendered.output;
+
+        const auto exported = exports.findChildFiles (juce::File::findFiles, false, "*.wav");
+        ASSERT_EQ (exported.size(), 1);
+        const auto output = readAudio (exported.getFirst());
+        const auto reference = readAudio (renderOutput);
+        ASSERT_EQ (output.getNumSamples(), reference.getNumSamples());
+        ASSERT_EQ (output.getNumChannels(), 2);
+
+        // The settings follow the tempo: without it the render differs.
+        const auto untimed = scratch.getChildFile (name + "-untimed.wav");
+        ASSERT_TRUE (runProcess ({ ORVEL_RENDER_BINARY, "--pre-roll", juce::String (preRoll / 48000.0, 9), "--set", "Sync=On",
+                                   "--set", "Motion=Restart", "--set", "FilterDepth=50", "--set", "Seed=7",
+                                   renderInput.getFullPathName(), untimed.getFullPathName() },
+                                 {}, 60)
+                         .succeeded());
+        EXPECT_GT (maxDifference (readAudio (untimed), reference, 0, reference.getNumSamples()), 1.0e-3f);
+
+        EXPECT_LE (maxDifference (output, reference, 0, output.getNumSamples()), 1.0e-5f) << "-100 dB";
+    }
+}
 } // namespace

@@ -1,8 +1,9 @@
 -- Builds the session the Ardour test checks: a stereo track with a take recorded from
 -- the dummy backend's pink noise (Ardour 7.3's Lua API imports files only through the
--- GUI editor), Orvel v3 on the track with its parameters set; saves it, then exports the
--- master as 32-bit float WAV. Settings come from the environment; results are printed
--- as "orvel KEY VALUE" lines for the test to check.
+-- GUI editor), Orvel v3 on the track (the VST3, or the LV2 with ORVEL_PLUGIN_TYPE=LV2)
+-- with its parameters set; saves it, then exports the master as 32-bit float WAV.
+-- Settings come from the environment; results are printed as "orvel KEY VALUE" lines
+-- for the test to check.
 
 local helpers = dofile (os.getenv ("ORVEL_SCRIPTS") .. "/session_helpers.lua")
 local setting, report = helpers.setting, helpers.report
@@ -44,8 +45,9 @@ for region in track:playlist ():region_list ():iter () do
 end
 report ("regions", regions)
 
-local processor = ARDOUR.LuaAPI.new_plugin (Session, "Orvel v3", ARDOUR.PluginType.VST3, "")
-assert (not processor:isnil (), "Orvel v3 is not among Ardour's VST3 plug-ins")
+local pluginType = os.getenv ("ORVEL_PLUGIN_TYPE") or "VST3" -- or LV2
+local processor = ARDOUR.LuaAPI.new_plugin (Session, "Orvel v3", ARDOUR.PluginType[pluginType], "")
+assert (not processor:isnil (), "Orvel v3 is not among Ardour's " .. pluginType .. " plug-ins")
 assert (track:add_processor_by_index (processor, 0, nil, true) == 0, "cannot add the plug-in")
 
 helpers.setParameters (processor, parameters, function (count, parameter)

@@ -12,11 +12,16 @@ function helpers.report (key, value)
 	print ("orvel " .. key .. " " .. tostring (value))
 end
 
--- The index of the plug-in's parameter with this label, or -1.
+-- The index of the plug-in's parameter with this label among its controls, as
+-- set_processor_param counts them, or -1. (An LV2's ports are numbered with its audio and
+-- atom ports among them.)
 function helpers.parameterIndex (plugin, label)
-	local parameter = -1
+	local parameter, controls = -1, 0
 	for i = 0, plugin:parameter_count () - 1 do
-		if plugin:parameter_label (i) == label then parameter = i end
+		if plugin:parameter_is_control (i) then
+			if plugin:parameter_label (i) == label then parameter = controls end
+			controls = controls + 1
+		end
 	end
 	return parameter
 end

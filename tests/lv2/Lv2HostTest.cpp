@@ -71,6 +71,13 @@ protected:
     static void runOneBlock (juce::AudioPluginInstance& plugin)
     {
         plugin.prepareToPlay (44100.0, 512);
+        runOnePreparedBlock (plugin);
+    }
+
+    // JUCE's host writes parameter changes to the control ports in the next block; its
+    // prepareToPlay makes a new instance from the ports' values, so changes are made after it.
+    static void runOnePreparedBlock (juce::AudioPluginInstance& plugin)
+    {
         juce::AudioBuffer<float> buffer (2, 512);
         buffer.clear();
         juce::MidiBuffer midi;
@@ -190,6 +197,8 @@ TEST_F (Lv2Host, stateRoundTripRestoresEveryParameterInAFreshInstance)
         { "Output", 0.75f },
     };
 
+    instance->prepareToPlay (44100.0, 512);
+
     for (const auto& v : values)
     {
         auto* p = findParameter (*instance, v.name);
@@ -199,7 +208,7 @@ TEST_F (Lv2Host, stateRoundTripRestoresEveryParameterInAFreshInstance)
 
     // Parameter changes travel between an LV2 host and plug-in only inside processed
     // blocks, and the plug-in's parameter tree catches up on its timer.
-    runOneBlock (*instance);
+    runOnePreparedBlock (*instance);
 
     juce::MemoryBlock state;
     instance->getStateInformation (state);
@@ -271,10 +280,11 @@ TEST_F (Lv2Host, aNoteOnReachesNoteRestartAtItsOffset)
     constexpr int noteSample = 4096 + 300;
 
     const auto play = [&] (juce::AudioPluginInstance& plugin, bool withNote, bool cutAtNote, bool& midiCameBack) {
+        plugin.prepareToPlay (48000.0, 512);
+
         for (const auto* name : { "Pitch Depth", "Flanger Depth", "Level Depth", "Pan Depth", "Note Restart" })
             findParameter (plugin, name)->setValue (1.0f);
 
-        plugin.prepareToPlay (48000.0, 512);
         auto output = input;
         midiCameBack = false;
 
