@@ -26,6 +26,7 @@ void EffectChain::prepare (double sampleRate, int maximumBlockLength)
     }
 
     lorenz.prepare (sampleRate);
+    appliedCharacter = std::numeric_limits<float>::quiet_NaN();
     lookahead.length = 0;
     pitchDelay.prepare (sampleRate);
     flangerDelay.prepare (sampleRate);
@@ -43,6 +44,8 @@ void EffectChain::prepare (double sampleRate, int maximumBlockLength)
 
 void EffectChain::reset() noexcept
 {
+    lorenz.snapScale();
+
     for (auto& smoother : smoothers)
         smoother.reset();
 
@@ -58,6 +61,16 @@ void EffectChain::clearOverflowedState() noexcept
 {
     lowPass.clearIfNotFinite();
     highPass.clearIfNotFinite();
+}
+
+// A pow per new Character, none per block.
+void EffectChain::setCharacter (float character) noexcept
+{
+    if (! (character == appliedCharacter))
+    {
+        appliedCharacter = character;
+        lorenz.setRho (character::rhoFor (character));
+    }
 }
 
 float EffectChain::gainFor (float decibels) noexcept
@@ -148,6 +161,8 @@ void EffectChain::process (const Parameters& parameters, int numSamples, int hel
         group[j] = &smoothers[j];
         smoothed[j] = buffer ((BlockBuffer) (smoothedIntensity + (int) j));
     }
+
+    setCharacter (p.character);
 
     // Runs even for an empty block, so a pending snap completes.
     processSmoothers (group, targets, smoothed, numSamples);

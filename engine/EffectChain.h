@@ -45,6 +45,7 @@ public:
     {
         float speed = 1.0f;     // the attractor's speed, tempo sync already applied
         float follow = 0.0f;    // 0 to 1: how far the input's level speeds the attractor up
+        float character = 0.5f; // 0 to 1: the attractor's rho, from settling through 28 (0.5) to wild
         float intensity = 1.0f; // 0 to 1, scales every stage's modulation; smoothed
         StageParameters pitch, filter, flanger, level, pan;
         MixOutputParameters mixOutput;
@@ -86,6 +87,11 @@ public:
     LorenzAttractor& attractor() noexcept { return lorenz; }
 
     const LiveAmounts& liveAmounts() const noexcept { return live; }
+
+    /** Gives the generator the rho of a Character (0 to 1) when it differs from the last
+        one given; process() does it too, this is for placing the generator before a block.
+    */
+    void setCharacter (float character) noexcept;
 
     /** Runs numSamples samples (0 to maximumBlockLength()) of input through the chain; the
         first heldSamples of them hold the generator where it is instead of advancing. With
@@ -151,6 +157,7 @@ private:
     TrailDecimation trailPoints;
     InputLevelEnvelope inputLevel;
     LiveAmounts live;
+    float appliedCharacter = std::numeric_limits<float>::quiet_NaN();   // the Character the generator's rho came from
     float outputGainDecibels = std::numeric_limits<float>::quiet_NaN(); // the level outputGain was computed from
     float outputGain = 1.0f;
 };

@@ -18,27 +18,86 @@ Lanes clampUnit (Lanes v) noexcept
 }
 
 template <typename Lanes>
-void scaleToSignals (Lanes& x, Lanes& y, Lanes& z) noexcept
+void scaleToSignals (Lanes& x, Lanes& y, Lanes& z, const SignalScale& s) noexcept
 {
-    x = clampUnit (Lanes (0.05f) * x);
-    y = clampUnit (Lanes (0.036f) * y);
-    z = clampUnit (Lanes (0.04f) * (z - Lanes (23.5f)));
+    x = clampUnit (Lanes (s.x) * x);
+    y = clampUnit (Lanes (s.y) * y);
+    z = clampUnit (Lanes (s.z) * (z - Lanes (s.zCentre)));
+}
+
+float between (float from, float to, float t) noexcept
+{
+    return from + (to - from) * t;
 }
 } // namespace
 
-// Four at a time, kept out of the stepping loops, whose time goes to the serial chain.
+// Four at a time, kept out of the stepping loops, whose time goes to the serial chain. A
+// glide of the scale moves it sample by sample and ends exactly on its target.
 void LorenzAttractor::positionsToSignals (float* modulationX, float* modulationY, float* modulationZ, int numSamples) noexcept
 {
-    lanes::forEachLane (numSamples, [=] (int i, auto tag) {
+    int first = 0;
+
+    for (; first < numSamples && glideRemaining > 0; ++first)
+    {
+        --glideRemaining;
+        ++glideDone;
+
+        if (glideRemaining == 0)
+        {
+            scale = targetScale;
+        }
+        else
+        {
+            const auto t = (float) glideDone / (float) glideLength;
+            scale = { between (glideStart.x, targetScale.x, t), between (glideStart.y, targetScale.y, t),
+                      between (glideStart.z, targetScale.z, t), between (glideStart.zCentre, targetScale.zCentre, t) };
+        }
+
+        scaleToSignals (modulationX[first], modulationY[first], modulationZ[first], scale);
+    }
+
+    const auto s = scale;
+    modulationX += first;
+    modulationY += first;
+    modulationZ += first;
+
+    lanes::forEachLane (numSamples - first, [=] (int i, auto tag) {
         using Lanes = typename decltype (tag)::Type;
         auto signalX = lanes::load<Lanes> (modulationX + i);
         auto signalY = lanes::load<Lanes> (modulationY + i);
         auto signalZ = lanes::load<Lanes> (modulationZ + i);
-        scaleToSignals (signalX, signalY, signalZ);
+        scaleToSignals (signalX, signalY, signalZ, s);
         lanes::store (modulationX + i, signalX);
         lanes::store (modulationY + i, signalY);
         lanes::store (modulationZ + i, signalZ);
     });
+}
+
+void LorenzAttractor::setRho (float newRho) noexcept
+{
+    if (newRho == rho && scaleTaken != 0)
+        return;
+
+    rho = newRho;
+    targetScale = character::signalScaleFor (newRho);
+
+    if (scaleTaken == 0)
+    {
+        scaleTaken = 1;
+        snapScale();
+        return;
+    }
+
+    glideStart = scale;
+    glideDone = 0;
+    glideRemaining = glideLength;
+}
+
+void LorenzAttractor::snapScale() noexcept
+{
+    scale = targetScale;
+    glideDone = 0;
+    glideRemaining = 0;
 }
 
 void LorenzAttractor::prepare (double sampleRate) noexcept
@@ -47,6 +106,9 @@ void LorenzAttractor::prepare (double sampleRate) noexcept
     y = -1.0f;
     z = 25.0f;
     timeBase = 1.0f / (float) sampleRates::supported (sampleRate);
+    glideLength = std::max (1, (int) (scaleGlideSeconds * sampleRates::supported (sampleRate)));
+    snapScale();
+    scaleTaken = 0;
 }
 
 void LorenzAttractor::generate (float speed, float* modulationX, float* modulationY, float* modulationZ, int numSamples) noexcept
@@ -94,7 +156,7 @@ void LorenzAttractor::hold (float* modulationX, float* modulationY, float* modul
         return;
 
     auto sx = x, sy = y, sz = z;
-    scaleToSignals (sx, sy, sz);
+    scaleToSignals (sx, sy, sz, scale);
 
     std::fill (modulationX, modulationX + numSamples, sx);
     std::fill (modulationY, modulationY + numSamples, sy);

@@ -1,18 +1,33 @@
 #pragma once
 
+#include "engine/AttractorCharacter.h"
+
 #include <cmath>
 
 namespace quillfern
 {
 /** The chaotic generator: a Lorenz system advanced by one explicit Euler step per
     sample (several equal ones at sample rates far below audio), its coordinates scaled
-    into three control signals in -1..1.
+    into three control signals in -1..1. Character sets rho; the signals' scale follows
+    it with a glide, so a new Character bends the motion without a step in the signals.
 */
 class LorenzAttractor
 {
 public:
-    /** Restarts the system at (1, -1, 25) and sets the step for the sample rate. */
+    /** Restarts the system at (1, -1, 25) and sets the step for the sample rate; the next
+        setRho() takes its scale at once.
+    */
     void prepare (double sampleRate) noexcept;
+
+    /** Sets rho for the next steps and glides the signals' scale to the one of that rho
+        over scaleGlideSeconds. Nothing changes when rho is the current one.
+    */
+    void setRho (float newRho) noexcept;
+
+    /** Ends a scale glide on its target. */
+    void snapScale() noexcept;
+
+    static constexpr double scaleGlideSeconds = 0.05;
 
     /** Advances the system by numSamples steps at the given Speed and writes the three
         control signals of every step.
@@ -98,9 +113,12 @@ public:
 
     float x = 0.0f, y = 0.0f, z = 0.0f;
     float sigma = 10.0f;
-    float rho = 28.0f;
+    float rho = character::defaultRho;
     float beta = 2.666667f; // the float nearest to the decimal 2.666667, not to 8/3
     float timeBase = 0.0f;
+
+    /** The scale the signals are written with now, and the one it glides to. */
+    SignalScale scale, targetScale;
 
 private:
     struct Position
@@ -172,7 +190,14 @@ private:
         modulationZ[index] = p.z;
     }
 
-    /** Turns positions written into the three arrays into the control signals, in place. */
-    static void positionsToSignals (float* modulationX, float* modulationY, float* modulationZ, int numSamples) noexcept;
+    /** Turns positions written into the three arrays into the control signals, in place,
+        and moves a scale glide on by numSamples.
+    */
+    void positionsToSignals (float* modulationX, float* modulationY, float* modulationZ, int numSamples) noexcept;
+
+    // Every member is 32 bits wide: the chain compares generators byte by byte.
+    SignalScale glideStart;
+    int glideLength = 1, glideDone = 0, glideRemaining = 0;
+    int scaleTaken = 0; // 0 after prepare(): the next setRho() snaps
 };
 } // namespace quillfern

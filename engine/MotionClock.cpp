@@ -70,7 +70,7 @@ int MotionClock::beginPiece (LorenzAttractor& lorenz, MotionMode mode, int seed,
 
     // Asked for even while stopped, so a play start moments after a change of Speed is exact.
     if (mode == MotionMode::Song)
-        checkpoints.request (speed, seed, realtime);
+        checkpoints.request (speed, lorenz.rho, seed, realtime);
 
     if (mode != MotionMode::Song || ! t.playing || ! t.hasPosition)
     {

@@ -58,17 +58,20 @@ void SongCheckpointTable::prepare (const LorenzAttractor& prepared, double sampl
     published = 0;
 }
 
-void SongCheckpointTable::request (float speed, int seed, bool realtime) noexcept
+void SongCheckpointTable::request (float speed, float rho, int seed, bool realtime) noexcept
 {
     const auto speedBits = bitsOf (speed);
+    const auto rhoBits = bitsOf (rho);
 
-    if (speedBits != requestedSpeedBits || seed != requestedSeed)
+    if (speedBits != requestedSpeedBits || rhoBits != requestedRhoBits || seed != requestedSeed)
     {
         generation = (generation + 1) & generationMask;
         generation = generation == 0 ? 1 : generation; // 0 marks a state as not written
         requestedSpeedBits = speedBits;
+        requestedRhoBits = rhoBits;
         requestedSeed = seed;
         wanted = pack (speed, seed, generation);
+        wantedRho = ((std::uint64_t) rhoBits << 32) | generation;
     }
 
     if (realtime)
@@ -80,6 +83,7 @@ void SongCheckpointTable::demand() noexcept
     if (wanted != published)
     {
         published = wanted;
+        requestedRho.store (wantedRho); // before the word: a worker that sees the word finds its rho
         requested.store (wanted);
     }
 }
@@ -154,6 +158,10 @@ bool SongCheckpointTable::compute (std::uint64_t word, const std::function<bool(
     const auto speed = floatOf ((std::uint32_t) (word >> 32));
     const auto seed = (int) ((word >> 22) & 1023);
     const auto tag = (std::uint32_t) (word & generationMask);
+    const auto rhoWord = requestedRho.load();
+
+    if ((std::uint32_t) rhoWord != tag)
+        return false;
 
     if (entries == nullptr)
     {
@@ -164,6 +172,7 @@ bool SongCheckpointTable::compute (std::uint64_t word, const std::function<bool(
     // The same generate() as the audio thread, so every state is bit for bit what
     // playing through would have reached.
     auto lorenz = prototype;
+    lorenz.rho = floatOf ((std::uint32_t) (rhoWord >> 32));
     const auto start = startPoints[seed];
     lorenz.setPosition (start.x, start.y, start.z);
     std::vector<float> scratch ((size_t) chunk * 3);

@@ -10,8 +10,8 @@
 
 namespace quillfern
 {
-/** The generator's state every `spacing` samples along a song, for one Speed, one seed and
-    the prepared sample rate, so that a locate costs one look-up and a run of less than
+/** The generator's state every `spacing` samples along a song, for one Speed, one rho, one
+    seed and the prepared sample rate, so that a locate costs one look-up and a run of less than
     `spacing` steps.
 
     A worker thread (SongCheckpoints, beside the processor) computes the states; the audio
@@ -20,7 +20,7 @@ namespace quillfern
     until then every state counts as not ready.
 
     The audio thread publishes what it wants (Speed, seed) in one atomic word tagged with a
-    generation; the worker writes the states in song order, each tagged with the generation
+    generation, and rho in a second word with the same tag; the worker writes the states in song order, each tagged with the generation
     it belongs to, so the audio thread can use the first states of a long song while later
     ones are still being computed. A request that changes mid-way abandons the old one.
     Nothing here locks or allocates on the audio thread.
@@ -44,12 +44,12 @@ public:
     */
     void prepare (const LorenzAttractor& prepared, double sampleRate);
 
-    /** Audio thread: the Speed and seed whose states a locate will want. Cheap when
+    /** Audio thread: the Speed, rho and seed whose states a locate will want. Cheap when
         nothing changed. In real time the worker takes it up at once, since a jump may come
         with any block; offline it waits for demand(), so that a render that never jumps
         far costs the worker nothing.
     */
-    void request (float speed, int seed, bool realtime) noexcept;
+    void request (float speed, float rho, int seed, bool realtime) noexcept;
 
     /** Audio thread: hands the last request to the worker if it has not had it yet. */
     void demand() noexcept;
@@ -77,7 +77,7 @@ public:
 
     /** Worker: computes every state of a request in song order and marks it complete;
         returns false, leaving it incomplete, as soon as shouldStop says so or the request
-        changes. Allocates the states first if the table has none.
+        changes (also when its rho is not published yet: the worker then asks again). Allocates the states first if the table has none.
     */
     bool compute (std::uint64_t word, const std::function<bool()>& shouldStop);
 
@@ -103,6 +103,7 @@ private:
     int numEntries = 0;
 
     std::atomic<std::uint64_t> requested { 0 };
+    std::atomic<std::uint64_t> requestedRho { 0 }; // rho's bits in the high half, the request's generation in the low
     std::atomic<std::uint32_t> completed { 0 };
     std::atomic<std::uint64_t> progress { 0 }; // the generation in the high half, the states computed for it in the low
     std::atomic<bool> workerPresent { false };
@@ -110,7 +111,9 @@ private:
     // The audio thread's own copy of what it last requested.
     std::uint32_t generation = 0;
     std::uint32_t requestedSpeedBits = 0;
+    std::uint32_t requestedRhoBits = 0;
     int requestedSeed = -1;
     std::uint64_t wanted = 0, published = 0; // the last request's word, and the last one handed to the worker
+    std::uint64_t wantedRho = 0;
 };
 } // namespace quillfern

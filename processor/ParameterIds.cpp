@@ -22,4 +22,5 @@ const juce::String kParameter_Mix { "Mix" };
 const juce::String kParameter_Output { "Output" };
 const juce::String kParameter_NoteRestart { "NoteRestart" };
 const juce::String kParameter_Follow { "Follow" };
+const juce::String kParameter_Character { "Character" };
 } // namespace quillfern

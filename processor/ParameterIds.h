@@ -26,4 +26,5 @@ extern const juce::String kParameter_Mix;
 extern const juce::String kParameter_Output;
 extern const juce::String kParameter_NoteRestart;
 extern const juce::String kParameter_Follow;
+extern const juce::String kParameter_Character;
 } // namespace quillfern

@@ -110,6 +110,8 @@ inline constexpr ParameterDescription parameterTable[] {
       ParameterChoices::OffOn },
     { "Follow", "Follow", ParameterKind::Continuous, 0.0f, 100.0f, 0.0f, ParameterMapping::Linear, ParameterUnit::Percent,
       ParameterChoices::None, false, "pc" },
+    { "Character", "Character", ParameterKind::Continuous, 0.0f, 100.0f, 50.0f, ParameterMapping::Linear, ParameterUnit::Percent,
+      ParameterChoices::None, false, "pc" }, // 50 %: rho 28; the generator glides its scale itself
 };
 
 inline constexpr int numParameters = (int) std::size (parameterTable);

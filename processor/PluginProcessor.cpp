@@ -279,9 +279,13 @@ void QuillfernTemplateAudioProcessor::processPiece (float* left, float* right, i
     parameters.speed = quillfern::tempoSync::effectiveSpeed (speed, synced, rate, motionClock.transport(), syncedSpeedText);
     parameters.mixOutput = { load<parameterIndex ("Mix")> (v) / 100.0f, load<parameterIndex ("Output")> (v) }; // the mix exactly 1 and 0 at the ends
     parameters.follow = load<parameterIndex ("Follow")> (v) / 100.0f;
+    parameters.character = load<parameterIndex ("Character")> (v) / 100.0f; // 50 % is exactly 0.5
 
     static_assert (quillfern::numSmoothedParameters() == quillfern::EffectChain::numSmoothedValues,
                    "each parameter the table smooths is one of the chain's smoothed values");
+
+    // The block's rho before Motion places the generator, so a locate runs with it.
+    chain.setCharacter (parameters.character);
 
     // Restart or locate as Motion asks; a pre-roll holds the start point until the song begins.
     const auto held = numSamples == 0 ? 0

@@ -55,6 +55,8 @@ const char* const factoryPrograms[] {
     "Thin Air High-Pass",
     "Underwater Swirl",
     "Wandering Auto-Pan",
+    "Wild Wings",
+    "Winding Down",
 };
 
 // Loaded from the menu after the reopened session's values are read: Jet Flanger sets

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/AttractorCharacter.h"
 #include "engine/LorenzAttractor.h"
 #include "engine/MotionClock.h"
 #include "processor/PlayHeadTransport.h"
@@ -50,6 +51,12 @@ Signals generate (LorenzAttractor& lorenz, float speed, std::int64_t numSamples)
     }
 
     return s;
+}
+
+const SeedStartPoints& startPoints()
+{
+    static const SeedStartPoints points;
+    return points;
 }
 
 Transport playingAt (std::int64_t position)
@@ -178,6 +185,57 @@ TEST (SongMotion, aJumpGivesTheSignalsOfPlayingThrough)
         Signals located;
 
         for (int b = 0; b < 4; ++b)
+        {
+            rig.block (MotionMode::Song, c.seed, c.speed, playingAt (c.target + b * blockSize));
+            const auto piece = generate (rig.lorenz, c.speed, blockSize);
+            located.x.insert (located.x.end(), piece.x.begin(), piece.x.end());
+            located.y.insert (located.y.end(), piece.y.begin(), piece.y.end());
+            located.z.insert (located.z.end(), piece.z.begin(), piece.z.end());
+        }
+
+        EXPECT_TRUE (located == expected);
+    }
+}
+
+// Away from the default Character the states are those of its rho: a jump lands where
+// playing through with that Character lands, and a new Character gets checkpoints of its own.
+TEST (SongMotion, aJumpWithACharacterGivesTheSignalsOfPlayingThroughWithIt)
+{
+    const struct
+    {
+        int seed;
+        float speed, firstCharacter, character;
+        std::int64_t target;
+    } cases[] {
+        { 0, 1.0f, 0.5f, 0.8f, (std::int64_t) (30 * sampleRate) + 11 },
+        { 417, 4.0f, 1.0f, 0.0f, (std::int64_t) (40 * sampleRate) },
+        { 3, 2.0f, 0.3f, 1.0f, 20 * SongCheckpoints::spacing - 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "seed " << c.seed << ", Character " << c.character);
+        const auto rho = character::rhoFor (c.character);
+        auto continuous = preparedAt (startPoints()[c.seed]);
+        continuous.setRho (rho);
+        generate (continuous, c.speed, c.target);
+        const auto expected = generate (continuous, c.speed, 2 * blockSize);
+
+        Rig rig;
+        auto stopped = playingAt (0);
+        stopped.playing = false;
+        rig.lorenz.setRho (character::rhoFor (c.firstCharacter));
+        rig.block (MotionMode::Song, c.seed, c.speed, stopped);
+        ASSERT_TRUE (rig.waitForCheckpoint (c.target));
+
+        // The checkpoints of the first Character are ready; the new one asks for its own.
+        rig.lorenz.setRho (rho);
+        rig.block (MotionMode::Song, c.seed, c.speed, stopped);
+        ASSERT_TRUE (rig.waitForCheckpoint (c.target));
+
+        Signals located;
+
+        for (int b = 0; b < 2; ++b)
         {
             rig.block (MotionMode::Song, c.seed, c.speed, playingAt (c.target + b * blockSize));
             const auto piece = generate (rig.lorenz, c.speed, blockSize);

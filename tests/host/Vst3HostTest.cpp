@@ -373,6 +373,7 @@ TEST_F (Vst3Host, listsEveryParameterInOrderWithItsDefaultThenTheWrappersBypassA
         { "Output", 24.0f / 36.0f, "0.0 dB" },
         { "Note Restart", 0.0f, "Off" },
         { "Follow", 0.0f, "0.0 %" },
+        { "Character", 0.5f, "50.0 %" },
     };
     constexpr int numOwn = (int) std::size (expected);
 

@@ -154,6 +154,7 @@ TEST_F (Lv2Host, listsTheParametersWithTheirDefaults)
         { "Output", "0" },
         { "Note Restart", "Off" },
         { "Follow", "0" },
+        { "Character", "50" },
     };
 
     const auto parameters = ownParameters (*instance);

@@ -83,7 +83,7 @@ TEST_F (PluginState, blobLayoutIsTheBinaryXmlWrapper)
     const auto* parameters = xml->getChildByName ("Parameters");
     ASSERT_NE (parameters, nullptr);
     EXPECT_EQ (parameters->getNumChildElements(), quillfern::test::allParameterIds().size());
-    EXPECT_EQ (parameters->getFirstChildElement()->getStringAttribute ("id"), "FilterDepth");
+    EXPECT_EQ (parameters->getFirstChildElement()->getStringAttribute ("id"), "Character");
 }
 
 TEST_F (PluginState, unreadableOrForeignBlobsChangeNothing)

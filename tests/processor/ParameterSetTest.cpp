@@ -37,6 +37,7 @@ const ExpectedParameter expectedParameters[] {
     { kParameter_Output, "Output", 0.0f, 24.0f / 36.0f, "0.0 dB" },
     { kParameter_NoteRestart, "Note Restart", 0.0f, 0.0f, "Off" },
     { kParameter_Follow, "Follow", 0.0f, 0.0f, "0.0 %" },
+    { kParameter_Character, "Character", 50.0f, 0.5f, "50.0 %" },
 };
 
 constexpr int numParameters = (int) std::size (expectedParameters);
@@ -106,6 +107,9 @@ TEST (ParameterSet, textsAtSeveralPositions)
         { kParameter_NoteRestart, 1.0f, "On" },
         { kParameter_Follow, 0.5f, "50.0 %" },
         { kParameter_Follow, 1.0f, "100.0 %" },
+        { kParameter_Character, 0.0f, "0.0 %" },
+        { kParameter_Character, 0.25f, "25.0 %" },
+        { kParameter_Character, 1.0f, "100.0 %" },
     };
 
     for (const auto& c : cases)

@@ -21,7 +21,7 @@ TEST (ParameterTable, everyIdIsFoundAtItsOwnPositionAndOnlyOnce)
     }
 
     static_assert (parameterIndex ("Speed") == 0);
-    static_assert (parameterIndex ("Follow") == numParameters - 1);
+    static_assert (parameterIndex ("Character") == numParameters - 1);
     static_assert (parameterIndex ("speed") == -1); // IDs are case-sensitive
     EXPECT_EQ (parameterIndex (""), -1);
 }

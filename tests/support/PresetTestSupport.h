@@ -85,6 +85,7 @@ inline const std::map<juce::String, float>& distinctValues()
         { kParameter_Output, -6.0f },
         { kParameter_NoteRestart, 1.0f },
         { kParameter_Follow, 37.5f },
+        { kParameter_Character, 62.5f },
     };
     return values;
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iostream>
 
-// editor-render <output.png> [seconds of audio before the picture, default 45]
+// editor-render <output.png> [seconds of audio before the picture, default 45] [factory program name]
 int main (int argc, char** argv)
 {
     if (argc < 2)
@@ -22,6 +22,11 @@ int main (int argc, char** argv)
     constexpr double sampleRate = 44100.0;
     constexpr int blockSize = 512;
     processor.prepareToPlay (sampleRate, blockSize);
+
+    if (argc > 3)
+        for (int i = 0; i < processor.getNumPrograms(); ++i)
+            if (processor.getProgramName (i) == argv[3])
+                processor.setCurrentProgram (i);
 
     // A quiet sine is enough: the trail follows the modulation generator, not the input.
     juce::AudioBuffer<float> buffer (2, blockSize);
