@@ -209,8 +209,8 @@ cmp <(tr -d '\r' < "$portable/LICENSE.txt") "$source_dir/LICENSE" || fail "the z
 cmp <(tr -d '\r' < "$portable/manual.md") "$source_dir/docs/manual.md" || fail "the zip's manual.md"
 cmp "$portable/editor.png" "$source_dir/docs/editor.png" || fail "the zip's editor.png"
 [ -f "$manual_shortcut" ] || fail "no Start-menu entry for the manual"
-strings -a -el "$manual_shortcut" | grep -qF 'manual.md' || strings -a "$manual_shortcut" | grep -qF 'manual.md' ||
-    fail "the manual's Start-menu entry does not open manual.md"
+strings -a "$manual_shortcut" | grep -qxF 'C:\Program Files\Quillfern\Orvel v3\manual.md' ||
+    fail "the manual's Start-menu entry does not open the installed manual.md"
 [ "$(registry_value DisplayName)" = '"Orvel v3"' ] || fail "the installed programs list no Orvel v3"
 [ "$(registry_value Publisher)" = '"Quillfern"' ] || fail "no publisher in the installed programs"
 [ "$(registry_value EstimatedSize)" != "dword:00000000" ] && [ -n "$(registry_value EstimatedSize)" ] || fail "no size in the installed programs"
