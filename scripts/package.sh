@@ -125,6 +125,8 @@ stage_linux()
     mkdir -p "$doc"
     copyright_text > "$doc/copyright"
     substitute "$ORVEL_ROOT/packaging/debian/changelog.in" "$(date -R -d "@$SOURCE_DATE_EPOCH")" "" | gzip -9n > "$doc/changelog.gz"
+    # The user's manual with the picture it shows beside it, as in every release file.
+    cp "$ORVEL_ROOT/docs/manual.md" "$ORVEL_ROOT/docs/editor.png" "$doc/"
 
     normalise_tree "$root"
 }
@@ -202,6 +204,7 @@ build_tarball()
     cp "$ORVEL_ROOT"/presets/factory/*.qf "$tree/presets/Factory/"
     cp "$usr"/share/man/man1/*.1.gz "$tree/man/"
     cp "$usr/share/doc/orvel-v3/copyright" "$tree/COPYRIGHT"
+    cp "$usr/share/doc/orvel-v3/manual.md" "$usr/share/doc/orvel-v3/editor.png" "$tree/"
     cp "$ORVEL_ROOT/LICENSE" "$tree/LICENSE"
     local text
     text="$(substitute "$ORVEL_ROOT/packaging/linux/INSTALL.in" "" "$(echo "$depends" | sed 's/, /\n    /g; s/^/    /')")"
@@ -222,9 +225,11 @@ stage_windows()
     x86_64-w64-mingw32-strip --strip-unneeded "$tree/VST3/$bundle_name/Contents/x86_64-win/$bundle_name" \
         "$tree/Orvel v3.exe" "$tree/orvel-render.exe"
     substitute "$ORVEL_ROOT/packaging/windows/INSTALL.txt.in" "" "" | sed 's/$/\r/' > "$tree/INSTALL.txt"
-    # The licence texts, with Windows' line ends so Notepad shows them as written.
+    # The licence texts and the manual, with Windows' line ends so Notepad shows them as written.
     sed 's/$/\r/' "$ORVEL_ROOT/LICENSE" > "$tree/LICENSE.txt"
     copyright_text | sed 's/$/\r/' > "$tree/COPYRIGHT.txt"
+    sed 's/$/\r/' "$ORVEL_ROOT/docs/manual.md" > "$tree/manual.md"
+    cp "$ORVEL_ROOT/docs/editor.png" "$tree/"
     normalise_tree "$tree"
 }
 

@@ -2,7 +2,7 @@
 ;   makensis -DVERSION=3.0.0 -DSOURCE=<staged files> -DFACTORY_LIST=<generated include>
 ;            -DOUTFILE=<installer> Orvel-v3.nsi
 ; SOURCE holds "Orvel v3.exe", orvel-render.exe, LICENSE.txt, COPYRIGHT.txt,
-; "VST3/Orvel v3.vst3" and Presets/Factory/*.qf; FACTORY_LIST deletes each factory preset by name, so an
+; manual.md with editor.png, "VST3/Orvel v3.vst3" and Presets/Factory/*.qf; FACTORY_LIST deletes each factory preset by name, so an
 ; uninstall removes the bank it installed and nothing a user put beside it.
 
 Unicode true
@@ -23,6 +23,7 @@ RequestExecutionLevel admin
 !define SHARED "$COMMONFILES64\Quillfern\Orvel v3"
 !define PRESETS "${SHARED}\Presets"
 !define SHORTCUT "$SMPROGRAMS\Orvel v3.lnk"
+!define MANUAL_SHORTCUT "$SMPROGRAMS\Orvel v3 Manual.lnk"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -99,6 +100,8 @@ Section "Install"
     File "${SOURCE}/orvel-render.exe"
     File "${SOURCE}/LICENSE.txt"
     File "${SOURCE}/COPYRIGHT.txt"
+    File "${SOURCE}/manual.md"
+    File "${SOURCE}/editor.png"
 
     SetOutPath "$COMMONFILES64\VST3"
     File /r "${SOURCE}/VST3/Orvel v3.vst3"
@@ -113,6 +116,8 @@ Section "Install"
 
     SetOutPath "$INSTDIR"
     CreateShortcut "${SHORTCUT}" "$INSTDIR\Orvel v3.exe"
+    ; The manual opens in whatever the user has for Markdown files.
+    CreateShortcut "${MANUAL_SHORTCUT}" "$INSTDIR\manual.md"
     WriteUninstaller "$INSTDIR\Uninstall.exe"
 
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
@@ -137,6 +142,7 @@ SectionEnd
 
 Section "Uninstall"
     Delete "${SHORTCUT}"
+    Delete "${MANUAL_SHORTCUT}"
     RMDir /r "${BUNDLE}"
 
     !include "${FACTORY_LIST}"
@@ -150,6 +156,8 @@ Section "Uninstall"
     Delete "$INSTDIR\orvel-render.exe"
     Delete "$INSTDIR\LICENSE.txt"
     Delete "$INSTDIR\COPYRIGHT.txt"
+    Delete "$INSTDIR\manual.md"
+    Delete "$INSTDIR\editor.png"
     Delete "$INSTDIR\Uninstall.exe"
     !insertmacro RemoveInstallFolder "$INSTDIR"
     RMDir "$PROGRAMFILES64\${PUBLISHER}"

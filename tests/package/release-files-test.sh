@@ -4,7 +4,8 @@
 # scanner, installed and removed by dpkg in a scratch root), the tarball, and the
 # Windows installer run silently under Wine in a scratch prefix (an upgrade from an
 # older version, the installed bundle loaded by the Windows host test, a preset saved
-# into User, the uninstall), against the portable zip's files.
+# into User, the uninstall), against the portable zip's files. Each of them carries the
+# manual (docs/manual.md with docs/editor.png), and the installer a Start-menu entry for it.
 #   release-files-test.sh SOURCE_DIR DIST_DIR BUILD_DIR WINDOWS_BUILD_DIR SCRATCH_DIR
 # Needs a display for Wine (test.sh runs it under xvfb-run).
 set -euo pipefail
@@ -89,6 +90,9 @@ grep -q '<launchable type="desktop-id">quillfern-orvel-v3.desktop</launchable>' 
 grep -q "<release version=\"$version\"" "${metainfo[@]}" || fail "the metainfo names no release $version"
 copyright="$root/usr/share/doc/orvel-v3/copyright"
 grep -qx 'License: GPL-3+' "$copyright" && grep -qx 'License: OFL-1.1' "$copyright" || fail "the copyright file lacks a licence"
+for file in manual.md editor.png; do
+    cmp "$root/usr/share/doc/orvel-v3/$file" "$source_dir/docs/$file" || fail "the .deb's /usr/share/doc/orvel-v3/$file"
+done
 [ "$(HOME="$home" "$root/usr/bin/orvel-render" --version)" = "Orvel v3 $version" ] || fail "orvel-render --version"
 sox -n -r 48000 -c 2 -b 16 "$scratch/in.wav" synth 0.25 sine 440 gain -6
 HOME="$home" "$root/usr/bin/orvel-render" --preset "Jet Flanger" "$scratch/in.wav" "$scratch/out.wav" ||
@@ -131,6 +135,9 @@ tar -xzf "$tarball" -C "$landing"
 [ "$(stat -c %a "$landing")" = 700 ] || fail "extracting the tarball changed its folder's mode to $(stat -c %a "$landing")"
 top="$landing/$name"
 cmp "$top/LICENSE" "$source_dir/LICENSE" || fail "the tarball's LICENSE"
+for file in manual.md editor.png; do
+    cmp "$top/$file" "$source_dir/docs/$file" || fail "the tarball's $file"
+done
 for library in "${runtime_libraries[@]}" fontconfig-config; do
     grep -qw -- "$library" "$top/INSTALL" || fail "INSTALL does not name $library"
 done
@@ -151,6 +158,7 @@ common="$drive/Program Files/Common Files"
 presets="$common/Quillfern/Orvel v3/Presets"
 program="$drive/Program Files/Quillfern/Orvel v3"
 shortcut="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Orvel v3.lnk"
+manual_shortcut="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Orvel v3 Manual.lnk"
 run_windows() { wine "$@"; wineserver --wait; }
 # A value of the installed programs' entry as Wine's registry file writes it ("3.0.0").
 uninstall_key='[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillfern Orvel v3]'
@@ -194,10 +202,15 @@ cmp "$portable/Orvel v3.exe" "$program/Orvel v3.exe" || fail "the installed stan
 cmp "$portable/orvel-render.exe" "$program/orvel-render.exe" || fail "the installed renderer differs from the zip's"
 diff -r "$portable/Presets/Factory" "$presets/Factory" || fail "the installed factory presets differ from the zip's"
 [ -f "$shortcut" ] || fail "no Start-menu entry"
-for licence in LICENSE.txt COPYRIGHT.txt; do
+for licence in LICENSE.txt COPYRIGHT.txt manual.md editor.png; do
     cmp "$portable/$licence" "$program/$licence" || fail "the installed $licence differs from the zip's"
 done
 cmp <(tr -d '\r' < "$portable/LICENSE.txt") "$source_dir/LICENSE" || fail "the zip's LICENSE.txt"
+cmp <(tr -d '\r' < "$portable/manual.md") "$source_dir/docs/manual.md" || fail "the zip's manual.md"
+cmp "$portable/editor.png" "$source_dir/docs/editor.png" || fail "the zip's editor.png"
+[ -f "$manual_shortcut" ] || fail "no Start-menu entry for the manual"
+strings -a "$manual_shortcut" | grep -qxF 'C:\Program Files\Quillfern\Orvel v3\manual.md' ||
+    fail "the manual's Start-menu entry does not open the installed manual.md"
 [ "$(registry_value DisplayName)" = '"Orvel v3"' ] || fail "the installed programs list no Orvel v3"
 [ "$(registry_value Publisher)" = '"Quillfern"' ] || fail "no publisher in the installed programs"
 [ "$(registry_value EstimatedSize)" != "dword:00000000" ] && [ -n "$(registry_value EstimatedSize)" ] || fail "no size in the installed programs"
@@ -215,7 +228,7 @@ run_windows "$installer" /S '/D=C:\Audio\Quillfern\Orvel'
 [ ! -e "$drive/Program Files/Quillfern" ] || fail "the reinstall into another folder left $(find "$drive/Program Files/Quillfern")"
 
 run_windows 'C:\Audio\Quillfern\Orvel\Uninstall.exe' /S
-for path in "$common/VST3/Orvel v3.vst3" "$presets/Factory" "$drive/Audio/Quillfern" "$shortcut"; do
+for path in "$common/VST3/Orvel v3.vst3" "$presets/Factory" "$drive/Audio/Quillfern" "$shortcut" "$manual_shortcut"; do
     [ ! -e "$path" ] || fail "the uninstaller left $path"
 done
 [ -z "$(registry_value DisplayName)" ] || fail "the uninstaller left the installed programs' entry"
