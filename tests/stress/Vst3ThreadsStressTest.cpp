@@ -363,7 +363,7 @@ protected:
 
         Vst::ProcessContext context {};
         context.state = Vst::ProcessContext::kPlaying | Vst::ProcessContext::kTempoValid | Vst::ProcessContext::kTimeSigValid
-                        | Vst::ProcessContext::kProjectTimeMusicValid;
+            | Vst::ProcessContext::kProjectTimeMusicValid;
         context.sampleRate = sampleRate;
         context.projectTimeSamples = (Vst::TSamples) blockIndex * blockSize;
         context.tempo = 120.0;
