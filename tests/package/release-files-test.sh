@@ -72,7 +72,8 @@ HOME="$scratch/ardour-home" XDG_CACHE_HOME="$cache" XDG_CONFIG_HOME="$scratch/ar
 grep -q "bundle=\"$bundle\"" "$cache"/ardour7/vst/*.v3i || fail "Ardour's cache does not name the installed bundle"
 grep -q 'name="Orvel v3" vendor="Quillfern"' "$cache"/ardour7/vst/*.v3i || fail "Ardour's scanner did not see Orvel v3"
 
-LV2_PATH="$root/usr/lib/lv2" lv2info "$lv2_uri" | grep -q "Name: *Orvel v3" || fail "lv2info does not find the installed LV2 bundle"
+# Read whole (no grep -q): lv2info writing on to a closed pipe would fail the pipeline.
+LV2_PATH="$root/usr/lib/lv2" lv2info "$lv2_uri" | grep "Name: *Orvel v3" > /dev/null || fail "lv2info does not find the installed LV2 bundle"
 
 home="$scratch/home"
 mkdir -p "$home"
@@ -209,12 +210,12 @@ cmp <(tr -d '\r' < "$portable/LICENSE.txt") "$source_dir/LICENSE" || fail "the z
 cmp <(tr -d '\r' < "$portable/manual.md") "$source_dir/docs/manual.md" || fail "the zip's manual.md"
 cmp "$portable/editor.png" "$source_dir/docs/editor.png" || fail "the zip's editor.png"
 [ -f "$manual_shortcut" ] || fail "no Start-menu entry for the manual"
-strings -a "$manual_shortcut" | grep -qxF 'C:\Program Files\Quillfern\Orvel v3\manual.md' ||
+strings -a "$manual_shortcut" | grep -xF 'C:\Program Files\Quillfern\Orvel v3\manual.md' > /dev/null ||
     fail "the manual's Start-menu entry does not open the installed manual.md"
 [ "$(registry_value DisplayName)" = '"Orvel v3"' ] || fail "the installed programs list no Orvel v3"
 [ "$(registry_value Publisher)" = '"Quillfern"' ] || fail "no publisher in the installed programs"
 [ "$(registry_value EstimatedSize)" != "dword:00000000" ] && [ -n "$(registry_value EstimatedSize)" ] || fail "no size in the installed programs"
-registry_value UninstallString | grep -qF 'Uninstall.exe' || fail "no uninstaller registered"
+registry_value UninstallString | grep -F 'Uninstall.exe' > /dev/null || fail "no uninstaller registered"
 
 ORVEL_INSTALLED_VST3='C:\Program Files\Common Files\VST3\Orvel v3.vst3' ORVEL_USER_PRESET="Saved.qf" \
     wine "$windows_build/tests/package/InstalledPluginTests.exe" --gtest_brief=1 || fail "the Windows host test on the installed plug-in"
