@@ -13,6 +13,7 @@
 #include <pluginterfaces/vst/ivstevents.h>
 
 #include "support/HostedParameters.h"
+#include "support/Vst3SdkHost.h"
 #include "support/MessageLoop.h"
 #include "support/PluginScan.h"
 #include "support/TestSignals.h"
@@ -51,39 +52,6 @@ void runWithin (std::chrono::seconds limit, const char* what, Block&& block)
 
     thread.join();
 }
-
-// The event list a host hands to process(): the events as given, in order.
-class EventList : public Vst::IEventList
-{
-public:
-    explicit EventList (std::vector<Vst::Event> eventsIn) : events (std::move (eventsIn)) {}
-
-    tresult PLUGIN_API queryInterface (const TUID, void** object) override
-    {
-        *object = nullptr;
-        return kNoInterface;
-    }
-
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
-    int32 PLUGIN_API getEventCount() override { return (int32) events.size(); }
-
-    tresult PLUGIN_API getEvent (int32 index, Vst::Event& e) override
-    {
-        if (index < 0 || index >= getEventCount())
-            return kResultFalse;
-
-        e = events[(size_t) index];
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API addEvent (Vst::Event&) override { return kResultFalse; }
-
-private:
-    std::vector<Vst::Event> events;
-};
-
 Vst::Event noteOnAt (int sample)
 {
     Vst::Event e {};
@@ -166,7 +134,7 @@ protected:
             inputs.numChannels = outputs.numChannels = 2;
             inputs.channelBuffers32 = outputs.channelBuffers32 = channels.data();
 
-            EventList events (block == noteSample / blockSize ? noteBlockEvents : std::vector<Vst::Event> {});
+            quillfern::test::SdkEventList events (block == noteSample / blockSize ? noteBlockEvents : std::vector<Vst::Event> {});
             Vst::ProcessData data {};
             data.processMode = Vst::kRealtime;
             data.symbolicSampleSize = Vst::kSample32;

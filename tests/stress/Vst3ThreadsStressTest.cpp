@@ -14,13 +14,14 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
 
+#include "support/Vst3SdkHost.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <iostream>
 #include <limits>
 #include <map>
@@ -36,10 +37,6 @@ using namespace Steinberg;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
 constexpr int numChannels = 2;
-
-#define ORVEL_TEST_UNCOUNTED_REFERENCES \
-    uint32 PLUGIN_API addRef() override { return 1; } \
-    uint32 PLUGIN_API release() override { return 1; }
 
 std::chrono::milliseconds stressDuration()
 {
@@ -80,37 +77,6 @@ public:
 
     std::atomic<int> restarts { 0 };
     std::atomic<int32> pendingFlags { 0 };
-};
-
-class HostApplication : public Vst::IHostApplication
-{
-public:
-    tresult PLUGIN_API getName (Vst::String128 name) override
-    {
-        const char16_t text[] = u"Orvel threads stress host";
-        std::copy (std::begin (text), std::end (text), name);
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API createInstance (TUID, TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return kResultFalse;
-    }
-
-    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
-    {
-        if (FUnknownPrivate::iidEqual (queried, Vst::IHostApplication::iid) || FUnknownPrivate::iidEqual (queried, FUnknown::iid))
-        {
-            *obj = this;
-            return kResultOk;
-        }
-
-        *obj = nullptr;
-        return kNoInterface;
-    }
-
-    ORVEL_TEST_UNCOUNTED_REFERENCES
 };
 
 // One point at the start of the block for each parameter, as automation that holds a value.
@@ -173,50 +139,9 @@ private:
     std::vector<Queue> queues;
 };
 
-class EventList : public Vst::IEventList
-{
-public:
-    int32 PLUGIN_API getEventCount() override { return (int32) events.size(); }
-
-    tresult PLUGIN_API getEvent (int32 index, Vst::Event& e) override
-    {
-        if (index < 0 || index >= getEventCount())
-            return kResultFalse;
-
-        e = events[(size_t) index];
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API addEvent (Vst::Event&) override { return kResultFalse; }
-
-    tresult PLUGIN_API queryInterface (const TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-
-    ORVEL_TEST_UNCOUNTED_REFERENCES
-
-    std::vector<Vst::Event> events;
-};
-
 IPluginFactory* pluginFactory()
 {
-    static IPluginFactory* factory = []() -> IPluginFactory* {
-        auto* module = dlopen (ORVEL_VST3_BINARY, RTLD_NOW | RTLD_LOCAL);
-
-        if (module == nullptr)
-            return nullptr;
-
-        auto* moduleEntry = reinterpret_cast<bool (*) (void*)> (dlsym (module, "ModuleEntry"));
-        auto* getFactory = reinterpret_cast<IPluginFactory* (*) ()> (dlsym (module, "GetPluginFactory"));
-
-        if (moduleEntry == nullptr || getFactory == nullptr || ! moduleEntry (module))
-            return nullptr;
-
-        return getFactory();
-    }();
-
+    static auto* factory = quillfern::test::loadVst3Factory (ORVEL_VST3_BINARY);
     return factory;
 }
 
@@ -408,7 +333,7 @@ protected:
         return peak;
     }
 
-    HostApplication host;
+    quillfern::test::SdkHostApplication host { u"Orvel threads stress host" };
     ComponentHandler handler;
     Vst::IComponent* component = nullptr;
     Vst::IEditController* controller = nullptr;
@@ -421,7 +346,7 @@ protected:
 
     std::array<std::vector<float>, numChannels> input { std::vector<float> (blockSize), std::vector<float> (blockSize) };
     std::array<std::vector<float>, numChannels> output { std::vector<float> (blockSize), std::vector<float> (blockSize) };
-    EventList events;
+    quillfern::test::SdkEventList events;
     ParameterChanges automation;
 };
 

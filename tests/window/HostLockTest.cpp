@@ -13,10 +13,10 @@
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
 
 #include "processor/PluginProcessor.h"
+#include "support/Vst3SdkHost.h"
 
 #include <atomic>
 #include <chrono>
-#include <dlfcn.h>
 #include <map>
 #include <mutex>
 #include <poll.h>
@@ -28,11 +28,6 @@
 namespace
 {
 using namespace Steinberg;
-
-// Objects the test owns for the whole run: counting references would only hide a fault.
-#define ORVEL_TEST_UNCOUNTED_REFERENCES \
-    uint32 PLUGIN_API addRef() override { return 1; } \
-    uint32 PLUGIN_API release() override { return 1; }
 
 // Not recursive: the thread that holds it and asks again has called back from inside.
 class HostLock
@@ -144,37 +139,6 @@ private:
     Vst::IEditController*& controller;
 };
 
-class HostApplication : public Vst::IHostApplication
-{
-public:
-    tresult PLUGIN_API getName (Vst::String128 name) override
-    {
-        const char16_t text[] = u"Orvel lock test host";
-        std::copy (std::begin (text), std::end (text), name);
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API createInstance (TUID, TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return kResultFalse;
-    }
-
-    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
-    {
-        if (FUnknownPrivate::iidEqual (iid, Vst::IHostApplication::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
-        {
-            *obj = this;
-            return kResultOk;
-        }
-
-        *obj = nullptr;
-        return kNoInterface;
-    }
-
-    ORVEL_TEST_UNCOUNTED_REFERENCES
-};
-
 // The editor's frame, which hands the plug-in the host's run loop: from then on the thread
 // that pumps it is the plug-in's message thread.
 class PlugFrame : public IPlugFrame,
@@ -277,25 +241,9 @@ private:
     std::vector<Handler> handlers;
     std::vector<Timer> timers;
 };
-
-// The module stays loaded for the whole run, as hosts keep it.
 IPluginFactory* pluginFactory()
 {
-    static IPluginFactory* factory = []() -> IPluginFactory* {
-        auto* module = dlopen (ORVEL_VST3_BINARY, RTLD_NOW | RTLD_LOCAL);
-
-        if (module == nullptr)
-            return nullptr;
-
-        auto* moduleEntry = reinterpret_cast<bool (*) (void*)> (dlsym (module, "ModuleEntry"));
-        auto* getFactory = reinterpret_cast<IPluginFactory* (*) ()> (dlsym (module, "GetPluginFactory"));
-
-        if (moduleEntry == nullptr || getFactory == nullptr || ! moduleEntry (module))
-            return nullptr;
-
-        return getFactory();
-    }();
-
+    static auto* factory = quillfern::test::loadVst3Factory (ORVEL_VST3_BINARY);
     return factory;
 }
 
@@ -468,7 +416,7 @@ protected:
     Display* display = nullptr;
     Window window = 0;
     HostLock lock;
-    HostApplication host;
+    quillfern::test::SdkHostApplication host { u"Orvel lock test host" };
     PlugFrame frame;
     Vst::IComponent* component = nullptr;
     Vst::IEditController* controller = nullptr;
