@@ -522,3 +522,76 @@ TEST_F (EditorLayout, depthTicksFollowTheProcessedModulation)
     EXPECT_NE (pitchTicks.back(), 0.0f);
 }
 } // namespace
+
+namespace
+{
+// The canvas draws the path the running generator takes, so it shows the attractor the
+// current Character gives: at 0 % the motion has wound down onto a resting point; at 50 %
+// and 100 % it spans the canvas, crossing between the two wings several times as often at 100 %.
+TEST_F (EditorLayout, theCanvasShowsTheAttractorOfTheCurrentCharacter)
+{
+    struct Shown
+    {
+        float width, height; // of the newest points, on the canvas's 0..1 scale
+        int wingChanges;     // over the whole trail, from well left of the middle to well right or back
+    };
+
+    const auto show = [] (float character) {
+        quillfern::test::EditorHost fresh;
+        auto& processor = fresh.processor;
+        processor.valueTreeState.getParameter ("Character")->setValueNotifyingHost (character);
+        processor.prepareToPlay (48000.0, 512);
+        fresh.open();
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < 20 * 48000 / 512; ++block)
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+        }
+
+        auto& e = fresh.content();
+        e.showLatest();
+        EXPECT_EQ (e.characterSlider.getValue(), character);
+
+        const auto& canvas = e.canvas;
+        auto xs = juce::Range<float>::emptyRange (canvas.trailX.back());
+        auto zs = juce::Range<float>::emptyRange (canvas.trailZ.back());
+
+        for (auto i = kTrailLength - 2000; i < kTrailLength; ++i)
+        {
+            xs = xs.getUnionWith (canvas.trailX[i]);
+            zs = zs.getUnionWith (canvas.trailZ[i]);
+        }
+
+        int changes = 0, wing = 0;
+
+        for (const auto x : canvas.trailX)
+        {
+            const auto now = x < 0.4f ? -1 : x > 0.6f ? 1
+                                                      : wing;
+            changes += wing != 0 && now != wing ? 1 : 0;
+            wing = now;
+        }
+
+        return Shown { xs.getLength(), zs.getLength(), changes };
+    };
+
+    const auto settled = show (0.0f), classic = show (0.5f), wild = show (1.0f);
+
+    EXPECT_LT (settled.width, 0.02f);
+    EXPECT_LT (settled.height, 0.02f);
+    EXPECT_EQ (settled.wingChanges, 0);
+
+    for (const auto& moving : { classic, wild })
+    {
+        EXPECT_GT (moving.width, 0.5f);
+        EXPECT_GT (moving.height, 0.5f);
+    }
+
+    EXPECT_GT (classic.wingChanges, 0);
+    EXPECT_GT (wild.wingChanges, 2 * classic.wingChanges);
+}
+} // namespace
