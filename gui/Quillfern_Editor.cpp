@@ -291,8 +291,8 @@ void Quillfern_Editor::describeControls()
     describe (presetController.saveButton, "Save preset", "Save the current settings as a preset", true);
     describe (speedSlider, "Speed", sliderHelp ("How fast the modulation generator moves", "the default"), true);
     describe (characterSlider, "Character",
-              sliderHelp ("How the modulation generator moves: below about 40 % it settles to rest, 50 % is the classic attractor, "
-                          "above it the wings grow and it switches between them more often",
+              sliderHelp ("How the modulation generator moves: below about 40 % it settles, 50 % is the classic attractor, "
+                          "above it the wings grow and switch more often",
                           "the default (50 %)"),
               true);
     describe (intensitySlider, "Intensity", sliderHelp ("How strongly the modulation generator swings", "the default"), true);
