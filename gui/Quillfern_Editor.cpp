@@ -131,8 +131,8 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
         { panSourceSelector, panConnector, panDepthSlider, "Pan" },
     };
 
-    static_assert ((layout::generatorRows + std::extent_v<decltype (rows)>) *layout::rowPitch == layout::canvasSize,
-                   "the rows beside the canvas fill its height");
+    constexpr auto rowsBesideCanvas = layout::generatorRows + (int) std::extent_v<decltype (rows)>;
+    static_assert (rowsBesideCanvas * layout::rowPitch == layout::canvasSize, "the rows beside the canvas fill its height");
 
     for (int i = 0; i < (int) std::size (rows); ++i)
     {
