@@ -6,6 +6,7 @@
 #include "processor/ProductConstants.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace quillfern
 {
@@ -15,10 +16,11 @@ namespace
 namespace layout
 {
 constexpr int cornerSize = 20;         // the two scale corners
+constexpr int canvasSize = 320;        // the path's square
 constexpr int columnGap = 20;          // from the canvas to the generator sliders and the source column
 constexpr int depthColumnOffset = 110; // from the canvas' right edge to the depth and Rate sliders
-constexpr int firstRowY = 161;         // the Pitch row's selector
-constexpr int rowPitch = 40;           // from one effect row to the next
+constexpr int rowPitch = 40;           // from one row of the column beside the canvas to the next
+constexpr int generatorRows = 3;       // Speed, Character and Intensity, above the effect rows
 constexpr int motionRowGap = 23;       // from the canvas' bottom to the motion row
 constexpr int selectorWidth = 70;
 constexpr int rowHeight = 19; // a selector's and a connector's height
@@ -36,6 +38,7 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
       presetController (*this, processorToShow.presetManager, info.width),
       compareController (*this, processorToShow.abCompare, info.width),
       speedSlider (valueTreeState, kParameter_Speed),
+      characterSlider (valueTreeState, kParameter_Character),
       intensitySlider (valueTreeState, kParameter_Intensity),
       pitchSourceSelector (valueTreeState, kParameter_PitchSource),
       pitchConnector (valueTreeState, kParameter_PitchDepth),
@@ -91,12 +94,14 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
 
     canvas.setColour (connectorColourId, Colours::yellow);
     canvas.setColour (connectorDimColourId, Colours::yellow);
-    canvas.setBounds (20, 56, 320, 320);
+    canvas.setBounds (20, 56, layout::canvasSize, layout::canvasSize);
     addAndMakeVisible (canvas);
 
-    // The generator's sliders and the effect rows start 20 pixels right of the canvas.
+    // The generator's sliders and the effect rows start 20 pixels right of the canvas, one row
+    // each, from the canvas' top to its bottom.
     const auto columnX = canvas.getRight() + layout::columnGap;
     const auto depthColumnX = canvas.getRight() + layout::depthColumnOffset;
+    const auto rowTop = [this] (int row) { return canvas.getY() + layout::rowPitch * row; };
 
     const auto placeGeneratorSlider = [this] (Quillfern_Slider& slider, const char* label, int x, int y) {
         slider.labelText = label;
@@ -106,8 +111,9 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
         addAndMakeVisible (slider);
     };
 
-    placeGeneratorSlider (speedSlider, "Speed", columnX, 74);
-    placeGeneratorSlider (intensitySlider, "Intensity", columnX, 114);
+    placeGeneratorSlider (speedSlider, "Speed", columnX, rowTop (0));
+    placeGeneratorSlider (characterSlider, "Character", columnX, rowTop (1));
+    placeGeneratorSlider (intensitySlider, "Intensity", columnX, rowTop (2));
 
     struct EffectRow
     {
@@ -125,10 +131,14 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
         { panSourceSelector, panConnector, panDepthSlider, "Pan" },
     };
 
+    constexpr auto rowsBesideCanvas = layout::generatorRows + (int) std::extent_v<decltype (rows)>;
+    static_assert (rowsBesideCanvas * layout::rowPitch == layout::canvasSize, "the rows beside the canvas fill its height");
+
     for (int i = 0; i < (int) std::size (rows); ++i)
     {
         const auto& row = rows[i];
-        const auto rowY = layout::firstRowY + layout::rowPitch * i;
+        const auto depthY = rowTop (layout::generatorRows + i);
+        const auto rowY = depthY + layout::sliderRise;
 
         row.selector.setColour (controlColourId, Colours::yellow);
         row.selector.setColour (controlDimColourId, Colours::background);
@@ -143,7 +153,7 @@ Quillfern_Editor::Quillfern_Editor (QuillfernTemplateAudioProcessor& processorTo
         row.depth.labelText = row.label;
         row.depth.setColour (controlColourId, Colours::blue);
         row.depth.setColour (controlDimColourId, Colours::darkBlue);
-        row.depth.setBounds (depthColumnX, rowY - layout::sliderRise, 120, layout::sliderHeight);
+        row.depth.setBounds (depthColumnX, depthY, 120, layout::sliderHeight);
         addAndMakeVisible (row.depth);
     }
 
@@ -280,6 +290,11 @@ void Quillfern_Editor::describeControls()
     describe (presetController.loadButton, "Load preset", "Load a preset from the preset folder", true);
     describe (presetController.saveButton, "Save preset", "Save the current settings as a preset", true);
     describe (speedSlider, "Speed", sliderHelp ("How fast the modulation generator moves", "the default"), true);
+    describe (characterSlider, "Character",
+              sliderHelp ("How the modulation generator moves: below about 40 % it settles, 50 % is the classic attractor, "
+                          "above it the wings grow and switch more often",
+                          "the default (50 %)"),
+              true);
     describe (intensitySlider, "Intensity", sliderHelp ("How strongly the modulation generator swings", "the default"), true);
 
     const struct

@@ -56,6 +56,7 @@ public:
     ABCompareController compareController;
 
     Quillfern_Slider speedSlider;
+    Quillfern_Slider characterSlider;
     Quillfern_Slider intensitySlider;
     Quillfern_Selector pitchSourceSelector;
     Quillfern_Connector pitchConnector;

@@ -147,6 +147,7 @@ TEST_F (EditorGestures, EveryUserActionIsOneGesturePerParameterItChanges)
     } actions[] = {
         { "drag", {}, 0.0f, [&] { drag (e.speedSlider, { 20.0f, 60.0f, 120.0f, 180.0f }); }, { kParameter_Speed } },
         { "click", {}, 0.0f, [&] { drag (e.intensitySlider, { 50.0f }); }, { kParameter_Intensity } },
+        { "drag on Character", {}, 0.0f, [&] { drag (e.characterSlider, { 150.0f, 40.0f, 10.0f }); }, { kParameter_Character } },
         { "fine drag", {}, 0.0f, [&] { drag (e.mixSlider, { 60.0f, 40.0f, 20.0f }, shiftDrag); }, { kParameter_Mix } },
         { "wheel", {}, 0.0f, [&] { e.pitchDepthSlider.mouseWheelMove (mouseAt (e.pitchDepthSlider, 10.0f), wheelUp()); }, { kParameter_PitchDepth } },
         { "key", {}, 0.0f, [&] { e.outputSlider.keyPressed (key (juce::KeyPress::leftKey)); }, { kParameter_Output } },
@@ -158,6 +159,7 @@ TEST_F (EditorGestures, EveryUserActionIsOneGesturePerParameterItChanges)
          },
           { kParameter_Speed } },
         { "double click", kParameter_Speed, 0.3f, [&] { drag (e.speedSlider, { 30.0f, 90.0f }, juce::ModifierKeys::leftButtonModifier, 2); }, { kParameter_Speed } },
+        { "double click on Character", kParameter_Character, 0.9f, [&] { drag (e.characterSlider, { 20.0f, 60.0f }, juce::ModifierKeys::leftButtonModifier, 2); }, { kParameter_Character } },
         { "Alt-click", kParameter_LevelDepth, 0.3f, [&] { drag (e.levelDepthSlider, { 10.0f }, altClick); }, { kParameter_LevelDepth } },
         { "menu's Reset", kParameter_FlangerDepth, 0.3f, [&] { e.flangerDepthSlider.resetFromUser(); }, { kParameter_FlangerDepth } },
         { "Delete", kParameter_Intensity, 0.3f, [&] { e.intensitySlider.keyPressed (key (juce::KeyPress::deleteKey)); }, { kParameter_Intensity } },

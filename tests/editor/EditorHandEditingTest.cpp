@@ -30,6 +30,7 @@ TEST_F (EditorHandEditing, TabVisitsTheControlsInReadingOrder)
         &bar.loadButton,
         &bar.saveButton,
         &e.speedSlider,
+        &e.characterSlider,
         &e.intensitySlider,
         &e.pitchSourceSelector,
         &e.pitchDepthSlider,
@@ -89,6 +90,7 @@ TEST_F (EditorHandEditing, EveryControlAndIconHasATitleAndATooltip)
         { e.compareController.copyButton, "Copy A to B" },
         { e.canvas, "Modulation path" },
         { e.speedSlider, "Speed" },
+        { e.characterSlider, "Character" },
         { e.intensitySlider, "Intensity" },
         { e.pitchSourceSelector, "Pitch source" },
         { e.pitchConnector, "Pitch link" },
@@ -135,6 +137,7 @@ TEST_F (EditorHandEditing, AccessibilityHandlersNameTheControlsAndReadTheirValue
         const char* valueText;
     } sliders[] = {
         { e.speedSlider, "Speed", "1.00 Hz" },
+        { e.characterSlider, "Character", "50.0 %" },
         { e.intensitySlider, "Intensity", "100.0 %" },
         { e.pitchDepthSlider, "Pitch depth", "0.0 %" },
         { e.levelDepthSlider, "Level depth", "+100.0 %" },

@@ -45,23 +45,25 @@ TEST_F (EditorLayout, childrenSitAtTheirBoundsInStackingOrder)
         { &e.scaleUpButton, { 590, 456, 20, 20 }, "scale up (the window's bottom right corner)" },
         { &e.titleLabel, { 15, 15, 150, 20 }, "title" },
         { &e.canvas, { 20, 56, 320, 320 }, "canvas" },
-        { &e.speedSlider, { 360, 74, 210, 40 }, "speed" },
-        { &e.intensitySlider, { 360, 114, 210, 40 }, "intensity" },
-        { &e.pitchSourceSelector, { 360, 161, 70, 19 }, "pitch source" },
-        { &e.pitchConnector, { 430, 161, 19, 19 }, "pitch connector" },
-        { &e.pitchDepthSlider, { 450, 154, 120, 40 }, "pitch depth" },
-        { &e.filterSourceSelector, { 360, 201, 70, 19 }, "filter source" },
-        { &e.filterConnector, { 430, 201, 19, 19 }, "filter connector" },
-        { &e.filterDepthSlider, { 450, 194, 120, 40 }, "filter depth" },
-        { &e.flangerSourceSelector, { 360, 241, 70, 19 }, "flanger source" },
-        { &e.flangerConnector, { 430, 241, 19, 19 }, "flanger connector" },
-        { &e.flangerDepthSlider, { 450, 234, 120, 40 }, "flanger depth" },
-        { &e.levelSourceSelector, { 360, 281, 70, 19 }, "level source" },
-        { &e.levelConnector, { 430, 281, 19, 19 }, "level connector" },
-        { &e.levelDepthSlider, { 450, 274, 120, 40 }, "level depth" },
-        { &e.panSourceSelector, { 360, 321, 70, 19 }, "pan source" },
-        { &e.panConnector, { 430, 321, 19, 19 }, "pan connector" },
-        { &e.panDepthSlider, { 450, 314, 120, 40 }, "pan depth" },
+        // Beside the canvas, one 40-pixel row each from its top (56) to its bottom (376).
+        { &e.speedSlider, { 360, 56, 210, 40 }, "speed" },
+        { &e.characterSlider, { 360, 96, 210, 40 }, "character (under speed, as wide)" },
+        { &e.intensitySlider, { 360, 136, 210, 40 }, "intensity" },
+        { &e.pitchSourceSelector, { 360, 183, 70, 19 }, "pitch source" },
+        { &e.pitchConnector, { 430, 183, 19, 19 }, "pitch connector" },
+        { &e.pitchDepthSlider, { 450, 176, 120, 40 }, "pitch depth" },
+        { &e.filterSourceSelector, { 360, 223, 70, 19 }, "filter source" },
+        { &e.filterConnector, { 430, 223, 19, 19 }, "filter connector" },
+        { &e.filterDepthSlider, { 450, 216, 120, 40 }, "filter depth" },
+        { &e.flangerSourceSelector, { 360, 263, 70, 19 }, "flanger source" },
+        { &e.flangerConnector, { 430, 263, 19, 19 }, "flanger connector" },
+        { &e.flangerDepthSlider, { 450, 256, 120, 40 }, "flanger depth" },
+        { &e.levelSourceSelector, { 360, 303, 70, 19 }, "level source" },
+        { &e.levelConnector, { 430, 303, 19, 19 }, "level connector" },
+        { &e.levelDepthSlider, { 450, 296, 120, 40 }, "level depth" },
+        { &e.panSourceSelector, { 360, 343, 70, 19 }, "pan source" },
+        { &e.panConnector, { 430, 343, 19, 19 }, "pan connector" },
+        { &e.panDepthSlider, { 450, 336, 120, 40 }, "pan depth" },
         { &e.motionSelector, { 20, 399, 180, 19 }, "motion" },
         { &e.seedSlider, { 220, 392, 100, 40 }, "seed" },
         { &e.randomSeedButton, { 324, 391, 20, 20 }, "random seed" },
@@ -125,7 +127,7 @@ TEST_F (EditorLayout, childrenCarryTheirColoursShapesAndTexts)
     colours.push_back ({ &e.canvas, connectorColourId, Colours::yellow, "canvas" });
     colours.push_back ({ &e.canvas, connectorDimColourId, Colours::yellow, "canvas dim" });
 
-    for (auto* s : std::initializer_list<juce::Component*> { &e.speedSlider, &e.intensitySlider })
+    for (auto* s : std::initializer_list<juce::Component*> { &e.speedSlider, &e.characterSlider, &e.intensitySlider })
     {
         colours.push_back ({ s, controlColourId, Colours::yellow, "generator slider" });
         colours.push_back ({ s, controlDimColourId, Colours::darkYellow, "generator slider track" });
@@ -202,6 +204,7 @@ TEST_F (EditorLayout, childrenCarryTheirColoursShapesAndTexts)
     EXPECT_EQ (e.compareController.switchButton.displayText, "A");
 
     EXPECT_EQ (e.speedSlider.labelText, "Speed");
+    EXPECT_EQ (e.characterSlider.labelText, "Character");
     EXPECT_EQ (e.intensitySlider.labelText, "Intensity");
     const char* names[] = { "Pitch", "Filter", "Flanger", "Level", "Pan" };
     int row = 0;
@@ -243,10 +246,13 @@ TEST_F (EditorLayout, widgetsFollowTheParametersTheyAreBoundTo)
     }
 
     tree.getParameter ("Speed")->setValueNotifyingHost (0.15f);
+    tree.getParameter ("Character")->setValueNotifyingHost (0.25f);
     tree.getParameter ("Intensity")->setValueNotifyingHost (0.35f);
     quillfern::test::pumpMessagesUntil ([&] { return std::abs (e.intensitySlider.getValue() - 0.35f) < 1.0e-4f; });
 
     EXPECT_NEAR (e.speedSlider.getValue(), 0.15f, 1.0e-4f);
+    EXPECT_NEAR (e.characterSlider.getValue(), 0.25f, 1.0e-4f);
+    EXPECT_EQ (e.characterSlider.getValueText(), "25.0 %");
     EXPECT_NEAR (e.intensitySlider.getValue(), 0.35f, 1.0e-4f);
 
     for (int i = 0; i < 5; ++i)
@@ -514,5 +520,78 @@ TEST_F (EditorLayout, depthTicksFollowTheProcessedModulation)
 
     EXPECT_NE (pitchTicks.front(), pitchTicks.back()) << "the tick moves with the generator";
     EXPECT_NE (pitchTicks.back(), 0.0f);
+}
+} // namespace
+
+namespace
+{
+// The canvas draws the path the running generator takes, so it shows the attractor the
+// current Character gives: at 0 % the motion has wound down onto a resting point; at 50 %
+// and 100 % it spans the canvas, crossing between the two wings several times as often at 100 %.
+TEST_F (EditorLayout, theCanvasShowsTheAttractorOfTheCurrentCharacter)
+{
+    struct Shown
+    {
+        float width, height; // of the newest points, on the canvas's 0..1 scale
+        int wingChanges;     // over the whole trail, from well left of the middle to well right or back
+    };
+
+    const auto show = [] (float character) {
+        quillfern::test::EditorHost fresh;
+        auto& processor = fresh.processor;
+        processor.valueTreeState.getParameter ("Character")->setValueNotifyingHost (character);
+        processor.prepareToPlay (48000.0, 512);
+        fresh.open();
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < 20 * 48000 / 512; ++block)
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+        }
+
+        auto& e = fresh.content();
+        e.showLatest();
+        EXPECT_EQ (e.characterSlider.getValue(), character);
+
+        const auto& canvas = e.canvas;
+        auto xs = juce::Range<float>::emptyRange (canvas.trailX.back());
+        auto zs = juce::Range<float>::emptyRange (canvas.trailZ.back());
+
+        for (auto i = kTrailLength - 2000; i < kTrailLength; ++i)
+        {
+            xs = xs.getUnionWith (canvas.trailX[i]);
+            zs = zs.getUnionWith (canvas.trailZ[i]);
+        }
+
+        int changes = 0, wing = 0;
+
+        for (const auto x : canvas.trailX)
+        {
+            const auto now = x < 0.4f ? -1 : x > 0.6f ? 1
+                                                      : wing;
+            changes += wing != 0 && now != wing ? 1 : 0;
+            wing = now;
+        }
+
+        return Shown { xs.getLength(), zs.getLength(), changes };
+    };
+
+    const auto settled = show (0.0f), classic = show (0.5f), wild = show (1.0f);
+
+    EXPECT_LT (settled.width, 0.02f);
+    EXPECT_LT (settled.height, 0.02f);
+    EXPECT_EQ (settled.wingChanges, 0);
+
+    for (const auto& moving : { classic, wild })
+    {
+        EXPECT_GT (moving.width, 0.5f);
+        EXPECT_GT (moving.height, 0.5f);
+    }
+
+    EXPECT_GT (classic.wingChanges, 0);
+    EXPECT_GT (wild.wingChanges, 2 * classic.wingChanges);
 }
 } // namespace

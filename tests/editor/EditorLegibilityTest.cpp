@@ -65,6 +65,7 @@ TEST_F (EditorLegibility, labelsStandOutFromTheBackgroundByAtLeast4Point5To1)
         { text (e.motionCaption, juce::Label::textColourId), "Motion caption" },
         { text (e.syncCaption, juce::Label::textColourId), "Sync caption" },
         { text (e.speedSlider, controlColourId), "generator slider" },
+        { text (e.characterSlider, controlColourId), "Character" },
         { text (e.panDepthSlider, controlColourId), "depth slider" },
         { text (e.mixSlider, controlColourId), "Mix" },
         { Colours::background.overlaidWith (text (e.speedSlider, controlColourId).withMultipliedAlpha (0.6f)),
@@ -233,7 +234,7 @@ TEST_F (EditorLegibility, noTextTouchesItsOutlineAtScalePoint8)
             controls.push_back (child);
     }
 
-    ASSERT_EQ (controls.size(), 21u) << "every slider and selector, and the preset name";
+    ASSERT_EQ (controls.size(), 22u) << "every slider and selector, and the preset name";
 
     for (auto* control : controls)
     {

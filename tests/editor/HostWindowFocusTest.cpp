@@ -115,6 +115,7 @@ TEST_F (HostWindowFocus, KeysGoToTheClickedControlAndOnlyItShowsTheFocus)
             float expected;
         } steps[] = {
             { e.speedSlider, juce::KeyPress::endKey, kParameter_Speed, 1.0f },
+            { e.characterSlider, juce::KeyPress::homeKey, kParameter_Character, 0.0f },
             { e.pitchDepthSlider, juce::KeyPress::deleteKey, kParameter_PitchDepth, defaultOf (kParameter_PitchDepth) },
             { e.flangerDepthSlider, juce::KeyPress::endKey, kParameter_FlangerDepth, 1.0f },
             { e.panSourceSelector, juce::KeyPress::homeKey, kParameter_PanSource, 0.0f },
@@ -199,9 +200,10 @@ TEST_F (HostWindowFocus, ReturnPressesTheArrowOnlyWhileItShowsTheFocus)
     EXPECT_EQ (counter.presses, 0);
     EXPECT_TRUE (e.pitchDepthSlider.isValueEditorShowing());
 
-    // Where the arrow visibly holds the focus, Return presses it.
+    // Where the arrow visibly holds the focus, Return presses it: back from Pitch over its
+    // source, Intensity, Character, Speed, save and load.
     press (juce::KeyPress::escapeKey);
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 7; ++i)
         press (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier);
 
     ASSERT_EQ (controlsShowingTheFocus(), std::vector<juce::Component*> { &next });

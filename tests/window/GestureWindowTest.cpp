@@ -247,9 +247,10 @@ TEST_F (GestureWindow, EachUserActionReachesTheHostAsOneGesturePerChangedParamet
     HostSide host (*instance);
 
     // Where the controls sit at scale 1.
-    const auto speed = [this] (int x) { return at (360 + x, 94); };
-    const auto intensity = at (410, 134);
-    const auto pitchDepth = at (510, 174);
+    const auto speed = [this] (int x) { return at (360 + x, 76); };
+    const auto character = [this] (int x) { return at (360 + x, 116); };
+    const auto intensity = at (410, 156);
+    const auto pitchDepth = at (510, 196);
     const auto mix = at (280, 452);
     const auto die = at (334, 401);
     const auto nextPreset = at (534, 26);
@@ -264,6 +265,7 @@ TEST_F (GestureWindow, EachUserActionReachesTheHostAsOneGesturePerChangedParamet
     } actions[] = {
         { "drag", {}, [&] { user.drag ({ speed (20), speed (60), speed (110), speed (170) }); }, 1 },
         { "click", {}, [&] { user.click (intensity); }, 1 },
+        { "drag on Character", {}, [&] { user.drag ({ character (180), character (120), character (40) }); }, 1 },
         { "wheel", {}, [&] { user.wheelUp (pitchDepth); }, 1 },
         { "key", [&] { user.click (mix); }, [&] { user.press (XK_Left); }, 1 },
         { "Delete", [&] { user.click (mix); }, [&] { user.press (XK_Delete); }, 1 },
@@ -325,7 +327,7 @@ TEST_F (GestureWindow, TheHostsProgramChangesAndRestoresSendNoGesture)
 TEST_F (GestureWindow, ClosingTheEditorDuringADragEndsTheDragsGesture)
 {
     HostSide host (*instance);
-    const auto start = at (380, 94);
+    const auto start = at (380, 76);
 
     user.moveTo (start);
     user.button (1, true);

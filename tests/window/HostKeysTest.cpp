@@ -83,7 +83,7 @@ TEST (HostKeys, keysTheEditorLeavesReachTheHostsWindow)
         int hostX = 0, hostY = 0;
         Window child;
         XTranslateCoordinates (x, host, DefaultRootWindow (x), 0, 0, &hostX, &hostY, &child);
-        clickAt (x, juce::Point<int> (hostX, hostY) + editor->getPosition() + juce::Point<int> (360 + 105, 74 + 20));
+        clickAt (x, juce::Point<int> (hostX, hostY) + editor->getPosition() + juce::Point<int> (360 + 105, 56 + 20));
         return quillfern::test::pumpMessagesUntil ([&] { return std::abs (speed->getValue() - 0.5f) < 1.0e-4f; });
     };
 
@@ -180,7 +180,7 @@ TEST (HostKeys, keysTheEditorLeavesReachAJuceWindowAroundIt)
     ASSERT_TRUE (quillfern::test::pumpMessagesUntil ([&] { return editor->isShowing(); }));
     quillfern::test::pumpMessages (200);
 
-    clickAt (x, editor->getScreenPosition() + juce::Point<int> (360 + 105, 74 + 20));
+    clickAt (x, editor->getScreenPosition() + juce::Point<int> (360 + 105, 56 + 20));
     quillfern::test::pumpMessages (150);
     typeKey (x, XK_s, { XK_Control_L });
     typeKey (x, XK_Right, {});

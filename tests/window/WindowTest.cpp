@@ -255,9 +255,9 @@ TEST_F (EditorWindow, keysMoveTheClickedSliderAndTabMovesOn)
     };
 
     auto* speed = parameterNamed ("Speed");
-    auto* intensity = parameterNamed ("Intensity");
+    auto* character = parameterNamed ("Character");
     ASSERT_NE (speed, nullptr);
-    ASSERT_NE (intensity, nullptr);
+    ASSERT_NE (character, nullptr);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
     auto window = openWindow (editor.get());
@@ -267,8 +267,8 @@ TEST_F (EditorWindow, keysMoveTheClickedSliderAndTabMovesOn)
         return quillfern::test::pumpMessagesUntil ([&] { return std::abs (p->getValue() - expected) < 1.0e-4f; }, 2000);
     };
 
-    // The middle of the Speed slider (360, 74, 210 by 40) is its middle value.
-    screen.click (editor->getScreenPosition() + juce::Point<int> (360 + 105, 74 + 20));
+    // The middle of the Speed slider (360, 56, 210 by 40) is its middle value.
+    screen.click (editor->getScreenPosition() + juce::Point<int> (360 + 105, 56 + 20));
     EXPECT_TRUE (near (speed, 0.5f)) << speed->getValue();
 
     const struct
@@ -282,9 +282,10 @@ TEST_F (EditorWindow, keysMoveTheClickedSliderAndTabMovesOn)
         { XK_Left, speed, 0.5f, "left" },
         { XK_End, speed, 1.0f, "end" },
         { XK_Delete, speed, speed->getDefaultValue(), "delete" },
-        { XK_Tab, intensity, 1.0f, "tab to intensity" },
-        { XK_Left, intensity, 0.99f, "left on intensity" },
-        { XK_Home, intensity, 0.0f, "home on intensity" },
+        { XK_Tab, character, 0.5f, "tab to character" },
+        { XK_Right, character, 0.51f, "right on character" },
+        { XK_Home, character, 0.0f, "home on character" },
+        { XK_End, character, 1.0f, "end on character" },
     };
 
     for (const auto& k : keys)
@@ -303,12 +304,12 @@ TEST_F (EditorWindow, keysMoveTheClickedSliderAndTabMovesOn)
     XSetInputFocus (screen.display, (Window) window->getPeer()->getNativeHandle(), RevertToParent, CurrentTime);
     XFlush (screen.display);
     quillfern::test::pumpMessages (100);
-    screen.click (editor->getScreenPosition() + juce::Point<int> (450 + 96, 154 + 20));
+    screen.click (editor->getScreenPosition() + juce::Point<int> (450 + 96, 176 + 20));
     EXPECT_TRUE (quillfern::test::pumpMessagesUntil ([&] { return std::abs (pitchDepth->getValue() - pitchDepth->getDefaultValue()) > 0.1f; }, 2000));
     quillfern::test::pumpMessages (100);
     screen.press (XK_Delete);
     EXPECT_TRUE (near (pitchDepth, pitchDepth->getDefaultValue())) << pitchDepth->getValue();
-    EXPECT_NEAR (intensity->getValue(), 0.0f, 1.0e-4f) << "the key went to Intensity";
+    EXPECT_NEAR (character->getValue(), 1.0f, 1.0e-4f) << "the key went to Character";
 
     quillfern::test::pumpMessages (50);
     window->setContentNonOwned (nullptr, false);
