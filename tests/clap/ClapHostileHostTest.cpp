@@ -273,6 +273,5 @@ TEST_F (ClapHostileHost, callsOnTheWrongThreadAreRefused)
     EXPECT_FALSE (loaded) << "state loaded on the audio thread";
 
     ASSERT_NO_FATAL_FAILURE (expectItStillProcesses());
-    EXPECT_TRUE (host.wrongThreadCalls().empty()) << host.wrongThreadCalls().front();
 }
 } // namespace

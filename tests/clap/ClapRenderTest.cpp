@@ -94,8 +94,8 @@ TEST_F (ClapRender, aParameterEventActsAtItsSampleInsideTheBlock)
 
 // The host's transport as the VST3's play head gives it: Sync follows the tempo, Restart
 // starts again when the transport starts, Song places the generator at the song position
-// (playing from the middle of a song, and offline, where the plug-in computes the position
-// before it plays).
+// (far into a song only offline, where the plug-in computes the position before it plays;
+// in real time a worker thread's checkpoints decide when it gets there).
 TEST_F (ClapRender, theTransportDrivesSyncRestartAndSongAsInTheVst3)
 {
     constexpr int length = 96000;
@@ -111,14 +111,15 @@ TEST_F (ClapRender, theTransportDrivesSyncRestartAndSongAsInTheVst3)
         const char* name;
         std::vector<Setting> settings;
         double bpm;
+        int64_t songPosition;
         std::vector<HostBlock> blocks;
         bool offline;
     } cases[] {
-        { "Sync at 137 bpm", { { "Sync", 1.0f }, { "Rate", 0.3f } }, 137.0, regularBlocks (length, 512), false },
-        { "Restart when the transport starts", { { "Motion", 0.5f } }, 120.0, startsLater, false },
-        { "Song, playing", { { "Motion", 1.0f } }, 120.0, regularBlocks (length, 512), false },
-        { "Song, starting later", { { "Motion", 1.0f } }, 90.0, startsLater, false },
-        { "Song, offline", { { "Motion", 1.0f } }, 120.0, regularBlocks (length, 480), true },
+        { "Sync at 137 bpm", { { "Sync", 1.0f }, { "Rate", 0.3f } }, 137.0, 0, regularBlocks (length, 512), false },
+        { "Restart when the transport starts", { { "Motion", 0.5f } }, 120.0, 0, startsLater, false },
+        { "Song, starting later", { { "Motion", 1.0f } }, 90.0, 0, startsLater, false },
+        { "Song, offline from 30 s on", { { "Motion", 1.0f } }, 120.0, 1440000, regularBlocks (length, 480), true },
+        { "Song, offline, starting later at 20 s", { { "Motion", 1.0f } }, 100.0, 960000, startsLater, true },
     };
 
     for (const auto& c : cases)
@@ -128,6 +129,7 @@ TEST_F (ClapRender, theTransportDrivesSyncRestartAndSongAsInTheVst3)
         plan.settings = { { "Speed", 0.6f }, { "Pitch Depth", 0.8f }, { "Flanger Depth", 0.7f }, { "Pan Depth", 1.0f } };
         plan.settings.insert (plan.settings.end(), c.settings.begin(), c.settings.end());
         plan.bpm = c.bpm;
+        plan.songPosition = c.songPosition;
         plan.blocks = c.blocks;
         plan.offline = c.offline;
         const auto clap = renderClap (plan, input);

@@ -153,7 +153,7 @@ juce::AudioBuffer<float> renderVst3 (const RenderPlan& plan, const juce::AudioBu
                 midi.addEvent (juce::MidiMessage (m.status, m.data1, m.data2), m.sample - start);
 
         playHead.playing = b.playing;
-        playHead.position = start;
+        playHead.position = plan.songPosition + start;
         plugin->processBlock (view, midi);
 
         for (int c = 0; c < 2; ++c)
@@ -241,7 +241,7 @@ juce::AudioBuffer<float> renderClap (const RenderPlan& plan, const juce::AudioBu
         for (int c = 0; c < 2; ++c)
             in.copyFrom (c, 0, input, c, start, b.length);
 
-        const auto transport = makeTransport (b.playing, start, plan.sampleRate, plan.bpm);
+        const auto transport = makeTransport (b.playing, plan.songPosition + start, plan.sampleRate, plan.bpm);
         const auto status = host.process (in.getArrayOfReadPointers(), out.getArrayOfWritePointers(), 2, (uint32_t) b.length,
                                           events.within ((uint32_t) start, (uint32_t) b.length), &transport);
 

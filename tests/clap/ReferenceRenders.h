@@ -52,7 +52,8 @@ struct RenderPlan
     std::vector<HostBlock> blocks;
     std::vector<TimedSetting> changes;
     std::vector<TimedMidi> midi;
-    double bpm = 0.0; // 0: the transport gives no tempo
+    double bpm = 0.0;         // 0: the transport gives no tempo
+    int64_t songPosition = 0; // of the first sample
     bool offline = false;
     Notes notes = Notes::clap;
 };
