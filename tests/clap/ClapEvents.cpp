@@ -69,9 +69,10 @@ ClapInputEvents& ClapInputEvents::midi (uint32_t time, uint8_t status, uint8_t d
     return add (message.header);
 }
 
-ClapInputEvents& ClapInputEvents::paramValue (uint32_t time, clap_id param, double value)
+ClapInputEvents& ClapInputEvents::paramValue (uint32_t time, clap_id param, double value, int32_t noteId, int16_t port,
+                                              int16_t channel, int16_t key)
 {
-    const clap_event_param_value event { headerOf (CLAP_EVENT_PARAM_VALUE, sizeof (clap_event_param_value), time), param, nullptr, -1, -1, -1, -1, value };
+    const clap_event_param_value event { headerOf (CLAP_EVENT_PARAM_VALUE, sizeof (clap_event_param_value), time), param, nullptr, noteId, port, channel, key, value };
     return add (event.header);
 }
 

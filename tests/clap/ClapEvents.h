@@ -21,7 +21,9 @@ public:
     ClapInputEvents& noteOn (uint32_t time, int16_t key, int16_t channel = 0, double velocity = 0.8);
     ClapInputEvents& noteOff (uint32_t time, int16_t key, int16_t channel = 0);
     ClapInputEvents& midi (uint32_t time, uint8_t status, uint8_t data1, uint8_t data2);
-    ClapInputEvents& paramValue (uint32_t time, clap_id param, double value);
+    /** A value for the whole plug-in: no note, port, channel or key (all -1), unless given. */
+    ClapInputEvents& paramValue (uint32_t time, clap_id param, double value, int32_t noteId = -1, int16_t port = -1,
+                                 int16_t channel = -1, int16_t key = -1);
     ClapInputEvents& transport (const clap_event_transport& transport);
 
     /** Stable by time, as CLAP requires of a host. */

@@ -3,6 +3,7 @@
 // Restart and Song. Every comparison is bit for bit.
 #include <gtest/gtest.h>
 
+#include "ClapTestHost.h"
 #include "ReferenceRenders.h"
 #include "processor/PluginProcessor.h"
 #include "support/MessageLoop.h"
@@ -139,6 +140,38 @@ TEST_F (ClapRender, theTransportDrivesSyncRestartAndSongAsInTheVst3)
         // The transport must matter: the same without one differs.
         plan.settings.resize (4);
         EXPECT_FALSE (sameSamples (renderVst3 (plan, input), vst3)) << "the case's settings changed nothing";
+    }
+}
+} // namespace
+
+namespace
+{
+// Hosts fill a value event's note, port, channel and key in their own ways; the effect has one
+// voice, so a value naming no key acts whatever note ID it carries (Qtractor 0.9 leaves the
+// note ID at 0 with port 0 and no channel or key).
+TEST_F (ClapRender, aParameterValueActsHoweverTheHostFillsItsNoteFields)
+{
+    const struct
+    {
+        const char* name;
+        int32_t noteId;
+        int16_t port, channel;
+    } cases[] { { "no note, port or channel", -1, -1, -1 }, { "port 0", -1, 0, -1 }, { "note ID 0, port 0 (Qtractor)", 0, 0, -1 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ClapTestHost host (builtClapModule());
+        ASSERT_NE (host.plugin, nullptr);
+        const auto motion = host.paramId ("Motion");
+        ASSERT_TRUE (host.activate (48000.0, 1, 256));
+        std::vector<float> input (256, 0.1f), left (256), right (256);
+        const float* inputs[] { input.data(), input.data() };
+        float* outputs[] { left.data(), right.data() };
+        ASSERT_NE (host.process (inputs, outputs, 2, 256, ClapInputEvents().paramValue (20, motion, 2.0, c.noteId, c.port, c.channel, -1)),
+                   CLAP_PROCESS_ERROR);
+        host.deactivate();
+        EXPECT_EQ (host.paramValue (motion), 2.0);
     }
 }
 } // namespace
