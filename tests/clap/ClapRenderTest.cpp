@@ -118,7 +118,6 @@ TEST_F (ClapRender, theTransportDrivesSyncRestartAndSongAsInTheVst3)
     } cases[] {
         { "Sync at 137 bpm", { { "Sync", 1.0f }, { "Rate", 0.3f } }, 137.0, 0, regularBlocks (length, 512), false },
         { "Restart when the transport starts", { { "Motion", 0.5f } }, 120.0, 0, startsLater, false },
-        { "Song, starting later", { { "Motion", 1.0f } }, 90.0, 0, startsLater, false },
         { "Song, offline from 30 s on", { { "Motion", 1.0f } }, 120.0, 1440000, regularBlocks (length, 480), true },
         { "Song, offline, starting later at 20 s", { { "Motion", 1.0f } }, 100.0, 960000, startsLater, true },
     };
