@@ -104,6 +104,7 @@ ClapPlugin::~ClapPlugin()
     if (eventLoop != nullptr)
     {
         eventLoop->withMessageThread ([this] {
+            cancelPendingUpdate();
             destroyEditor();
 
             if (processor != nullptr)
@@ -407,11 +408,24 @@ void ClapPlugin::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetai
 }
 
 // The host is told its news from its main thread, after the call that made them has
-// returned: nothing calls the host back from inside a call of its own.
+// returned: nothing calls the host back from inside a call of its own. Where the host's main
+// thread runs JUCE's messages, a message does it too, for hosts that never call
+// on_main_thread (Qtractor 0.9.31 leaves request_callback empty).
 void ClapPlugin::requestMainThreadCallback() noexcept
 {
-    if (host.request_callback != nullptr && ! callbackRequested.exchange (true))
+    if (callbackRequested.exchange (true))
+        return;
+
+    if (host.request_callback != nullptr)
         host.request_callback (&host);
+
+    if (eventLoop != nullptr && eventLoop->isHostDriven())
+        triggerAsyncUpdate();
+}
+
+void ClapPlugin::handleAsyncUpdate()
+{
+    onMainThread();
 }
 
 void ClapPlugin::onMainThread()
@@ -717,7 +731,16 @@ const clap_plugin_gui_t ClapPlugin::guiExtension {
         return true;
     },
     [] (const clap_plugin_t*) { return false; }, // the editor sizes itself to its scale
-    [] (const clap_plugin_t*, clap_gui_resize_hints_t*) { return false; },
+    [] (const clap_plugin_t* p, clap_gui_resize_hints_t* hints) {
+        if (! of (p).isMainThread() || hints == nullptr)
+            return false;
+
+        *hints = {};
+        hints->can_resize_horizontally = false;
+        hints->can_resize_vertically = false;
+        hints->preserve_aspect_ratio = false;
+        return true;
+    },
     [] (const clap_plugin_t* p, std::uint32_t* width, std::uint32_t* height) {
         auto& self = of (p);
 
