@@ -286,11 +286,9 @@ void ClapPlugin::applyEvent (const clap_event_header_t& header, std::uint32_t pi
     {
         case CLAP_EVENT_PARAM_VALUE:
         {
+            // No parameter is polyphonic, so a value for one note counts for all: hosts fill the
+            // note fields unevenly (Qtractor 0.9.31 sends note ID 0 with key -1).
             const auto& event = as<clap_event_param_value_t> (header);
-
-            // A value for one note or key of a polyphonic host: this effect has one voice.
-            if (event.note_id >= 0 || event.key >= 0)
-                break;
 
             if (auto* parameter = clapParameters::find (*processor, event.param_id))
                 setFromHost (*parameter, clapParameters::toNormalised (*parameter, event.value));
