@@ -41,7 +41,9 @@ extern "C" CLAP_EXPORT const clap_plugin_entry_t clap_entry {
 };
 
 #if JUCE_WINDOWS
-    #define NOMINMAX
+    #ifndef NOMINMAX
+        #define NOMINMAX
+    #endif
     #define WIN32_LEAN_AND_MEAN
     #include <windows.h>
 
