@@ -468,7 +468,9 @@ bool ClapPlugin::loadState (const clap_istream_t& stream)
 
     juce::MemoryBlock data;
 
-    if (! clapStateStream::readAll (stream, data, maximumStateBytes) || data.getSize() > (size_t) std::numeric_limits<int>::max())
+    // An empty stream holds no state: refused, so the host does not take it for one.
+    if (! clapStateStream::readAll (stream, data, maximumStateBytes) || data.isEmpty()
+        || data.getSize() > (size_t) std::numeric_limits<int>::max())
         return false;
 
     {
