@@ -41,14 +41,18 @@ public:
 
     void add (ClapEventLoop& loop)
     {
-        loops.push_back (&loop);
-
-        if (loops.size() == 1)
+        // The thread stops before any loop is known: its last act unregisters a descriptor
+        // of its own, and the news of that must not reach a host from a thread not its.
+        if (loops.empty())
         {
             messageThread->stop();
             juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-            attach();
         }
+
+        loops.push_back (&loop);
+
+        if (loops.size() == 1)
+            attach();
     }
 
     void remove (ClapEventLoop& loop)
@@ -80,7 +84,7 @@ public:
 private:
     void fdCallbacksChanged() override
     {
-        if (loops.empty())
+        if (loops.empty() || ! juce::MessageManager::getInstance()->isThisTheMessageThread())
             return;
 
         detach();

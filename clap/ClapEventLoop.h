@@ -26,6 +26,9 @@ public:
     void onFd (int fd);
     void onTimer (clap_id timer);
 
+    /** Whether the host's main thread runs JUCE's messages. */
+    bool isHostDriven() const noexcept { return fdSupport != nullptr; }
+
     void editorOpened();
     void editorClosed();
 

@@ -31,7 +31,8 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> ClapPlayHead::getPosition() co
 
     const auto flags = current.flags;
     const auto has = [flags] (std::uint32_t flag) { return (flags & flag) != 0; };
-    const auto elapsed = (double) (pieceOffset >= transportOffset ? pieceOffset - transportOffset : 0);
+    // A stopped transport stays where it is for the whole block, as the host reports it.
+    const auto elapsed = has (CLAP_TRANSPORT_IS_PLAYING) && pieceOffset >= transportOffset ? (double) (pieceOffset - transportOffset) : 0.0;
     const auto tempo = has (CLAP_TRANSPORT_HAS_TEMPO) && current.tempo > 0.0 && std::isfinite (current.tempo) ? current.tempo : 0.0;
 
     PositionInfo info;

@@ -10,7 +10,7 @@ namespace quillfern
     Filled as the VST3 wrapper fills its play head from the host's process context: the
     position in samples (from the host's seconds), in quarter notes, tempo, time signature,
     bar start, loop and playing. A piece that starts later in the host's block sees the
-    position moved on by its offset. Audio thread only.
+    position moved on by its offset while the transport plays. Audio thread only.
 */
 class ClapPlayHead : public juce::AudioPlayHead
 {

@@ -104,6 +104,7 @@ ClapPlugin::~ClapPlugin()
     if (eventLoop != nullptr)
     {
         eventLoop->withMessageThread ([this] {
+            cancelPendingUpdate();
             destroyEditor();
 
             if (processor != nullptr)
@@ -285,11 +286,9 @@ void ClapPlugin::applyEvent (const clap_event_header_t& header, std::uint32_t pi
     {
         case CLAP_EVENT_PARAM_VALUE:
         {
+            // No parameter is polyphonic, so a value for one note counts for all: hosts fill the
+            // note fields unevenly (Qtractor 0.9.31 sends note ID 0 with key -1).
             const auto& event = as<clap_event_param_value_t> (header);
-
-            // A value for one note or key of a polyphonic host: this effect has one voice.
-            if (event.note_id >= 0 || event.key >= 0)
-                break;
 
             if (auto* parameter = clapParameters::find (*processor, event.param_id))
                 setFromHost (*parameter, clapParameters::toNormalised (*parameter, event.value));
@@ -407,11 +406,24 @@ void ClapPlugin::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetai
 }
 
 // The host is told its news from its main thread, after the call that made them has
-// returned: nothing calls the host back from inside a call of its own.
+// returned: nothing calls the host back from inside a call of its own. Where the host's main
+// thread runs JUCE's messages, a message does it too, for hosts that never call
+// on_main_thread (Qtractor 0.9.31 leaves request_callback empty).
 void ClapPlugin::requestMainThreadCallback() noexcept
 {
-    if (host.request_callback != nullptr && ! callbackRequested.exchange (true))
+    if (callbackRequested.exchange (true))
+        return;
+
+    if (host.request_callback != nullptr)
         host.request_callback (&host);
+
+    if (eventLoop != nullptr && eventLoop->isHostDriven())
+        triggerAsyncUpdate();
+}
+
+void ClapPlugin::handleAsyncUpdate()
+{
+    onMainThread();
 }
 
 void ClapPlugin::onMainThread()
@@ -456,7 +468,9 @@ bool ClapPlugin::loadState (const clap_istream_t& stream)
 
     juce::MemoryBlock data;
 
-    if (! clapStateStream::readAll (stream, data, maximumStateBytes) || data.getSize() > (size_t) std::numeric_limits<int>::max())
+    // An empty stream holds no state: refused, so the host does not take it for one.
+    if (! clapStateStream::readAll (stream, data, maximumStateBytes) || data.isEmpty()
+        || data.getSize() > (size_t) std::numeric_limits<int>::max())
         return false;
 
     {
@@ -717,7 +731,16 @@ const clap_plugin_gui_t ClapPlugin::guiExtension {
         return true;
     },
     [] (const clap_plugin_t*) { return false; }, // the editor sizes itself to its scale
-    [] (const clap_plugin_t*, clap_gui_resize_hints_t*) { return false; },
+    [] (const clap_plugin_t* p, clap_gui_resize_hints_t* hints) {
+        if (! of (p).isMainThread() || hints == nullptr)
+            return false;
+
+        *hints = {};
+        hints->can_resize_horizontally = false;
+        hints->can_resize_vertically = false;
+        hints->preserve_aspect_ratio = false;
+        return true;
+    },
     [] (const clap_plugin_t* p, std::uint32_t* width, std::uint32_t* height) {
         auto& self = of (p);
 

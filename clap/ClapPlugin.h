@@ -22,7 +22,8 @@ namespace quillfern
     host's event loop for JUCE's messages). Every call is checked against the thread CLAP
     allows it on where the host offers thread-check, and refused there on a wrong one.
 */
-class ClapPlugin : private juce::AudioProcessorListener
+class ClapPlugin : private juce::AudioProcessorListener,
+                   private juce::AsyncUpdater
 {
 public:
     ClapPlugin (const clap_host_t& host, const clap_plugin_descriptor_t& descriptor);
@@ -64,6 +65,7 @@ private:
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
     void echoMarked (bool firstNews) noexcept;
+    void handleAsyncUpdate() override;
 
     static const clap_plugin_audio_ports_t audioPortsExtension;
     static const clap_plugin_audio_ports_config_t audioPortsConfigExtension;

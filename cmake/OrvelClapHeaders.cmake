@@ -143,6 +143,10 @@ function(orvel_add_clap_headers)
         endif()
     endif()
 
+    # Other build trees of this source (the Windows cross-build, the sanitizer's) take the
+    # same folder as their ORVEL_CLAP_SDK_DIR instead of fetching again.
+    set(ORVEL_CLAP_HEADERS_FOLDER "${sdk}" CACHE INTERNAL "The CLAP SDK folder of this build")
+
     add_library(orvel_clap_headers INTERFACE)
     target_include_directories(orvel_clap_headers SYSTEM INTERFACE "${sdk}/include")
 endfunction()
