@@ -1,4 +1,4 @@
-// What a careless or hostile CLAP host does to the built .clap: blocks longer than it
+// What a careless or hostile CLAP host does to the built .clap: blocks longer or shorter than it
 // announced, NaN and infinite input, events out of order or out of the block, values out of
 // range, states of any shape and streams that fail, calls before activation and calls on
 // the wrong thread. None may end the process; each leaves a plug-in that still plays.
@@ -75,7 +75,7 @@ protected:
     ClapTestHost host { builtClapModule() };
 };
 
-TEST_F (ClapHostileHost, blocksLongerThanAnnouncedAreProcessedOrRefused)
+TEST_F (ClapHostileHost, blocksOutsideTheAnnouncedLengthsAreProcessedOrRefused)
 {
     struct Case
     {

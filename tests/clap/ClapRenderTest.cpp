@@ -141,10 +141,6 @@ TEST_F (ClapRender, theTransportDrivesSyncRestartAndSongAsInTheVst3)
         EXPECT_FALSE (sameSamples (renderVst3 (plan, input), vst3)) << "the case's settings changed nothing";
     }
 }
-} // namespace
-
-namespace
-{
 // Hosts fill a value event's note, port, channel and key in their own ways; the effect has one
 // voice, so a value naming no key acts whatever note ID it carries (Qtractor 0.9 leaves the
 // note ID at 0 with port 0 and no channel or key).
