@@ -6,7 +6,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 orvel_install_packages
 orvel_configure -DORVEL_BUILD_TESTS=OFF -DORVEL_BUILD_BENCHMARKS=OFF
 cmake --build "$ORVEL_BUILD_DIR" -j "$(orvel_jobs)" \
-    --target QuillfernOrvel3_VST3 QuillfernOrvel3_LV2 QuillfernOrvel3_Standalone orvel-render
+    --target QuillfernOrvel3_VST3 QuillfernOrvel3_LV2 OrvelClap QuillfernOrvel3_Standalone orvel-render
 
 artefacts="$ORVEL_BUILD_DIR/QuillfernOrvel3_artefacts/Release"
 
@@ -25,6 +25,12 @@ mkdir -p "$lv2_dir"
 rm -rf "${lv2_dir:?}/$lv2_name"
 cp -R "$artefacts/LV2/$lv2_name" "$lv2_dir/"
 echo "Installed the LV2 plug-in: $lv2_dir/$lv2_name"
+
+clap_name="Orvel v3.clap"
+clap_dir="$HOME/.clap"
+mkdir -p "$clap_dir"
+install -m 644 "$artefacts/CLAP/$clap_name" "$clap_dir/$clap_name"
+echo "Installed the CLAP plug-in: $clap_dir/$clap_name"
 
 bin_dir="$HOME/.local/bin"
 mkdir -p "$bin_dir"

@@ -21,6 +21,7 @@ export TZ=UTC LC_ALL=C.UTF-8
 
 bundle_name="Orvel v3.vst3"
 lv2_name="Orvel v3.lv2"
+clap_name="Orvel v3.clap"
 
 # What JUCE opens by name at run time, so no binary's NEEDED entries list it: the X
 # libraries of its window code, and the fontconfig configuration its font lookup reads
@@ -35,13 +36,13 @@ package_build()
         orvel_configure -DORVEL_BUILD_TESTS=OFF -DORVEL_BUILD_BENCHMARKS=OFF
     fi
     cmake --build "$ORVEL_BUILD_DIR" -j "$(orvel_jobs)" \
-        --target QuillfernOrvel3_VST3 QuillfernOrvel3_LV2 QuillfernOrvel3_Standalone orvel-render
+        --target QuillfernOrvel3_VST3 QuillfernOrvel3_LV2 OrvelClap QuillfernOrvel3_Standalone orvel-render
 
     orvel_windows_build_dependencies
     if [ ! -f "$ORVEL_WINDOWS_BUILD_DIR/CMakeCache.txt" ]; then
         orvel_windows_configure -DORVEL_BUILD_TESTS=OFF
     fi
-    orvel_windows_build QuillfernOrvel3_VST3 QuillfernOrvel3_Standalone orvel-render
+    orvel_windows_build QuillfernOrvel3_VST3 OrvelClap QuillfernOrvel3_Standalone orvel-render
 }
 
 # Fixed modes and times for everything under a folder, so archives of it do not depend
@@ -86,15 +87,16 @@ stage_linux()
     local artefacts="$ORVEL_BUILD_DIR/QuillfernOrvel3_artefacts/Release"
     local usr="$root/usr"
 
-    mkdir -p "$usr/lib/vst3" "$usr/lib/lv2" "$usr/bin"
+    mkdir -p "$usr/lib/vst3" "$usr/lib/lv2" "$usr/lib/clap" "$usr/bin"
     cp -R "$artefacts/VST3/$bundle_name" "$usr/lib/vst3/"
     cp -R "$artefacts/LV2/$lv2_name" "$usr/lib/lv2/"
+    cp "$artefacts/CLAP/$clap_name" "$usr/lib/clap/"
     # Hosts dlopen the plug-ins: not executables, so mode 644 as Debian gives libraries.
     local library
     while IFS= read -r -d '' library; do
         strip --remove-section=.comment --remove-section=.note --strip-unneeded "$library"
         chmod 644 "$library"
-    done < <(find "$usr/lib" -name '*.so' -print0)
+    done < <(find "$usr/lib" \( -name '*.so' -o -name '*.clap' \) -print0)
     install_stripped 755 "$artefacts/Standalone/Orvel v3" "$usr/bin/orvel-v3"
     install_stripped 755 "$ORVEL_BUILD_DIR/tools/orvel-render/orvel-render" "$usr/bin/orvel-render"
 
@@ -147,7 +149,7 @@ linux_depends()
     (
         cd "$work"
         local binaries=()
-        mapfile -t binaries < <(find "debian/$(basename "$root")/usr" -type f \( -name '*.so' -o -path '*/bin/*' \) | sort)
+        mapfile -t binaries < <(find "debian/$(basename "$root")/usr" -type f \( -name '*.so' -o -name '*.clap' -o -path '*/bin/*' \) | sort)
         # The stub uses no symbol of its libraries: no "useless dependency" warnings.
         dpkg-shlibdeps --warnings=1 -O "${binaries[@]}" runtime-libraries.so
     ) | sed -n 's/^shlibs:Depends=//p' | { tr -d '\n'; printf ', %s' "${runtime_packages[@]}"; } |
@@ -159,7 +161,7 @@ linux_libraries()
 {
     local root="$1"
     {
-        find "$root/usr" -type f \( -name '*.so' -o -path '*/bin/*' \) -exec objdump -p {} + | sed -n 's/^ *NEEDED *//p'
+        find "$root/usr" -type f \( -name '*.so' -o -name '*.clap' -o -path '*/bin/*' \) -exec objdump -p {} + | sed -n 's/^ *NEEDED *//p'
         printf '%s\n' "${runtime_libraries[@]}"
     } | sort -u | paste -sd' ' | fold -s -w 76 | sed 's/ *$//; s/^/    /'
     printf '    %s\n' "${runtime_files[@]}"
@@ -199,7 +201,7 @@ build_tarball()
     local top="$ORVEL_PACKAGE_DIR/tarball"
     local tree="$top/$name"
     mkdir -p "$tree/bin" "$tree/presets/Factory" "$tree/man"
-    cp -R "$usr/lib/vst3/$bundle_name" "$usr/lib/lv2/$lv2_name" "$tree/"
+    cp -R "$usr/lib/vst3/$bundle_name" "$usr/lib/lv2/$lv2_name" "$usr/lib/clap/$clap_name" "$tree/"
     cp "$usr/bin/orvel-v3" "$usr/bin/orvel-render" "$tree/bin/"
     cp "$ORVEL_ROOT"/presets/factory/*.qf "$tree/presets/Factory/"
     cp "$usr"/share/man/man1/*.1.gz "$tree/man/"
@@ -218,12 +220,13 @@ stage_windows()
 {
     local tree="$1"
     local artefacts="$ORVEL_WINDOWS_BUILD_DIR/QuillfernOrvel3_artefacts/Release"
-    mkdir -p "$tree/VST3" "$tree/Presets/Factory"
+    mkdir -p "$tree/VST3" "$tree/CLAP" "$tree/Presets/Factory"
     cp -R "$artefacts/VST3/$bundle_name" "$tree/VST3/"
+    cp "$artefacts/CLAP/$clap_name" "$tree/CLAP/"
     cp "$artefacts/Standalone/Orvel v3.exe" "$ORVEL_WINDOWS_BUILD_DIR/tools/orvel-render/orvel-render.exe" "$tree/"
     cp "$ORVEL_ROOT"/presets/factory/*.qf "$tree/Presets/Factory/"
     x86_64-w64-mingw32-strip --strip-unneeded "$tree/VST3/$bundle_name/Contents/x86_64-win/$bundle_name" \
-        "$tree/Orvel v3.exe" "$tree/orvel-render.exe"
+        "$tree/CLAP/$clap_name" "$tree/Orvel v3.exe" "$tree/orvel-render.exe"
     substitute "$ORVEL_ROOT/packaging/windows/INSTALL.txt.in" "" "" | sed 's/$/\r/' > "$tree/INSTALL.txt"
     # The licence texts and the manual, with Windows' line ends so Notepad shows them as written.
     sed 's/$/\r/' "$ORVEL_ROOT/LICENSE" > "$tree/LICENSE.txt"

@@ -56,6 +56,17 @@ orvel_configure()
     cmake -S "$ORVEL_ROOT" -B "$ORVEL_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
 }
 
+# The CLAP headers a configured build tree fetched, as an option for another tree: one
+# fetch serves the Linux, the sanitizer's and the Windows builds.
+orvel_clap_sdk_option()
+{
+    local cache="$1/CMakeCache.txt" folder=""
+    [ -f "$cache" ] && folder="$(sed -n 's/^ORVEL_CLAP_HEADERS_FOLDER:INTERNAL=//p' "$cache")"
+    if [ -n "$folder" ] && [ -f "$folder/include/clap/clap.h" ]; then
+        echo "-DORVEL_CLAP_SDK_DIR=$folder"
+    fi
+}
+
 orvel_jobs()
 {
     echo "${ORVEL_JOBS:-$(nproc 2>/dev/null || echo 2)}"

@@ -9,6 +9,7 @@ root="${1:-}"
 for path in \
     "/usr/lib/vst3/Orvel v3.vst3" "/usr/local/lib/vst3/Orvel v3.vst3" \
     "/usr/lib/lv2/Orvel v3.lv2" "/usr/local/lib/lv2/Orvel v3.lv2" \
+    "/usr/lib/clap/Orvel v3.clap" "/usr/local/lib/clap/Orvel v3.clap" \
     /usr/bin/orvel-v3 /usr/local/bin/orvel-v3; do
     if [ -e "$root$path" ]; then
         echo "$path"

@@ -2,7 +2,7 @@
 ;   makensis -DVERSION=3.0.0 -DSOURCE=<staged files> -DFACTORY_LIST=<generated include>
 ;            -DOUTFILE=<installer> Orvel-v3.nsi
 ; SOURCE holds "Orvel v3.exe", orvel-render.exe, LICENSE.txt, COPYRIGHT.txt,
-; manual.md with editor.png, "VST3/Orvel v3.vst3" and Presets/Factory/*.qf; FACTORY_LIST deletes each factory preset by name, so an
+; manual.md with editor.png, "VST3/Orvel v3.vst3", "CLAP/Orvel v3.clap" and Presets/Factory/*.qf; FACTORY_LIST deletes each factory preset by name, so an
 ; uninstall removes the bank it installed and nothing a user put beside it.
 
 Unicode true
@@ -20,6 +20,7 @@ RequestExecutionLevel admin
 !define PUBLISHER "Quillfern"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillfern Orvel v3"
 !define BUNDLE "$COMMONFILES64\VST3\Orvel v3.vst3"
+!define CLAP_FILE "$COMMONFILES64\CLAP\Orvel v3.clap"
 !define SHARED "$COMMONFILES64\Quillfern\Orvel v3"
 !define PRESETS "${SHARED}\Presets"
 !define SHORTCUT "$SMPROGRAMS\Orvel v3.lnk"
@@ -106,6 +107,9 @@ Section "Install"
     SetOutPath "$COMMONFILES64\VST3"
     File /r "${SOURCE}/VST3/Orvel v3.vst3"
 
+    SetOutPath "$COMMONFILES64\CLAP"
+    File "${SOURCE}/CLAP/Orvel v3.clap"
+
     SetOutPath "${PRESETS}\Factory"
     File "${SOURCE}/Presets/Factory/*.qf"
 
@@ -135,6 +139,8 @@ Section "Install"
     ${GetSize} "$INSTDIR" "/S=0K" $2 $3 $4
     ${GetSize} "${BUNDLE}" "/S=0K" $5 $3 $4
     IntOp $2 $2 + $5
+    ${GetSize} "$COMMONFILES64\CLAP" "/M=Orvel v3.clap /S=0K" $5 $3 $4
+    IntOp $2 $2 + $5
     ${GetSize} "${PRESETS}\Factory" "/S=0K" $5 $3 $4
     IntOp $2 $2 + $5
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $2
@@ -144,6 +150,9 @@ Section "Uninstall"
     Delete "${SHORTCUT}"
     Delete "${MANUAL_SHORTCUT}"
     RMDir /r "${BUNDLE}"
+    Delete "${CLAP_FILE}"
+    ; Other plug-ins' files keep the shared CLAP folder.
+    RMDir "$COMMONFILES64\CLAP"
 
     !include "${FACTORY_LIST}"
     ; Only empty folders go: the User presets, and anything a user added, stay.

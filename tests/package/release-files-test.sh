@@ -4,7 +4,8 @@
 # scanner, installed and removed by dpkg in a scratch root), the tarball, and the
 # Windows installer run silently under Wine in a scratch prefix (an upgrade from an
 # older version, the installed bundle loaded by the Windows host test, a preset saved
-# into User, the uninstall), against the portable zip's files. Each of them carries the
+# into User, the uninstall), against the portable zip's files. The CLAP plug-in of each
+# is loaded and run as a host does (InstalledClapCheck). Each of them carries the
 # manual (docs/manual.md with docs/editor.png), and the installer a Start-menu entry for it.
 #   release-files-test.sh SOURCE_DIR DIST_DIR BUILD_DIR WINDOWS_BUILD_DIR SCRATCH_DIR
 # Needs a display for Wine (test.sh runs it under xvfb-run).
@@ -48,6 +49,12 @@ load_installed_vst3()
         fail "JUCE's host does not load $1"
 }
 
+# The CLAP plug-in, loaded and run as a host does, from where a release file put it.
+load_installed_clap()
+{
+    "$build/tests/package/InstalledClapCheck" "$1" "$version" || fail "the CLAP plug-in at $1 does not load"
+}
+
 # What JUCE opens by name at run time (no NEEDED entry lists it) and the packages that
 # must hold it: the X libraries of its window code and the fontconfig configuration.
 runtime_libraries=(libX11.so.6 libXext.so.6 libXcursor.so.1 libXinerama.so.1 libXrender.so.1 libXrandr.so.2 libXss.so.1)
@@ -59,11 +66,12 @@ for library in "${runtime_libraries[@]}"; do
 done
 [[ ", $depends," == *", fontconfig-config,"* ]] || fail "Depends lacks fontconfig-config: $depends"
 
-step "the .deb's files, unpacked: JUCE's host, Ardour's scanner, lv2info, orvel-render"
+step "the .deb's files, unpacked: JUCE's host, Ardour's scanner, lv2info, the CLAP plug-in, orvel-render"
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
 bundle="$root/usr/lib/vst3/Orvel v3.vst3"
 load_installed_vst3 "$bundle"
+load_installed_clap "$root/usr/lib/clap/Orvel v3.clap"
 
 scanner="$(command -v ardour-vst3-scanner || echo /usr/lib/ardour7/ardour-vst3-scanner)"
 cache="$scratch/ardour-cache"
@@ -142,13 +150,14 @@ done
 for library in "${runtime_libraries[@]}" fontconfig-config; do
     grep -qw -- "$library" "$top/INSTALL" || fail "INSTALL does not name $library"
 done
-for path in INSTALL COPYRIGHT bin/orvel-v3 bin/orvel-render "Orvel v3.lv2/manifest.ttl" man/orvel-render.1.gz; do
+for path in INSTALL COPYRIGHT bin/orvel-v3 bin/orvel-render "Orvel v3.lv2/manifest.ttl" "Orvel v3.clap" man/orvel-render.1.gz; do
     [ -f "$top/$path" ] || fail "the tarball has no $path"
 done
 diff <(cd "$source_dir/presets/factory" && ls) <(cd "$top/presets/Factory" && ls) || fail "the tarball's factory presets"
 mkdir -p "$scratch/tarball-vst3"
 cp -R "$top/Orvel v3.vst3" "$scratch/tarball-vst3/"
 load_installed_vst3 "$scratch/tarball-vst3/Orvel v3.vst3"
+load_installed_clap "$top/Orvel v3.clap"
 
 step "the Windows installer under Wine: upgrade, load, save into User, uninstall"
 export WINEPREFIX="$scratch/wine" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -199,6 +208,7 @@ run_windows "$installer" /S
 portable="$scratch/portable/Orvel v3"
 cmp "$portable/VST3/Orvel v3.vst3/Contents/x86_64-win/Orvel v3.vst3" "$common/VST3/Orvel v3.vst3/Contents/x86_64-win/Orvel v3.vst3" ||
     fail "the installed VST3 differs from the zip's"
+cmp "$portable/CLAP/Orvel v3.clap" "$common/CLAP/Orvel v3.clap" || fail "the installed CLAP plug-in differs from the zip's"
 cmp "$portable/Orvel v3.exe" "$program/Orvel v3.exe" || fail "the installed standalone differs from the zip's"
 cmp "$portable/orvel-render.exe" "$program/orvel-render.exe" || fail "the installed renderer differs from the zip's"
 diff -r "$portable/Presets/Factory" "$presets/Factory" || fail "the installed factory presets differ from the zip's"
@@ -221,6 +231,11 @@ ORVEL_INSTALLED_VST3='C:\Program Files\Common Files\VST3\Orvel v3.vst3' ORVEL_US
     wine "$windows_build/tests/package/InstalledPluginTests.exe" --gtest_brief=1 || fail "the Windows host test on the installed plug-in"
 wineserver --wait
 [ -f "$presets/User/Saved.qf" ] || fail "no preset saved into User"
+wine "$windows_build/tests/package/InstalledClapCheck.exe" 'C:\Program Files\Common Files\CLAP\Orvel v3.clap' "$version" ||
+    fail "the installed Windows CLAP plug-in does not load"
+wineserver --wait
+# A CLAP folder with another plug-in in it, which the uninstaller must leave.
+echo other > "$common/CLAP/Other.clap"
 
 # A reinstall into another folder leaves no empty folder where it was. (NSIS takes /D=
 # unquoted, and Wine would quote a path with a space.)
@@ -229,11 +244,12 @@ run_windows "$installer" /S '/D=C:\Audio\Quillfern\Orvel'
 [ ! -e "$drive/Program Files/Quillfern" ] || fail "the reinstall into another folder left $(find "$drive/Program Files/Quillfern")"
 
 run_windows 'C:\Audio\Quillfern\Orvel\Uninstall.exe' /S
-for path in "$common/VST3/Orvel v3.vst3" "$presets/Factory" "$drive/Audio/Quillfern" "$shortcut" "$manual_shortcut"; do
+for path in "$common/VST3/Orvel v3.vst3" "$common/CLAP/Orvel v3.clap" "$presets/Factory" "$drive/Audio/Quillfern" "$shortcut" "$manual_shortcut"; do
     [ ! -e "$path" ] || fail "the uninstaller left $path"
 done
 [ -z "$(registry_value DisplayName)" ] || fail "the uninstaller left the installed programs' entry"
 [ -f "$presets/User/Saved.qf" ] && [ -f "$presets/User/From Before.qf" ] || fail "the uninstaller took the User presets"
+[ -f "$common/CLAP/Other.clap" ] || fail "the uninstaller took another plug-in's CLAP file"
 
 # The prefix takes most of a gigabyte; what failed keeps it for a look.
 wineserver -k || true

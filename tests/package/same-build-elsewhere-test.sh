@@ -25,8 +25,11 @@ done
 # Configured as the main build is: its options decide the compile definitions.
 option() { sed -n "s/^$1:BOOL=//p" "$build/CMakeCache.txt"; }
 rm -rf "$other"
+# The CLAP headers the main build fetched, not fetched again.
+clap_sdk="$(sed -n 's/^ORVEL_CLAP_HEADERS_FOLDER:INTERNAL=//p' "$build/CMakeCache.txt")"
 cmake -S "$source_dir" -B "$other" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DORVEL_BUILD_TESTS="$(option ORVEL_BUILD_TESTS)" -DORVEL_BUILD_BENCHMARKS="$(option ORVEL_BUILD_BENCHMARKS)" > /dev/null
+    -DORVEL_BUILD_TESTS="$(option ORVEL_BUILD_TESTS)" -DORVEL_BUILD_BENCHMARKS="$(option ORVEL_BUILD_BENCHMARKS)" \
+    ${clap_sdk:+-DORVEL_CLAP_SDK_DIR="$clap_sdk"} > /dev/null
 cmake --build "$other" -j "${ORVEL_JOBS:-$(nproc)}" --target "${outputs[@]}" > /dev/null
 for output in "${outputs[@]}"; do
     cmp "$build/$output" "$other/$output" || fail "$output differs between $build and $other"
