@@ -11,7 +11,8 @@ cmake --build "$ORVEL_BUILD_DIR" -j "$(orvel_jobs)"
 ctest --test-dir "$ORVEL_BUILD_DIR" --output-on-failure -j "$(orvel_jobs)"
 # The threads' stress of the VST3 again, with the module and its host built by clang with
 # ThreadSanitizer (only what the stress needs): any report of TSan's fails it.
-cmake -S "$ORVEL_ROOT" -B "$ORVEL_BUILD_DIR/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Release $(orvel_clap_sdk_option "$ORVEL_BUILD_DIR") \
+clap_sdk="$(orvel_clap_sdk_option "$ORVEL_BUILD_DIR")"
+cmake -S "$ORVEL_ROOT" -B "$ORVEL_BUILD_DIR/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Release ${clap_sdk:+"$clap_sdk"} \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DORVEL_SANITIZE=thread \
     -DORVEL_BUILD_TESTS=ON -DORVEL_BUILD_BENCHMARKS=OFF -DORVEL_BUILD_FUZZERS=OFF -DORVEL_STRESS_SECONDS=15
 cmake --build "$ORVEL_BUILD_DIR/tsan" --target Vst3StressTests -j "$(orvel_jobs)"
