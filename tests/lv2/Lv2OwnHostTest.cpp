@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "processor/PluginProcessor.h"
+#include "support/Lv2Bundle.h"
 #include "support/TestPlayHead.h"
 #include "support/TestSignals.h"
 
@@ -27,37 +28,9 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-struct UridMap
-{
-    static LV2_URID map (LV2_URID_Map_Handle handle, const char* uri)
-    {
-        auto& uris = static_cast<UridMap*> (handle)->uris;
-        return uris.emplace (uri, (LV2_URID) uris.size() + 1).first->second;
-    }
+using quillfern::test::UridMap;
 
-    LV2_URID operator() (const char* uri) { return map (this, uri); }
-
-    std::map<std::string, LV2_URID> uris;
-    LV2_URID_Map feature { this, map };
-};
-
-// The ports' indices by symbol, read from the bundle as a host's scanner reads them.
-std::map<juce::String, uint32_t> portIndices()
-{
-    const auto ttl = juce::File (ORVEL_LV2_BINARY).getParentDirectory().getChildFile ("dsp.ttl").loadFileAsString();
-    std::map<juce::String, uint32_t> result;
-
-    for (auto block : juce::StringArray::fromTokens (ttl.fromFirstOccurrenceOf ("lv2:port [", false, false), "]", ""))
-    {
-        const auto symbol = block.fromFirstOccurrenceOf ("lv2:symbol \"", false, false).upToFirstOccurrenceOf ("\"", false, false);
-        const auto index = block.fromFirstOccurrenceOf ("lv2:index ", false, false).getIntValue();
-
-        if (symbol.isNotEmpty() && block.contains ("lv2:index "))
-            result[symbol] = (uint32_t) index;
-    }
-
-    return result;
-}
+std::map<juce::String, uint32_t> portIndices() { return quillfern::test::lv2PortIndices (juce::File (ORVEL_LV2_BINARY)); }
 
 struct BlockLength
 {
