@@ -82,19 +82,12 @@ void embedPlug (GtkWidget* socket, gpointer data)
     gtk_widget_show (editor.plug);
 }
 
-// The host destroys its widget before it cleans the UI up. The plug, in this process a child
-// of the socket, would go with it and take the editor's window along; it leaves the socket
-// first and stays, hidden, until the cleanup.
-void releasePlug (GtkWidget* socket, gpointer data)
-{
-    auto& editor = *static_cast<Editor*> (data);
-
-    if (gtk_widget_get_parent (editor.plug) == socket)
-        gtk_container_remove (GTK_CONTAINER (socket), editor.plug);
-}
-
-gboolean keep (GtkWidget*, gpointer) { return TRUE; }
+// The host destroys its widget before it cleans the UI up: the plug, in this process a child
+// of the socket, leaves it then and would be destroyed (its delete event unanswered) with the
+// editor's window inside it. It stays, hidden, until the cleanup. Nor does the plug's leaving
+// destroy the socket, which is the host's.
 gboolean keepPlug (GtkWidget*, GdkEvent*, gpointer) { return TRUE; }
+gboolean keepSocket (GtkSocket*, gpointer) { return TRUE; }
 
 gboolean runIdle (gpointer data)
 {
@@ -136,8 +129,7 @@ LV2UI_Handle instantiate (const LV2UI_Descriptor*,
     editor->socket = gtk_socket_new();
     g_object_ref_sink (editor->socket);
     g_signal_connect_after (editor->socket, "realize", G_CALLBACK (embedPlug), editor.get());
-    g_signal_connect (editor->socket, "destroy", G_CALLBACK (releasePlug), editor.get());
-    g_signal_connect (editor->socket, "plug-removed", G_CALLBACK (keep), editor.get());
+    g_signal_connect (editor->socket, "plug-removed", G_CALLBACK (keepSocket), editor.get());
 
     std::vector<const LV2_Feature*> x11Features;
 
