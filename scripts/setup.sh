@@ -18,6 +18,7 @@ ORVEL_PACKAGES=(
     librsvg2-bin # draws the icon's PNG sizes at install time
     libxcursor-dev libxcomposite-dev libxrender-dev
     libx11-dev libxtst-dev
+    libgtk-3-dev # the LV2's GTK 3 editor compiles against GTK's headers (the host brings GTK itself)
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
     wine wine64 dpkg-dev
     ardour # the session test drives its headless Lua runner, ardour7-lua

@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "processor/PluginProcessor.h"
+#include "support/Lv2Bundle.h"
 #include "support/TestPlayHead.h"
 #include "support/TestSignals.h"
 
@@ -27,37 +28,9 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-struct UridMap
-{
-    static LV2_URID map (LV2_URID_Map_Handle handle, const char* uri)
-    {
-        auto& uris = static_cast<UridMap*> (handle)->uris;
-        return uris.emplace (uri, (LV2_URID) uris.size() + 1).first->second;
-    }
+using quillfern::test::UridMap;
 
-    LV2_URID operator() (const char* uri) { return map (this, uri); }
-
-    std::map<std::string, LV2_URID> uris;
-    LV2_URID_Map feature { this, map };
-};
-
-// The ports' indices by symbol, read from the bundle as a host's scanner reads them.
-std::map<juce::String, uint32_t> portIndices()
-{
-    const auto ttl = juce::File (ORVEL_LV2_BINARY).getParentDirectory().getChildFile ("dsp.ttl").loadFileAsString();
-    std::map<juce::String, uint32_t> result;
-
-    for (auto block : juce::StringArray::fromTokens (ttl.fromFirstOccurrenceOf ("lv2:port [", false, false), "]", ""))
-    {
-        const auto symbol = block.fromFirstOccurrenceOf ("lv2:symbol \"", false, false).upToFirstOccurrenceOf ("\"", false, false);
-        const auto index = block.fromFirstOccurrenceOf ("lv2:index ", false, false).getIntValue();
-
-        if (symbol.isNotEmpty() && block.contains ("lv2:index "))
-            result[symbol] = (uint32_t) index;
-    }
-
-    return result;
-}
+std::map<juce::String, uint32_t> portIndices() { return quillfern::test::lv2PortIndices (juce::File (ORVEL_LV2_BINARY)); }
 
 struct BlockLength
 {
@@ -79,6 +52,7 @@ struct Transport
 {
     int64_t frame = 0;
     bool playing = false;
+    bool withTempo = true; // Audacity sends the speed and the frame alone
 };
 
 class OwnHost
@@ -133,8 +107,12 @@ public:
 
     void set (const char* symbol, float plainValue) { controls.at (symbol) = plainValue; }
 
-    // Runs one block; a position, when given, goes to the time input at its first frame.
-    void run (juce::AudioBuffer<float>& audio, int start, const Transport* position)
+    void deactivate() { descriptor->deactivate (handle); }
+    void activate() { descriptor->activate (handle); }
+
+    // Runs one block; a position, when given, goes to the time input at its first frame (and
+    // to the input that takes MIDI too, as Audacity sends it to every atom input).
+    void run (juce::AudioBuffer<float>& audio, int start, const Transport* position, bool toEveryInput = false)
     {
         for (auto& [symbol, buffer] : sequences)
         {
@@ -142,7 +120,7 @@ public:
             LV2_Atom_Forge_Frame frame;
             lv2_atom_forge_sequence_head (&forge, &frame, 0);
 
-            if (symbol == "time" && position != nullptr)
+            if ((symbol == "time" || (symbol == "in" && toEveryInput)) && position != nullptr)
             {
                 lv2_atom_forge_frame_time (&forge, 0);
                 LV2_Atom_Forge_Frame object;
@@ -151,14 +129,19 @@ public:
                 lv2_atom_forge_long (&forge, position->frame);
                 lv2_atom_forge_key (&forge, urids (LV2_TIME__speed));
                 lv2_atom_forge_float (&forge, position->playing ? 1.0f : 0.0f);
-                lv2_atom_forge_key (&forge, urids (LV2_TIME__beatsPerMinute));
-                lv2_atom_forge_float (&forge, 120.0f);
-                lv2_atom_forge_key (&forge, urids (LV2_TIME__beatsPerBar));
-                lv2_atom_forge_float (&forge, 4.0f);
-                lv2_atom_forge_key (&forge, urids (LV2_TIME__beatUnit));
-                lv2_atom_forge_int (&forge, 4);
-                lv2_atom_forge_key (&forge, urids (LV2_TIME__beat));
-                lv2_atom_forge_double (&forge, (double) position->frame / sampleRate * 2.0);
+
+                if (position->withTempo)
+                {
+                    lv2_atom_forge_key (&forge, urids (LV2_TIME__beatsPerMinute));
+                    lv2_atom_forge_float (&forge, 120.0f);
+                    lv2_atom_forge_key (&forge, urids (LV2_TIME__beatsPerBar));
+                    lv2_atom_forge_float (&forge, 4.0f);
+                    lv2_atom_forge_key (&forge, urids (LV2_TIME__beatUnit));
+                    lv2_atom_forge_int (&forge, 4);
+                    lv2_atom_forge_key (&forge, urids (LV2_TIME__beat));
+                    lv2_atom_forge_double (&forge, (double) position->frame / sampleRate * 2.0);
+                }
+
                 lv2_atom_forge_pop (&forge, &object);
             }
 
@@ -386,5 +369,61 @@ TEST (Lv2OwnHost, controlPortsHoldTheParameters)
     ASSERT_TRUE (restored.instantiated());
     restored.restoreState (state);
     EXPECT_TRUE (quillfern::test::sameSamples (render (restored), quiet));
+}
+
+// Audacity applies an effect to every selected track through one instance: activated,
+// deactivated and activated again, then each track's blocks in turn with nothing between
+// them, and at every block a position that stands at frame 0 while it plays. The clip must
+// sound as played through from the song's start, not restarted at every block.
+TEST (Lv2OwnHost, audacitysStandingPositionPlaysTheClipFromTheSongsStart)
+{
+    constexpr int numBlocks = 60;
+    const auto input = quillfern::test::makeNoise (2, numBlocks * blockSize, 5);
+    const std::map<const char*, float> settings { { "PitchDepth", 100.0f }, { "FlangerDepth", 100.0f }, { "FilterDepth", 60.0f }, { "Speed", 4.0f } };
+
+    for (const auto motion : { 1.0f, 2.0f }) // Restart, Song
+    {
+        SCOPED_TRACE (motion == 1.0f ? "Restart" : "Song");
+
+        QuillfernTemplateAudioProcessor reference;
+        quillfern::test::TestPlayHead playHead;
+        playHead.sampleRate = sampleRate;
+        playHead.playing = true;
+        reference.setPlayHead (&playHead);
+
+        for (const auto& [id, value] : settings)
+            reference.valueTreeState.getParameter (id)->setValueNotifyingHost (reference.valueTreeState.getParameterRange (id).convertTo0to1 (value));
+
+        reference.valueTreeState.getParameter ("Motion")->setValueNotifyingHost (reference.valueTreeState.getParameterRange ("Motion").convertTo0to1 (motion));
+        reference.prepareToPlay (sampleRate, blockSize);
+
+        auto expected = input;
+        juce::MidiBuffer midi;
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            playHead.position = (juce::int64) b * blockSize;
+            juce::AudioBuffer<float> block (expected.getArrayOfWritePointers(), 2, b * blockSize, blockSize);
+            reference.processBlock (block, midi);
+        }
+
+        OwnHost host ({ "", LV2_BUF_SIZE__maxBlockLength, LV2_ATOM__Int, bytesOf<int64_t> (blockSize) });
+        ASSERT_TRUE (host.instantiated());
+
+        for (const auto& [id, value] : settings)
+            host.set (id, value);
+
+        host.set ("Motion", motion);
+        host.deactivate();
+        host.activate();
+
+        const Transport standing { 0, true, false };
+        auto audio = input;
+
+        for (int b = 0; b < numBlocks; ++b)
+            host.run (audio, b * blockSize, &standing, true);
+
+        EXPECT_TRUE (quillfern::test::sameSamples (audio, expected));
+    }
 }
 } // namespace
