@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "gui/PluginEditor.h"
+#include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -133,6 +134,142 @@ void editorFrameWithLiveMarkers (benchmark::State& state)
     state.counters["budget_ms"] = 4.0;
 }
 BENCHMARK (editorFrameWithLiveMarkers)->Arg (10)->Arg (20)->Unit (benchmark::kMillisecond);
+
+// A window of its own around the shell whose peer keeps the areas a repaint asks for and
+// paints them as JUCE's Linux peer does (one image the size of their bounds, the window drawn
+// into it clipped to them), without sending them to a display: the message thread's work of
+// a frame, which a host's window then blits.
+class OffscreenWindow : public juce::Component
+{
+public:
+    explicit OffscreenWindow (juce::Component& content)
+    {
+        setSize (content.getWidth(), content.getHeight());
+        addAndMakeVisible (content);
+        setVisible (true);
+        addToDesktop (0);
+    }
+
+    ~OffscreenWindow() override { removeFromDesktop(); }
+
+    juce::ComponentPeer* createNewPeer (int styleWanted, void*) override { return new Peer (*this, styleWanted); }
+
+    // Pixels painted by the frames so far.
+    double paintedPixels = 0.0;
+
+private:
+    struct Peer : juce::ComponentPeer
+    {
+        Peer (OffscreenWindow& window, int styleWanted) : juce::ComponentPeer (window, styleWanted), owner (window) {}
+
+        void* getNativeHandle() const override { return nullptr; }
+        void setVisible (bool) override {}
+        void setTitle (const juce::String&) override {}
+        void setBounds (const juce::Rectangle<int>& newBounds, bool) override { bounds = newBounds; }
+        juce::Rectangle<int> getBounds() const override { return bounds; }
+        juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
+        juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
+        void setMinimised (bool) override {}
+        bool isMinimised() const override { return false; }
+        void setFullScreen (bool) override {}
+        bool isFullScreen() const override { return false; }
+        void setIcon (const juce::Image&) override {}
+        bool contains (juce::Point<int> p, bool) const override { return bounds.withZeroOrigin().contains (p); }
+        OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
+        juce::BorderSize<int> getFrameSize() const override { return {}; }
+        bool setAlwaysOnTop (bool) override { return false; }
+        void toFront (bool) override {}
+        void toBehind (juce::ComponentPeer*) override {}
+        bool isFocused() const override { return false; }
+        void grabFocus() override {}
+        void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
+        void setAlpha (float) override {}
+        juce::StringArray getAvailableRenderingEngines() override { return { "Software Renderer" }; }
+
+        void repaint (const juce::Rectangle<int>& area) override { waiting.add (area.getIntersection (bounds.withZeroOrigin())); }
+
+        void performAnyPendingRepaintsNow() override
+        {
+            const auto total = waiting.getBounds();
+
+            if (total.isEmpty())
+                return;
+
+            if (image.getWidth() < total.getWidth() || image.getHeight() < total.getHeight())
+                image = juce::Image (juce::Image::RGB, bounds.getWidth(), bounds.getHeight(), false, juce::SoftwareImageType());
+
+            auto regions = waiting;
+            waiting.clear();
+
+            for (const auto& area : regions)
+                owner.paintedPixels += (double) area.getWidth() * (double) area.getHeight();
+
+            regions.offsetAll (-total.getX(), -total.getY());
+            juce::LowLevelGraphicsSoftwareRenderer context (image, -total.getPosition(), regions);
+            handlePaint (context);
+        }
+
+        OffscreenWindow& owner;
+        juce::Rectangle<int> bounds;
+        juce::RectangleList<int> waiting;
+        juce::Image image;
+    };
+};
+
+// The editor's frame while audio plays: 33 ms of audio through the processor (not timed)
+// moves the trail and the live ticks, then the timer's tick and the paint of what it asked
+// for (timed). Arguments: the window's scale and Speed, both in tenths.
+void editorFrameWhilePlaying (benchmark::State& state)
+{
+    useScratchHome();
+    QuillfernTemplateAudioProcessor processor;
+    auto* speed = processor.valueTreeState.getParameter (quillfern::kParameter_Speed);
+    speed->setValueNotifyingHost (speed->convertTo0to1 ((float) state.range (1) / 10.0f));
+
+    constexpr double sampleRate = 48000.0;
+    constexpr int samplesPerFrame = 1584; // 33 ms
+    processor.setRateAndBufferSizeDetails (sampleRate, 512);
+    processor.prepareToPlay (sampleRate, 512);
+
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> frameAudio (2, samplesPerFrame);
+    const auto playFrame = [&] {
+        frameAudio.clear();
+        processor.processBlock (frameAudio, midi);
+    };
+
+    // A whole trail first, as after the first 41 seconds of play at Speed 1.
+    const auto framesToFill = (int) std::ceil (kTrailLength * sampleRate * 0.005 / (double) samplesPerFrame * 10.0 / (double) state.range (1));
+
+    for (int i = 0; i < framesToFill + 1; ++i)
+        playFrame();
+
+    std::unique_ptr<QuillfernTemplateAudioProcessorEditor> shell (dynamic_cast<QuillfernTemplateAudioProcessorEditor*> (processor.createEditor()));
+    shell->editorInfo.setScale ((float) state.range (0) / 10.0f);
+    OffscreenWindow window (*shell);
+    auto& content = shell->contentEditor;
+    auto* peer = window.getPeer();
+
+    content.showLatest();
+    peer->performAnyPendingRepaintsNow(); // the first picture, of the whole window
+    window.paintedPixels = 0.0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        playFrame();
+        state.ResumeTiming();
+
+        content.showLatest();
+        peer->performAnyPendingRepaintsNow();
+    }
+
+    state.counters["scale"] = (double) shell->editorInfo.scale;
+    state.counters["pixels"] = benchmark::Counter (window.paintedPixels, benchmark::Counter::kAvgIterations);
+    state.counters["budget_ms"] = 4.0;
+    window.removeChildComponent (shell.get());
+}
+BENCHMARK (editorFrameWhilePlaying)->Args ({ 10, 10 })->Args ({ 20, 10 })->Args ({ 10, 100 })->Args ({ 20, 100 })->Unit (benchmark::kMillisecond);
 
 // Building the window as a host does, at the remembered scale, and tearing it down again.
 void editorOpen (benchmark::State& state)
