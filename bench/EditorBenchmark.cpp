@@ -14,12 +14,13 @@ namespace
 // user's own by giving the process a scratch home folder before the first processor.
 void useScratchHome()
 {
-    static const juce::File home = [] {
-        auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvel-bench-home", "", false);
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    // Never destroyed: a static's destructor would run before the exit handler that removes it.
+    static const juce::File& home = [] {
+        auto* folder = new juce::File (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvel-bench-home", "", false));
+        folder->createDirectory();
+        setenv ("HOME", folder->getFullPathName().toRawUTF8(), 1);
         std::atexit ([] { home.deleteRecursively(); });
-        return folder;
+        return *folder;
     }();
 }
 
