@@ -217,6 +217,14 @@ private:
     };
 };
 
+// The timed part of a frame: the timer's tick and the paint of what it asked for. Not inlined,
+// so that callgrind can count it alone (--toggle-collect='*paintFrame*').
+[[gnu::noinline]] void paintFrame (quillfern::Quillfern_Editor& content, juce::ComponentPeer& peer)
+{
+    content.showLatest();
+    peer.performAnyPendingRepaintsNow();
+}
+
 // The editor's frame while audio plays: 33 ms of audio through the processor (not timed)
 // moves the trail and the live ticks, then the timer's tick and the paint of what it asked
 // for (timed). Arguments: the window's scale and Speed, both in tenths.
@@ -251,8 +259,9 @@ void editorFrameWhilePlaying (benchmark::State& state)
     auto& content = shell->contentEditor;
     auto* peer = window.getPeer();
 
+    // The first picture, of the whole window, outside what callgrind counts.
     content.showLatest();
-    peer->performAnyPendingRepaintsNow(); // the first picture, of the whole window
+    peer->performAnyPendingRepaintsNow();
     window.paintedPixels = 0.0;
 
     for (auto _ : state)
@@ -261,8 +270,7 @@ void editorFrameWhilePlaying (benchmark::State& state)
         playFrame();
         state.ResumeTiming();
 
-        content.showLatest();
-        peer->performAnyPendingRepaintsNow();
+        paintFrame (content, *peer);
     }
 
     state.counters["scale"] = (double) shell->editorInfo.scale;
