@@ -3,6 +3,7 @@
 #include "gui/PluginEditor.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
+#include "support/HostWindow.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -136,87 +137,6 @@ void editorFrameWithLiveMarkers (benchmark::State& state)
 }
 BENCHMARK (editorFrameWithLiveMarkers)->Arg (10)->Arg (20)->Unit (benchmark::kMillisecond);
 
-// A window of its own around the shell whose peer keeps the areas a repaint asks for and
-// paints them as JUCE's Linux peer does (one image the size of their bounds, the window drawn
-// into it clipped to them), without sending them to a display: the message thread's work of
-// a frame, which a host's window then blits.
-class OffscreenWindow : public juce::Component
-{
-public:
-    explicit OffscreenWindow (juce::Component& content)
-    {
-        setSize (content.getWidth(), content.getHeight());
-        addAndMakeVisible (content);
-        setVisible (true);
-        addToDesktop (0);
-    }
-
-    ~OffscreenWindow() override { removeFromDesktop(); }
-
-    juce::ComponentPeer* createNewPeer (int styleWanted, void*) override { return new Peer (*this, styleWanted); }
-
-    // Pixels painted by the frames so far.
-    double paintedPixels = 0.0;
-
-private:
-    struct Peer : juce::ComponentPeer
-    {
-        Peer (OffscreenWindow& window, int styleWanted) : juce::ComponentPeer (window, styleWanted), owner (window) {}
-
-        void* getNativeHandle() const override { return nullptr; }
-        void setVisible (bool) override {}
-        void setTitle (const juce::String&) override {}
-        void setBounds (const juce::Rectangle<int>& newBounds, bool) override { bounds = newBounds; }
-        juce::Rectangle<int> getBounds() const override { return bounds; }
-        juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
-        juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
-        void setMinimised (bool) override {}
-        bool isMinimised() const override { return false; }
-        void setFullScreen (bool) override {}
-        bool isFullScreen() const override { return false; }
-        void setIcon (const juce::Image&) override {}
-        bool contains (juce::Point<int> p, bool) const override { return bounds.withZeroOrigin().contains (p); }
-        OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
-        juce::BorderSize<int> getFrameSize() const override { return {}; }
-        bool setAlwaysOnTop (bool) override { return false; }
-        void toFront (bool) override {}
-        void toBehind (juce::ComponentPeer*) override {}
-        bool isFocused() const override { return false; }
-        void grabFocus() override {}
-        void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
-        void setAlpha (float) override {}
-        juce::StringArray getAvailableRenderingEngines() override { return { "Software Renderer" }; }
-
-        void repaint (const juce::Rectangle<int>& area) override { waiting.add (area.getIntersection (bounds.withZeroOrigin())); }
-
-        void performAnyPendingRepaintsNow() override
-        {
-            const auto total = waiting.getBounds();
-
-            if (total.isEmpty())
-                return;
-
-            if (image.getWidth() < total.getWidth() || image.getHeight() < total.getHeight())
-                image = juce::Image (juce::Image::RGB, bounds.getWidth(), bounds.getHeight(), false, juce::SoftwareImageType());
-
-            auto regions = waiting;
-            waiting.clear();
-
-            for (const auto& area : regions)
-                owner.paintedPixels += (double) area.getWidth() * (double) area.getHeight();
-
-            regions.offsetAll (-total.getX(), -total.getY());
-            juce::LowLevelGraphicsSoftwareRenderer context (image, -total.getPosition(), regions);
-            handlePaint (context);
-        }
-
-        OffscreenWindow& owner;
-        juce::Rectangle<int> bounds;
-        juce::RectangleList<int> waiting;
-        juce::Image image;
-    };
-};
-
 // The timed part of a frame: the timer's tick and the paint of what it asked for. Not inlined,
 // so that callgrind can count it alone (--toggle-collect='*paintFrame*').
 [[gnu::noinline]] void paintFrame (quillfern::Quillfern_Editor& content, juce::ComponentPeer& peer)
@@ -227,7 +147,9 @@ private:
 
 // The editor's frame while audio plays: 33 ms of audio through the processor (not timed)
 // moves the trail and the live ticks, then the timer's tick and the paint of what it asked
-// for (timed). Arguments: the window's scale and Speed, both in tenths.
+// for (timed), by a window peer that paints as JUCE's do, into an image that stands for the
+// screen (the blit to the screen is the window system's). Arguments: the window's scale and
+// Speed, both in tenths.
 void editorFrameWhilePlaying (benchmark::State& state)
 {
     useScratchHome();
@@ -255,14 +177,14 @@ void editorFrameWhilePlaying (benchmark::State& state)
 
     std::unique_ptr<QuillfernTemplateAudioProcessorEditor> shell (dynamic_cast<QuillfernTemplateAudioProcessorEditor*> (processor.createEditor()));
     shell->editorInfo.setScale ((float) state.range (0) / 10.0f);
-    OffscreenWindow window (*shell);
+    quillfern::test::HostWindow window (*shell);
     auto& content = shell->contentEditor;
-    auto* peer = window.getPeer();
+    auto& peer = window.peer();
 
     // The first picture, of the whole window, outside what callgrind counts.
     content.showLatest();
-    peer->performAnyPendingRepaintsNow();
-    window.paintedPixels = 0.0;
+    peer.performAnyPendingRepaintsNow();
+    peer.paintedPixels = 0.0;
 
     for (auto _ : state)
     {
@@ -270,11 +192,11 @@ void editorFrameWhilePlaying (benchmark::State& state)
         playFrame();
         state.ResumeTiming();
 
-        paintFrame (content, *peer);
+        paintFrame (content, peer);
     }
 
     state.counters["scale"] = (double) shell->editorInfo.scale;
-    state.counters["pixels"] = benchmark::Counter (window.paintedPixels, benchmark::Counter::kAvgIterations);
+    state.counters["pixels"] = benchmark::Counter (peer.paintedPixels, benchmark::Counter::kAvgIterations);
     state.counters["budget_ms"] = 4.0;
     window.removeChildComponent (shell.get());
 }
