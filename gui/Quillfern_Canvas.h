@@ -41,7 +41,7 @@ public:
     Trail trailX, trailY, trailZ;
 
 private:
-    // Redraws the segments of the held trail within the given areas of the layer.
+    // Takes the trail shown into the layer, drawn again within the given areas of it.
     void redrawLayer (const juce::RectangleList<int>& areas, float scale);
 
     // Composites the part within clip of one segment of the given half thickness (device
