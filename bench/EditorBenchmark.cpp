@@ -1,7 +1,9 @@
 #include <benchmark/benchmark.h>
 
 #include "gui/PluginEditor.h"
+#include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
+#include "support/HostWindow.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -13,12 +15,13 @@ namespace
 // user's own by giving the process a scratch home folder before the first processor.
 void useScratchHome()
 {
-    static const juce::File home = [] {
-        auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvel-bench-home", "", false);
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    // Never destroyed: a static's destructor would run before the exit handler that removes it.
+    static const juce::File& home = [] {
+        auto* folder = new juce::File (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvel-bench-home", "", false));
+        folder->createDirectory();
+        setenv ("HOME", folder->getFullPathName().toRawUTF8(), 1);
         std::atexit ([] { home.deleteRecursively(); });
-        return folder;
+        return *folder;
     }();
 }
 
@@ -133,6 +136,71 @@ void editorFrameWithLiveMarkers (benchmark::State& state)
     state.counters["budget_ms"] = 4.0;
 }
 BENCHMARK (editorFrameWithLiveMarkers)->Arg (10)->Arg (20)->Unit (benchmark::kMillisecond);
+
+// The timed part of a frame: the timer's tick and the paint of what it asked for. Not inlined,
+// so that callgrind can count it alone (--toggle-collect='*paintFrame*').
+[[gnu::noinline]] void paintFrame (quillfern::Quillfern_Editor& content, juce::ComponentPeer& peer)
+{
+    content.showLatest();
+    peer.performAnyPendingRepaintsNow();
+}
+
+// The editor's frame while audio plays: 33 ms of audio through the processor (not timed)
+// moves the trail and the live ticks, then the timer's tick and the paint of what it asked
+// for (timed), by a window peer that paints as JUCE's do, into an image that stands for the
+// screen (the blit to the screen is the window system's). Arguments: the window's scale and
+// Speed, both in tenths.
+void editorFrameWhilePlaying (benchmark::State& state)
+{
+    useScratchHome();
+    QuillfernTemplateAudioProcessor processor;
+    auto* speed = processor.valueTreeState.getParameter (quillfern::kParameter_Speed);
+    speed->setValueNotifyingHost (speed->convertTo0to1 ((float) state.range (1) / 10.0f));
+
+    constexpr double sampleRate = 48000.0;
+    constexpr int samplesPerFrame = 1584; // 33 ms
+    processor.setRateAndBufferSizeDetails (sampleRate, 512);
+    processor.prepareToPlay (sampleRate, 512);
+
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> frameAudio (2, samplesPerFrame);
+    const auto playFrame = [&] {
+        frameAudio.clear();
+        processor.processBlock (frameAudio, midi);
+    };
+
+    // A whole trail first, as after the first 41 seconds of play at Speed 1.
+    const auto framesToFill = (int) std::ceil (kTrailLength * sampleRate * 0.005 / (double) samplesPerFrame * 10.0 / (double) state.range (1));
+
+    for (int i = 0; i < framesToFill + 1; ++i)
+        playFrame();
+
+    std::unique_ptr<QuillfernTemplateAudioProcessorEditor> shell (dynamic_cast<QuillfernTemplateAudioProcessorEditor*> (processor.createEditor()));
+    shell->editorInfo.setScale ((float) state.range (0) / 10.0f);
+    quillfern::test::HostWindow window (*shell);
+    auto& content = shell->contentEditor;
+    auto& peer = window.peer();
+
+    // The first picture, of the whole window, outside what callgrind counts.
+    content.showLatest();
+    peer.performAnyPendingRepaintsNow();
+    peer.paintedPixels = 0.0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        playFrame();
+        state.ResumeTiming();
+
+        paintFrame (content, peer);
+    }
+
+    state.counters["scale"] = (double) shell->editorInfo.scale;
+    state.counters["pixels"] = benchmark::Counter (peer.paintedPixels, benchmark::Counter::kAvgIterations);
+    state.counters["budget_ms"] = 4.0;
+    window.removeChildComponent (shell.get());
+}
+BENCHMARK (editorFrameWhilePlaying)->Args ({ 10, 10 })->Args ({ 20, 10 })->Args ({ 10, 100 })->Args ({ 20, 100 })->Unit (benchmark::kMillisecond);
 
 // Building the window as a host does, at the remembered scale, and tearing it down again.
 void editorOpen (benchmark::State& state)

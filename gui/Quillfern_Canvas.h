@@ -19,26 +19,44 @@ class Quillfern_Canvas : public juce::Component,
                          public juce::SettableTooltipClient
 {
 public:
+    using Trail = std::array<float, kCanvasTrailLength>;
+
     Quillfern_Canvas();
     ~Quillfern_Canvas() override;
 
     void paint (juce::Graphics& g) override;
 
-    // Written directly by the owner, which then repaints. The point
+    /** Takes a newer trail and repaints only where its picture differs from the one shown. */
+    void showTrail (const Trail& x, const Trail& y, const Trail& z);
+
+    /** Where, in this component's coordinates, the picture of the given trail differs from
+        that of the trail held now: the whole canvas when the given one does not carry the
+        held one on by some points.
+    */
+    juce::RectangleList<int> getChangedArea (const Trail& x, const Trail& y, const Trail& z) const;
+
+    // The trail shown. An owner that writes it directly repaints the whole canvas: a paint
+    // brings the whole picture up to date but shows only what it was asked for. The point
     // (0.5, 0, 0.5) marks an empty slot.
-    std::array<float, kCanvasTrailLength> trailX, trailY, trailZ;
+    Trail trailX, trailY, trailZ;
 
 private:
-    // Composites one segment of the given half thickness (device pixels) into
-    // the layer; false when it covers no pixel.
-    bool fillSegment (const juce::Image::BitmapData& pixels,
+    // Takes the trail shown into the layer, drawn again within the given areas of it.
+    void redrawLayer (const juce::RectangleList<int>& areas, float scale);
+
+    // Composites the part within clip of one segment of the given half thickness (device
+    // pixels) into the layer.
+    void fillSegment (const juce::Image::BitmapData& pixels,
+                      juce::Rectangle<int> clip,
                       juce::Point<float> start,
                       juce::Point<float> end,
                       float halfThickness,
                       juce::Colour colour);
 
+    // The picture at device resolution, and the trail and scale it holds.
     juce::Image layer;
-    juce::Rectangle<int> dirty;
+    Trail layerX, layerY, layerZ;
+    float layerScale = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Quillfern_Canvas)
 };

@@ -5,7 +5,6 @@
 #include "processor/ParameterIds.h"
 #include "processor/ProductConstants.h"
 
-#include <cstring>
 #include <type_traits>
 
 namespace quillfern
@@ -420,24 +419,11 @@ void Quillfern_Editor::timerCallback()
     dispatchWaitingWindowEvents();
 }
 
-bool Quillfern_Editor::trailMoved()
-{
-    processor.trail.copyTo (trailSnapshot.x.data(), trailSnapshot.y.data(), trailSnapshot.z.data());
-
-    const auto same = [] (const auto& a, const auto& b) { return std::memcmp (a.data(), b.data(), sizeof (a)) == 0; };
-    return ! (same (canvas.trailX, trailSnapshot.x) && same (canvas.trailY, trailSnapshot.y) && same (canvas.trailZ, trailSnapshot.z));
-}
-
 void Quillfern_Editor::showLatest()
 {
-    // Without audio the trail stands still, and so does the canvas.
-    if (trailMoved())
-    {
-        canvas.trailX = trailSnapshot.x;
-        canvas.trailY = trailSnapshot.y;
-        canvas.trailZ = trailSnapshot.z;
-        canvas.repaint();
-    }
+    // The canvas repaints where the trail moved, and not at all while it stands still.
+    processor.trail.copyTo (trailSnapshot.x.data(), trailSnapshot.y.data(), trailSnapshot.z.data());
+    canvas.showTrail (trailSnapshot.x, trailSnapshot.y, trailSnapshot.z);
 
     showLiveAmounts();
 

@@ -30,7 +30,7 @@ public:
     ~Quillfern_Editor() override;
 
     void buttonClicked (juce::Button* button) override;
-    /** Shows what the processor published: the trail (repainting the canvas only when it
+    /** Shows what the processor published: the trail (repainting the canvas only where it
         moved), the live ticks and the Speed text. The timer calls it while the editor shows.
     */
     void showLatest();
@@ -94,8 +94,6 @@ public:
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
 
 private:
-    // Takes the processor's trail; true when it differs from what the canvas shows.
-    bool trailMoved();
     void describeControls();
     void showScaleSaveProblem (const juce::String& problem);
     void pickRandomSeed();

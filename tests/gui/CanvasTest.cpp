@@ -210,3 +210,161 @@ TEST_F (CanvasTest, SingleSegmentsInEveryDirectionMatchTheirFilledPath)
         }
     }
 }
+
+namespace
+{
+// One long path of the attractor, and the trail the processor's history holds after the
+// first `pushed` of its points: the newest last, the slots never written at the rest point.
+struct LongPath
+{
+    LongPath() : x (kPathLength), y (kPathLength), z (kPathLength) { render::fillLorenzTrail (x, y, z, kPathLength); }
+
+    void showPushed (Quillfern_Canvas& canvas, int pushed) const
+    {
+        for (int i = 0; i < kCanvasTrailLength; ++i)
+        {
+            const auto k = pushed - kCanvasTrailLength + i;
+            canvas.trailX[(size_t) i] = k < 0 ? 0.5f : x[(size_t) k];
+            canvas.trailY[(size_t) i] = k < 0 ? 0.0f : y[(size_t) k];
+            canvas.trailZ[(size_t) i] = k < 0 ? 0.5f : z[(size_t) k];
+        }
+    }
+
+    static constexpr int kPathLength = 3 * kCanvasTrailLength;
+    std::vector<float> x, y, z;
+};
+
+bool sameImage (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+} // namespace
+
+// The canvas keeps its picture and draws again only where segments left or joined the trail:
+// whatever the move, the picture is the one a canvas that never saw the earlier trails draws.
+TEST_F (CanvasTest, MovingTrailLooksAsIfDrawnWhole)
+{
+    const LongPath path;
+    const struct
+    {
+        const char* move;
+        int pushed;
+    } steps[] {
+        { "empty", 0 },
+        { "first point", 1 },
+        { "first segments", 4 },
+        { "partly filled", 700 },
+        { "filled", kCanvasTrailLength },
+        { "on by 7", kCanvasTrailLength + 7 },
+        { "on by 1", kCanvasTrailLength + 8 },
+        { "standing still", kCanvasTrailLength + 8 },
+        { "on by 66", kCanvasTrailLength + 74 },
+        { "on by all but one", 2 * kCanvasTrailLength + 73 },
+        { "back to an earlier trail", kCanvasTrailLength + 500 },
+        { "on by 9", kCanvasTrailLength + 509 },
+    };
+
+    for (const auto scale : { 1.0f, 2.0f, 1.4f })
+    {
+        Quillfern_Canvas kept;
+        kept.setSize (320, 320);
+
+        for (const auto& step : steps)
+        {
+            path.showPushed (kept, step.pushed);
+            Quillfern_Canvas fresh;
+            fresh.setSize (320, 320);
+            path.showPushed (fresh, step.pushed);
+
+            EXPECT_TRUE (sameImage (render::renderComponent (kept, scale), render::renderComponent (fresh, scale))) << step.move << " at " << scale;
+        }
+
+        // A copy taken while the audio thread pushed: the newest point in the oldest slot.
+        kept.trailX[0] = 0.9f;
+        kept.trailY[0] = 0.9f;
+        kept.trailZ[0] = 0.1f;
+        Quillfern_Canvas fresh;
+        fresh.setSize (320, 320);
+        fresh.trailX = kept.trailX;
+        fresh.trailY = kept.trailY;
+        fresh.trailZ = kept.trailZ;
+        EXPECT_TRUE (sameImage (render::renderComponent (kept, scale), render::renderComponent (fresh, scale))) << "torn copy at " << scale;
+    }
+}
+
+// What showTrail repaints holds every pixel that differs between the two pictures, with the
+// canvas where the editor puts it, so that its device pixels start between whole pixels at
+// some scales; and for a trail moved on by a frame's points it is a small part of the canvas.
+TEST_F (CanvasTest, ChangedAreaHoldsEveryPixelThatChangesAndLittleMore)
+{
+    const LongPath path;
+    const juce::Point<int> origin { 20, 56 };
+    const auto canvasArea = 320 * 320;
+
+    const auto picture = [&] (int pushed, float scale) {
+        juce::Component window;
+        window.setSize (360, 400);
+        Quillfern_Canvas shown;
+        shown.setBounds (origin.x, origin.y, 320, 320);
+        path.showPushed (shown, pushed);
+        window.addAndMakeVisible (shown);
+        return render::renderComponent (window, scale, juce::Colour (0xff2a2a2a));
+    };
+
+    for (const auto scale : { 1.0f, 2.0f, 1.4f, 0.8f })
+    {
+        for (const auto& [from, to] : { std::pair { kCanvasTrailLength, kCanvasTrailLength + 7 },
+                                        std::pair { kCanvasTrailLength + 7, kCanvasTrailLength + 73 },
+                                        std::pair { 100, 107 } })
+        {
+            Quillfern_Canvas older, newer;
+            older.setSize (320, 320);
+            newer.setSize (320, 320);
+            path.showPushed (older, from);
+            path.showPushed (newer, to);
+            const auto changed = older.getChangedArea (newer.trailX, newer.trailY, newer.trailZ);
+
+            juce::RectangleList<int> onScreen;
+            int area = 0;
+
+            for (const auto& r : changed)
+            {
+                onScreen.add ((r + origin).toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer());
+                area += r.getWidth() * r.getHeight();
+            }
+
+            const auto before = picture (from, scale), after = picture (to, scale);
+            int differing = 0, outside = 0;
+
+            for (int y = 0; y < before.getHeight(); ++y)
+                for (int x = 0; x < before.getWidth(); ++x)
+                    if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                    {
+                        ++differing;
+                        outside += onScreen.containsPoint ({ x, y }) ? 0 : 1;
+                    }
+
+            const auto name = std::to_string (from) + " to " + std::to_string (to) + " at " + std::to_string (scale);
+            EXPECT_GT (differing, 0) << name;
+            EXPECT_EQ (outside, 0) << name << ": pixels that change but are not repainted";
+            EXPECT_LT (area, to - from < 10 ? canvasArea / 50 : canvasArea / 8) << name;
+        }
+    }
+
+    Quillfern_Canvas shown;
+    shown.setSize (320, 320);
+    path.showPushed (shown, kCanvasTrailLength + 3);
+    EXPECT_TRUE (shown.getChangedArea (shown.trailX, shown.trailY, shown.trailZ).isEmpty()) << "a trail standing still";
+
+    auto torn = shown.trailX;
+    torn[0] = 0.9f;
+    EXPECT_EQ (shown.getChangedArea (torn, shown.trailY, shown.trailZ).getBounds(), shown.getLocalBounds()) << "no continuation: all of it";
+}

@@ -6,11 +6,19 @@ namespace quillfern::test
 {
 // A window peer that plays the window system and the host: whether the window system has
 // given the window the focus and whether the window has been told so are separate, as in
-// JUCE's X11 peer.
+// JUCE's X11 peer. What the window shows is an image of its own: the areas a repaint asks
+// for wait until the window system would paint them (performAnyPendingRepaintsNow), and are
+// then painted into it, clipped to those areas, as JUCE's peers paint; the rest of the image
+// keeps what it showed before.
 class HostWindowPeer : public juce::ComponentPeer
 {
 public:
     HostWindowPeer (juce::Component& c, int flags) : juce::ComponentPeer (c, flags) {}
+
+    const juce::Image& getScreen() const { return screen; }
+
+    // Pixels painted since the window opened.
+    double paintedPixels = 0.0;
 
     // False: the host refuses a grab, and the window gets the focus only when the host says.
     bool grantsGrabs = true;
@@ -78,14 +86,33 @@ public:
     bool setAlwaysOnTop (bool) override { return false; }
     void toFront (bool) override {}
     void toBehind (juce::ComponentPeer*) override {}
-    void repaint (const juce::Rectangle<int>&) override {}
-    void performAnyPendingRepaintsNow() override {}
+    void repaint (const juce::Rectangle<int>& area) override { waiting.add (area.getIntersection (bounds.withZeroOrigin())); }
+
+    void performAnyPendingRepaintsNow() override
+    {
+        if (waiting.isEmpty())
+            return;
+
+        if (screen.getBounds() != bounds.withZeroOrigin())
+            screen = juce::Image (juce::Image::RGB, bounds.getWidth(), bounds.getHeight(), true, juce::SoftwareImageType());
+
+        const auto areas = waiting;
+        waiting.clear();
+
+        for (const auto& area : areas)
+            paintedPixels += (double) area.getWidth() * (double) area.getHeight();
+
+        juce::LowLevelGraphicsSoftwareRenderer context (screen, {}, areas);
+        handlePaint (context);
+    }
     void setAlpha (float) override {}
     juce::StringArray getAvailableRenderingEngines() override { return { "Software" }; }
     void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
 
 private:
     juce::Rectangle<int> bounds;
+    juce::RectangleList<int> waiting;
+    juce::Image screen;
     bool systemFocus = false;
     bool told = false;
     juce::int64 time = 0;
