@@ -276,11 +276,19 @@ void Quillfern_Canvas::fillSegment (const juce::Image::BitmapData& pixels,
                                     float halfThickness,
                                     juce::Colour colour)
 {
-    const auto delta = end - start;
-    const auto length = std::hypot (delta.x, delta.y);
+    auto delta = end - start;
+    auto length = std::hypot (delta.x, delta.y);
 
+    // A path that has come to rest (a low Character winds down onto a fixed point) repeats
+    // one point: its segments are drawn as a dot of the line's width, where a line of no
+    // length would cover nothing and leave the canvas blank.
     if (! (length > 0.0f))
-        return; // a zero-length segment covers nothing, as with addLineSegment
+    {
+        start.x -= halfThickness;
+        end.x += halfThickness;
+        delta = end - start;
+        length = 2.0f * halfThickness;
+    }
 
     const juce::Point<float> along { delta.x / length, delta.y / length };
     const juce::Point<float> across { -along.y, along.x };

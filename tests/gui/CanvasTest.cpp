@@ -93,6 +93,21 @@ TEST_F (CanvasTest, PartlyFilledTrailDrawsOnlyBetweenRealPoints)
     EXPECT_EQ (image.getPixelAt ((int) ((0.1f + 0.02f * 19.5f) * 64.0f), 10).getAlpha(), 0); // the gap
 }
 
+TEST_F (CanvasTest, APathAtRestDrawsADotWhereItRests)
+{
+    // A path wound down onto a fixed point repeats that point: its segments have no length.
+    for (int i = 0; i < 100; ++i)
+        setPoint (kNewest - 99 + i, 20.5f / 64.0f, 1.0f, kRow10);
+
+    const auto image = renderImage (canvas);
+
+    EXPECT_EQ (image.getPixelAt (20, 10).getARGB(), 0xffd9e360u);
+    EXPECT_EQ (image.getPixelAt (19, 10).getAlpha(), 0); // one line's width, no more
+    EXPECT_EQ (image.getPixelAt (21, 10).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (20, 9).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (20, 11).getAlpha(), 0);
+}
+
 namespace
 {
 // The picture as one juce::Path::addLineSegment fill per segment, for comparison.
