@@ -55,6 +55,45 @@ void StereoDelayLine::processSample (const float* inLeft, const float* inRight, 
         outRight[k] = catmullRom (taps[1], taps[3], taps[5], taps[7], point.fraction);
 }
 
+#if QUILLFERN_LANES_SSE2
+// A zero delay (and a full-ring one that lands on the write slot) reads the slot just written
+// and its neighbours, so the taps of consecutive samples are consecutive pairs in the ring:
+// whole vectors of them, in the lanes the general path gathers (left and right of one sample,
+// then of the next), with the same arithmetic. Of each sample's taps the two before and at
+// its slot are new and the two after it still hold the oldest samples, which this chunk is
+// about to overwrite: those are read before the chunk's pairs are stored.
+void StereoDelayLine::processReadAtWrite (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                          const float* fractions, int begin, int end, float* write) noexcept
+{
+    // The pair of the slot before the first, the newest pair when the loop starts.
+    auto previous = _mm_loadh_pi (_mm_setzero_ps(), (const __m64*) (write - 2));
+
+    for (int k = begin; k < end; k += 4, write += 8)
+    {
+        const auto f = _mm_load_ps (fractions + (k - begin));
+        const auto l = _mm_loadu_ps (inLeft + k);
+        const auto r = _mm_loadu_ps (inRight + k);
+        const __m128 pairs[2] { _mm_unpacklo_ps (l, r), _mm_unpackhi_ps (l, r) };
+        const __m128 oldest[2][2] { { _mm_loadu_ps (write + 2), _mm_loadu_ps (write + 4) },
+                                    { _mm_loadu_ps (write + 6), _mm_loadu_ps (write + 8) } };
+        _mm_storeu_ps (write, pairs[0]);
+        _mm_storeu_ps (write + 4, pairs[1]);
+
+        const __m128 before[2] { _mm_shuffle_ps (previous, pairs[0], _MM_SHUFFLE (1, 0, 3, 2)),
+                                 _mm_shuffle_ps (pairs[0], pairs[1], _MM_SHUFFLE (1, 0, 3, 2)) };
+        lanes::Sse4 results[2];
+
+        for (int j = 0; j < 2; ++j)
+            results[j] = catmullRom<lanes::Sse4> (before[j], pairs[j], oldest[j][0], oldest[j][1],
+                                                  j == 0 ? _mm_unpacklo_ps (f, f) : _mm_unpackhi_ps (f, f));
+
+        _mm_storeu_ps (outLeft + k, _mm_shuffle_ps (results[0].value, results[1].value, _MM_SHUFFLE (2, 0, 2, 0)));
+        _mm_storeu_ps (outRight + k, _mm_shuffle_ps (results[0].value, results[1].value, _MM_SHUFFLE (3, 1, 3, 1)));
+        previous = pairs[1];
+    }
+}
+#endif
+
 // Samples count from firstSlot on, none of whose slots has a guard copy (2 to capacity - 2),
 // so the writes are consecutive pairs and no write position needs wrapping.
 template <bool stereo>
@@ -88,6 +127,7 @@ void StereoDelayLine::processRun (const float* inLeft, const float* inRight, flo
     {
         const auto chunkStart = k;
         const auto chunkEnd = k + std::min (lanes::chunkLength, (count - k) & ~3);
+        auto readAtWrite = _mm_set1_epi32 (-1); // every read point's index is its own slot
 
         for (int i = 0; i < chunkEnd - chunkStart; i += 4)
         {
@@ -103,7 +143,16 @@ void StereoDelayLine::processRun (const float* inLeft, const float* inRight, flo
             _mm_store_ps (fractions + i, _mm_sub_ps (read, _mm_cvtepi32_ps (truncated)));
             const auto index = _mm_sub_epi32 (truncated, _mm_and_si128 (lengthInt, _mm_cmpgt_epi32 (truncated, lastSlot)));
             _mm_store_si128 ((__m128i*) (tapOffsets + i), _mm_add_epi32 (index, index));
+            readAtWrite = _mm_and_si128 (readAtWrite, _mm_cmpeq_epi32 (index, slots));
             slots = _mm_add_epi32 (slots, _mm_set1_epi32 (4));
+        }
+
+        if (stereo && _mm_movemask_epi8 (readAtWrite) == 0xffff)
+        {
+            processReadAtWrite (inLeft, inRight, outLeft, outRight, fractions, k, chunkEnd, write);
+            write += 2 * (chunkEnd - k);
+            k = chunkEnd;
+            continue;
         }
 
         for (; k < chunkEnd; k += 4, write += 8)

@@ -125,6 +125,9 @@ private:
     void processSample (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                         const float* delaySeconds, int k, int slot) noexcept;
 
+    void processReadAtWrite (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                             const float* fractions, int begin, int end, float* write) noexcept;
+
     template <bool stereo>
     void processRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                      const float* delaySeconds, int count, int firstSlot) noexcept;

@@ -307,6 +307,13 @@ TEST (StereoDelayLine, blockProcessingEqualsATwoArrayRingBitForBit)
             }
         };
 
+        // Mostly plain samples; a zero's sign and values whose interpolation overflows show
+        // whether every delay still runs the full interpolation.
+        const auto input = [&] {
+            const auto pick = random.nextInt (16);
+            return pick == 0 ? -0.0f : pick == 1 ? (random.nextBool() ? 3.0e38f : -3.0e38f) : random.nextFloat() * 2.0f - 1.0f;
+        };
+
         std::vector<float> inL (300), inR (300), times (300), outL (300), outR (300);
 
         // Block lengths across the 64-sample chunks, so write positions start anywhere.
@@ -317,8 +324,8 @@ TEST (StereoDelayLine, blockProcessingEqualsATwoArrayRingBitForBit)
 
             for (int i = 0; i < n; ++i)
             {
-                inL[(size_t) i] = random.nextFloat() * 2.0f - 1.0f;
-                inR[(size_t) i] = random.nextFloat() * 2.0f - 1.0f;
+                inL[(size_t) i] = input();
+                inR[(size_t) i] = input();
                 times[(size_t) i] = delayInSamples (runPick < 9 ? runPick : random.nextInt (9)) / c.rate;
             }
 
