@@ -62,6 +62,7 @@ void StereoDelayLine::processSample (const float* inLeft, const float* inRight, 
 // then of the next), with the same arithmetic. Of each sample's taps the two before and at
 // its slot are new and the two after it still hold the oldest samples, which this chunk is
 // about to overwrite: those are read before the chunk's pairs are stored.
+template <bool zeroFractions>
 void StereoDelayLine::processReadAtWrite (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                                           const float* fractions, int begin, int end, float* write) noexcept
 {
@@ -70,7 +71,7 @@ void StereoDelayLine::processReadAtWrite (const float* inLeft, const float* inRi
 
     for (int k = begin; k < end; k += 4, write += 8)
     {
-        const auto f = _mm_load_ps (fractions + (k - begin));
+        const auto f = zeroFractions ? _mm_setzero_ps() : _mm_load_ps (fractions + (k - begin));
         const auto l = _mm_loadu_ps (inLeft + k);
         const auto r = _mm_loadu_ps (inRight + k);
         const __m128 pairs[2] { _mm_unpacklo_ps (l, r), _mm_unpackhi_ps (l, r) };
@@ -127,6 +128,25 @@ void StereoDelayLine::processRun (const float* inLeft, const float* inRight, flo
     {
         const auto chunkStart = k;
         const auto chunkEnd = k + std::min (lanes::chunkLength, (count - k) & ~3);
+
+        // Delays of zero, of either sign, read their own slots at a fraction of +0.
+        if (stereo)
+        {
+            auto nonZero = _mm_setzero_ps();
+
+            for (int i = k; i < chunkEnd; i += 4)
+                nonZero = _mm_or_ps (nonZero, _mm_cmpneq_ps (_mm_loadu_ps (delaySeconds + i), zero));
+
+            if (_mm_movemask_ps (nonZero) == 0)
+            {
+                processReadAtWrite<true> (inLeft, inRight, outLeft, outRight, nullptr, k, chunkEnd, write);
+                slots = _mm_add_epi32 (slots, _mm_set1_epi32 (chunkEnd - k));
+                write += 2 * (chunkEnd - k);
+                k = chunkEnd;
+                continue;
+            }
+        }
+
         auto readAtWrite = _mm_set1_epi32 (-1); // every read point's index is its own slot
 
         for (int i = 0; i < chunkEnd - chunkStart; i += 4)
@@ -149,7 +169,7 @@ void StereoDelayLine::processRun (const float* inLeft, const float* inRight, flo
 
         if (stereo && _mm_movemask_epi8 (readAtWrite) == 0xffff)
         {
-            processReadAtWrite (inLeft, inRight, outLeft, outRight, fractions, k, chunkEnd, write);
+            processReadAtWrite<false> (inLeft, inRight, outLeft, outRight, fractions, k, chunkEnd, write);
             write += 2 * (chunkEnd - k);
             k = chunkEnd;
             continue;

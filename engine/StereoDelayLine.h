@@ -125,6 +125,7 @@ private:
     void processSample (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                         const float* delaySeconds, int k, int slot) noexcept;
 
+    template <bool zeroFractions>
     void processReadAtWrite (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                              const float* fractions, int begin, int end, float* write) noexcept;
 

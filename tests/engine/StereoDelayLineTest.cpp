@@ -290,7 +290,8 @@ TEST (StereoDelayLine, blockProcessingEqualsATwoArrayRingBitForBit)
         const auto capacity = (float) c.capacity;
         juce::Random random (c.capacity);
 
-        // In samples: edges of the limits, whole samples and just under them, fractions near 1.
+        // In samples: edges of the limits (zeros of both signs), whole samples and just under them,
+        // fractions near 1.
         const auto delayInSamples = [&] (int pick) {
             const auto whole = (float) random.nextInt (c.capacity + 1);
             switch (pick)
@@ -303,6 +304,7 @@ TEST (StereoDelayLine, blockProcessingEqualsATwoArrayRingBitForBit)
                 case 5: return std::nextafter (whole, 0.0f);
                 case 6: return std::min (capacity, whole + 0.99999f);
                 case 7: return random.nextFloat() * 3.0f;
+                case 8: return -0.0f;
                 default: return random.nextFloat() * (capacity + 2.0f) - 1.0f;
             }
         };
@@ -311,7 +313,8 @@ TEST (StereoDelayLine, blockProcessingEqualsATwoArrayRingBitForBit)
         // whether every delay still runs the full interpolation.
         const auto input = [&] {
             const auto pick = random.nextInt (16);
-            return pick == 0 ? -0.0f : pick == 1 ? (random.nextBool() ? 3.0e38f : -3.0e38f) : random.nextFloat() * 2.0f - 1.0f;
+            return pick == 0 ? -0.0f : pick == 1 ? (random.nextBool() ? 3.0e38f : -3.0e38f)
+                                                 : random.nextFloat() * 2.0f - 1.0f;
         };
 
         std::vector<float> inL (300), inR (300), times (300), outL (300), outR (300);
@@ -320,13 +323,13 @@ TEST (StereoDelayLine, blockProcessingEqualsATwoArrayRingBitForBit)
         for (int n : { 1, 3, 4, 5, 63, 64, 65, 127, 128, 129, 300, 2, 64, 300, 7, 300, 300, 300 })
         {
             // Runs of one kind of delay, or each sample its own.
-            const auto runPick = random.nextInt (11);
+            const auto runPick = random.nextInt (12);
 
             for (int i = 0; i < n; ++i)
             {
                 inL[(size_t) i] = input();
                 inR[(size_t) i] = input();
-                times[(size_t) i] = delayInSamples (runPick < 9 ? runPick : random.nextInt (9)) / c.rate;
+                times[(size_t) i] = delayInSamples (runPick < 10 ? runPick : random.nextInt (10)) / c.rate;
             }
 
             const auto copyL = inL, copyR = inR;
