@@ -33,6 +33,9 @@ inline float select (bool condition, float ifTrue, float ifFalse) noexcept
 inline float minimumOf (float a, float b) noexcept { return a < b ? a : b; }
 inline float maximumOf (float a, float b) noexcept { return a > b ? a : b; }
 
+/** True when the value is anything but a zero of either sign (NaN too). */
+inline bool anyNonZero (float value) noexcept { return value != 0.0f; }
+
 /** Four lanes in plain C++, for targets without SSE2 and as the reference in tests. */
 struct Portable4
 {
@@ -100,6 +103,11 @@ inline Portable4 select (Portable4::Mask condition, Portable4 ifTrue, Portable4 
     return Portable4::fromLanes ([&] (int i) { return condition.lane[i] ? ifTrue.lane[i] : ifFalse.lane[i]; });
 }
 
+inline bool anyNonZero (Portable4 value) noexcept
+{
+    return value.lane[0] != 0.0f || value.lane[1] != 0.0f || value.lane[2] != 0.0f || value.lane[3] != 0.0f;
+}
+
 inline Portable4 minimumOf (Portable4 a, Portable4 b) noexcept
 {
     return Portable4::fromLanes ([&] (int i) { return minimumOf (a.lane[i], b.lane[i]); });
@@ -144,6 +152,8 @@ inline Sse4 select (Sse4::Mask condition, Sse4 ifTrue, Sse4 ifFalse) noexcept
 {
     return select (condition.bits, ifTrue.value, ifFalse.value);
 }
+
+inline bool anyNonZero (Sse4 value) noexcept { return _mm_movemask_ps (_mm_cmpneq_ps (value.value, _mm_setzero_ps())) != 0; }
 
 inline Sse4 minimumOf (Sse4 a, Sse4 b) noexcept { return _mm_min_ps (a.value, b.value); }
 inline Sse4 maximumOf (Sse4 a, Sse4 b) noexcept { return _mm_max_ps (a.value, b.value); }
