@@ -84,11 +84,12 @@ float EffectChain::gainFor (float decibels) noexcept
     return outputGain;
 }
 
-// Without Follow there are no factors: the generator then takes the block's one step, bit
+// Without Follow there is no follower: the generator then takes the block's one step, bit
 // for bit the step it takes with Follow never touched. The envelope rests at silence then
 // (following the input would cost a sixth of a default block), so a Follow turned up
 // starts from silence and reaches the input's level within the attack.
-const float* EffectChain::followSpeedFactors (float follow, const float* inLeft, const float* inRight, int numSamples) noexcept
+InputLevelEnvelope::Follower* EffectChain::startFollowing (float follow, const float* inLeft, const float* inRight,
+                                                           int heldSamples, int numSamples) noexcept
 {
     if (! (follow > 0.0f))
     {
@@ -96,13 +97,16 @@ const float* EffectChain::followSpeedFactors (float follow, const float* inLeft,
         return nullptr;
     }
 
-    auto* factors = buffer (speedFactors);
-    inputLevel.process (inLeft, inRight, factors, numSamples);
+    auto* peaks = buffer (inputPeaks);
+    InputLevelEnvelope::findPeaks (inLeft, inRight, peaks, numSamples);
+    follower = inputLevel.follower (follow, peaks);
 
-    for (int i = 0; i < numSamples; ++i)
-        factors[i] = InputLevelEnvelope::speedFactor (follow, factors[i]);
+    // The level runs on through the samples the generator holds; it follows the rest in the
+    // generator's loop.
+    for (int i = 0; i < heldSamples; ++i)
+        follower.next();
 
-    return factors;
+    return &follower;
 }
 
 void EffectChain::updateLiveAmounts (const Parameters& p, int numSamples) noexcept
@@ -198,9 +202,8 @@ void EffectChain::process (const Parameters& parameters, int numSamples, int hel
     auto* flangedRight = stereo ? buffer (delayedRight) : nullptr;
 
     // Follow scales the speed per sample (null without Follow), so the motion does not depend
-    // on where blocks begin.
-    const auto* factors = followSpeedFactors (p.follow, inLeft, inRight, numSamples);
-    const auto factorsAt = [factors] (int offset) { return factors != nullptr ? factors + offset : nullptr; };
+    // on where blocks begin; each generated sample takes the follower's next factor in turn.
+    auto* const follow = startFollowing (p.follow, inLeft, inRight, heldSamples, numSamples);
 
     // The stretches are chunks, and the generator runs one chunk ahead: each chunk's filter
     // shares its loop with the generator's next chunk, so the two serial recurrences overlap.
@@ -210,8 +213,9 @@ void EffectChain::process (const Parameters& parameters, int numSamples, int hel
 
     const auto firstEnd = std::min (numSamples, chunkLength);
 
-    if (firstEnd > generated && (heldSamples != 0 || factors != nullptr || ! takeLookahead (speed, signalX, signalY, signalZ, firstEnd)))
-        lorenz.generate (speed, factorsAt (generated), signalX + generated, signalY + generated, signalZ + generated, firstEnd - generated);
+    if (firstEnd > generated && (heldSamples != 0 || follow != nullptr || ! takeLookahead (speed, signalX, signalY, signalZ, firstEnd)))
+        lorenz.generateAlongside (speed, follow, signalX + generated, signalY + generated, signalZ + generated, firstEnd - generated, 0,
+                                  [] (int) {});
 
     lookahead.length = 0;
     generated = std::max (generated, firstEnd);
@@ -236,7 +240,7 @@ void EffectChain::process (const Parameters& parameters, int numSamples, int hel
 
         const auto toGenerate = std::max (0, std::min (numSamples, start + count + chunkLength) - generated);
 
-        if (start + count == numSamples && toGenerate == 0 && factors == nullptr) // the next block's first chunk beside the last one
+        if (start + count == numSamples && toGenerate == 0 && follow == nullptr) // the next block's first chunk beside the last one
         {
             lookahead.from = lorenz;
             lookahead.to = lorenz;
@@ -248,7 +252,7 @@ void EffectChain::process (const Parameters& parameters, int numSamples, int hel
         else
         {
             processFilterStageWhileGenerating (lowPass, highPass, left + start, at (right, start), filterPositions + start, count,
-                                               lorenz, speed, factorsAt (generated), signalX + generated, signalY + generated, signalZ + generated, toGenerate);
+                                               lorenz, speed, follow, signalX + generated, signalY + generated, signalZ + generated, toGenerate);
             generated += toGenerate;
         }
 
@@ -259,6 +263,9 @@ void EffectChain::process (const Parameters& parameters, int numSamples, int hel
         if (stereo)
             applyPan (left + start, right + start, panPositions + start, count);
     }
+
+    if (follow != nullptr)
+        inputLevel.take (*follow);
 
     // Points stay Speed's spacing apart in samples; with Follow they lie further apart on the path.
     trailPoints.push (trail, signalX, signalY, signalZ, speed, numSamples);

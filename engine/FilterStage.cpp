@@ -199,8 +199,8 @@ void processFilterStage (OnePoleFilter& lowPass, OnePoleFilter& highPass, float*
 
 void processFilterStageWhileGenerating (OnePoleFilter& lowPass, OnePoleFilter& highPass, float* left, float* right,
                                         const float* positions, int count, LorenzAttractor& lorenz, float speed,
-                                        const float* speedFactors, float* modulationX, float* modulationY, float* modulationZ,
-                                        int numGenerated) noexcept
+                                        InputLevelEnvelope::Follower* follow, float* modulationX, float* modulationY,
+                                        float* modulationZ, int numGenerated) noexcept
 {
     if (numGenerated <= 0) // nothing to overlap: the last chunk of a block
     {
@@ -209,6 +209,6 @@ void processFilterStageWhileGenerating (OnePoleFilter& lowPass, OnePoleFilter& h
     }
 
     filterChunk (lowPass, highPass, left, right, positions, count,
-                 [&] (auto sample) { lorenz.generateAlongside (speed, speedFactors, modulationX, modulationY, modulationZ, numGenerated, count, sample); });
+                 [&] (auto sample) { lorenz.generateAlongside (speed, follow, modulationX, modulationY, modulationZ, numGenerated, count, sample); });
 }
 } // namespace quillfern

@@ -7,6 +7,7 @@
     #define QUILLFERN_LANES_SSE2 0
 #endif
 
+#include <cmath>
 #include <type_traits>
 
 namespace quillfern::lanes
@@ -32,6 +33,9 @@ inline float select (bool condition, float ifTrue, float ifFalse) noexcept
 */
 inline float minimumOf (float a, float b) noexcept { return a < b ? a : b; }
 inline float maximumOf (float a, float b) noexcept { return a > b ? a : b; }
+
+/** |value|: the sign bit cleared. */
+inline float absoluteOf (float value) noexcept { return std::abs (value); }
 
 /** True when the value is anything but a zero of either sign (NaN too). */
 inline bool anyNonZero (float value) noexcept { return value != 0.0f; }
@@ -103,6 +107,11 @@ inline Portable4 select (Portable4::Mask condition, Portable4 ifTrue, Portable4 
     return Portable4::fromLanes ([&] (int i) { return condition.lane[i] ? ifTrue.lane[i] : ifFalse.lane[i]; });
 }
 
+inline Portable4 absoluteOf (Portable4 value) noexcept
+{
+    return Portable4::fromLanes ([&] (int i) { return absoluteOf (value.lane[i]); });
+}
+
 inline bool anyNonZero (Portable4 value) noexcept
 {
     return value.lane[0] != 0.0f || value.lane[1] != 0.0f || value.lane[2] != 0.0f || value.lane[3] != 0.0f;
@@ -152,6 +161,8 @@ inline Sse4 select (Sse4::Mask condition, Sse4 ifTrue, Sse4 ifFalse) noexcept
 {
     return select (condition.bits, ifTrue.value, ifFalse.value);
 }
+
+inline Sse4 absoluteOf (Sse4 value) noexcept { return _mm_andnot_ps (_mm_set1_ps (-0.0f), value.value); }
 
 inline bool anyNonZero (Sse4 value) noexcept { return _mm_movemask_ps (_mm_cmpneq_ps (value.value, _mm_setzero_ps())) != 0; }
 

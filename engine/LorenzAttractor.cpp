@@ -113,13 +113,15 @@ void LorenzAttractor::prepare (double sampleRate) noexcept
 
 void LorenzAttractor::generate (float speed, float* modulationX, float* modulationY, float* modulationZ, int numSamples) noexcept
 {
-    generateAlongside (speed, nullptr, modulationX, modulationY, modulationZ, numSamples, 0, [] (int) {});
+    generateAlongside (speed, (FactorArray*) nullptr, modulationX, modulationY, modulationZ, numSamples, 0, [] (int) {});
 }
 
 void LorenzAttractor::generate (float speed, const float* speedFactors, float* modulationX, float* modulationY, float* modulationZ,
                                 int numSamples) noexcept
 {
-    generateAlongside (speed, speedFactors, modulationX, modulationY, modulationZ, numSamples, 0, [] (int) {});
+    FactorArray factors { speedFactors };
+    generateAlongside (speed, speedFactors != nullptr ? &factors : nullptr, modulationX, modulationY, modulationZ, numSamples, 0,
+                       [] (int) {});
 }
 
 void LorenzAttractor::generateInSubSteps (float dt, float* modulationX, float* modulationY, float* modulationZ, int numSamples) noexcept
