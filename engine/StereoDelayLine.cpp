@@ -6,10 +6,24 @@
 
 #include <algorithm>
 
+#if QUILLFERN_DELAY_AVX
+    #include <immintrin.h>
+#endif
+
 namespace quillfern
 {
+bool StereoDelayLine::processorHasWideVectors() noexcept
+{
+#if QUILLFERN_DELAY_AVX
+    return __builtin_cpu_supports ("avx");
+#else
+    return false;
+#endif
+}
+
 void StereoDelayLine::prepare (double newSampleRate)
 {
+    wideVectors = processorHasWideVectors();
     sampleRate = (float) sampleRates::supported (newSampleRate);
 
     // At least the interpolator's four taps, which very low rates would not give.
@@ -95,6 +109,85 @@ void StereoDelayLine::processReadAtWrite (const float* inLeft, const float* inRi
 }
 #endif
 
+#if QUILLFERN_DELAY_AVX
+namespace
+{
+/** Eight lanes in one AVX register, for the interpolation's arithmetic only. */
+struct Avx8
+{
+    __m256 value;
+
+    QUILLFERN_AVX Avx8 (__m256 v) noexcept : value (v) {}
+    QUILLFERN_AVX Avx8 (float v) noexcept : value (_mm256_set1_ps (v)) {}
+
+    friend QUILLFERN_AVX Avx8 operator+ (Avx8 a, Avx8 b) noexcept { return _mm256_add_ps (a.value, b.value); }
+    friend QUILLFERN_AVX Avx8 operator- (Avx8 a, Avx8 b) noexcept { return _mm256_sub_ps (a.value, b.value); }
+    friend QUILLFERN_AVX Avx8 operator* (Avx8 a, Avx8 b) noexcept { return _mm256_mul_ps (a.value, b.value); }
+};
+
+QUILLFERN_AVX inline __m256 halves (__m128 low, __m128 high) noexcept
+{
+    return _mm256_insertf128_ps (_mm256_castps128_ps256 (low), high, 1);
+}
+} // namespace
+
+// processReadAtWrite with the four samples' pairs in one register: each lane's operations
+// are those of the four-lane form, so the bits are the same.
+template <bool zeroFractions>
+QUILLFERN_AVX_FLAT void StereoDelayLine::processReadAtWriteWide (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                                                 const float* fractions, int begin, int end, float* write) noexcept
+{
+    auto previous = _mm_loadh_pi (_mm_setzero_ps(), (const __m64*) (write - 2));
+
+    for (int k = begin; k < end; k += 4, write += 8)
+    {
+        const auto l = _mm_loadu_ps (inLeft + k);
+        const auto r = _mm_loadu_ps (inRight + k);
+        const auto first = _mm_unpacklo_ps (l, r), second = _mm_unpackhi_ps (l, r);
+        const auto pairs = halves (first, second);
+        const auto oldest1 = _mm256_loadu_ps (write + 2), oldest2 = _mm256_loadu_ps (write + 4);
+        _mm256_storeu_ps (write, pairs);
+
+        const auto before = halves (_mm_shuffle_ps (previous, first, _MM_SHUFFLE (1, 0, 3, 2)),
+                                    _mm_shuffle_ps (first, second, _MM_SHUFFLE (1, 0, 3, 2)));
+        __m256 f;
+
+        if (zeroFractions)
+        {
+            f = _mm256_setzero_ps();
+        }
+        else
+        {
+            const auto fraction = _mm_load_ps (fractions + (k - begin));
+            f = halves (_mm_unpacklo_ps (fraction, fraction), _mm_unpackhi_ps (fraction, fraction));
+        }
+
+        const auto result = catmullRom<Avx8> (before, pairs, oldest1, oldest2, f).value;
+        const auto low = _mm256_castps256_ps128 (result), high = _mm256_extractf128_ps (result, 1);
+        _mm_storeu_ps (outLeft + k, _mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0)));
+        _mm_storeu_ps (outRight + k, _mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1)));
+        previous = second;
+    }
+}
+#endif
+
+#if QUILLFERN_LANES_SSE2
+template <bool zeroFractions>
+void StereoDelayLine::readAtWrite (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                   const float* fractions, int begin, int end, float* write) noexcept
+{
+    #if QUILLFERN_DELAY_AVX
+    if (wideVectors)
+    {
+        processReadAtWriteWide<zeroFractions> (inLeft, inRight, outLeft, outRight, fractions, begin, end, write);
+        return;
+    }
+    #endif
+
+    processReadAtWrite<zeroFractions> (inLeft, inRight, outLeft, outRight, fractions, begin, end, write);
+}
+#endif
+
 // Samples count from firstSlot on, none of whose slots has a guard copy (2 to capacity - 2),
 // so the writes are consecutive pairs and no write position needs wrapping.
 template <bool stereo>
@@ -139,7 +232,7 @@ void StereoDelayLine::processRun (const float* inLeft, const float* inRight, flo
 
             if (_mm_movemask_ps (nonZero) == 0)
             {
-                processReadAtWrite<true> (inLeft, inRight, outLeft, outRight, nullptr, k, chunkEnd, write);
+                readAtWrite<true> (inLeft, inRight, outLeft, outRight, nullptr, k, chunkEnd, write);
                 slots = _mm_add_epi32 (slots, _mm_set1_epi32 (chunkEnd - k));
                 write += 2 * (chunkEnd - k);
                 k = chunkEnd;
@@ -147,7 +240,7 @@ void StereoDelayLine::processRun (const float* inLeft, const float* inRight, flo
             }
         }
 
-        auto readAtWrite = _mm_set1_epi32 (-1); // every read point's index is its own slot
+        auto atWriteSlots = _mm_set1_epi32 (-1); // every read point's index is its own slot
 
         for (int i = 0; i < chunkEnd - chunkStart; i += 4)
         {
@@ -163,13 +256,13 @@ void StereoDelayLine::processRun (const float* inLeft, const float* inRight, flo
             _mm_store_ps (fractions + i, _mm_sub_ps (read, _mm_cvtepi32_ps (truncated)));
             const auto index = _mm_sub_epi32 (truncated, _mm_and_si128 (lengthInt, _mm_cmpgt_epi32 (truncated, lastSlot)));
             _mm_store_si128 ((__m128i*) (tapOffsets + i), _mm_add_epi32 (index, index));
-            readAtWrite = _mm_and_si128 (readAtWrite, _mm_cmpeq_epi32 (index, slots));
+            atWriteSlots = _mm_and_si128 (atWriteSlots, _mm_cmpeq_epi32 (index, slots));
             slots = _mm_add_epi32 (slots, _mm_set1_epi32 (4));
         }
 
-        if (stereo && _mm_movemask_epi8 (readAtWrite) == 0xffff)
+        if (stereo && _mm_movemask_epi8 (atWriteSlots) == 0xffff)
         {
-            processReadAtWrite<false> (inLeft, inRight, outLeft, outRight, fractions, k, chunkEnd, write);
+            readAtWrite<false> (inLeft, inRight, outLeft, outRight, fractions, k, chunkEnd, write);
             write += 2 * (chunkEnd - k);
             k = chunkEnd;
             continue;

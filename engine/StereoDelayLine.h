@@ -5,6 +5,14 @@
 #include <cstddef>
 #include <vector>
 
+#if defined(__GNUC__) && defined(__x86_64__) && ! defined(_WIN32)
+    #define QUILLFERN_DELAY_AVX 1
+    #define QUILLFERN_AVX __attribute__ ((target ("avx")))
+    #define QUILLFERN_AVX_FLAT __attribute__ ((target ("avx"), flatten)) // the interpolation template inlined, in AVX
+#else
+    #define QUILLFERN_DELAY_AVX 0
+#endif
+
 namespace quillfern
 {
 /** A two-channel ring written one sample at a time and read at a fractional delay
@@ -50,6 +58,13 @@ public:
     */
     void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                   const float* delaySeconds, int numSamples) noexcept;
+
+    /** True when the processor runs AVX, which prepare() asks; the zero-delay chunks then
+        take eight lanes at a time, with the same bits as four. Windows builds keep to SSE2
+        (MinGW does not align the stack for AVX registers it spills).
+    */
+    static bool processorHasWideVectors() noexcept;
+    bool wideVectors = false;
 
     std::vector<float> ring; // ringFloats (capacity): guard, slots 0 to capacity - 1, two guards
     int capacity = 0;
@@ -124,6 +139,14 @@ private:
     template <bool stereo>
     void processSample (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                         const float* delaySeconds, int k, int slot) noexcept;
+
+    template <bool zeroFractions>
+    void readAtWrite (const float* inLeft, const float* inRight, float* outLeft, float* outRight, const float* fractions,
+                      int begin, int end, float* write) noexcept;
+
+    template <bool zeroFractions>
+    void processReadAtWriteWide (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                 const float* fractions, int begin, int end, float* write) noexcept;
 
     template <bool zeroFractions>
     void processReadAtWrite (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
