@@ -160,10 +160,15 @@ void EffectChain::process (const Parameters& parameters, int numSamples, int hel
     std::array<ParameterSmoother*, numSmoothedValues> group;
     std::array<float*, numSmoothedValues> smoothed;
 
+    // A value that is not gliding holds one value over the block: it is not filled in, the
+    // amounts take it as it is.
+    std::array<bool, numSmoothedValues> held;
+
     for (size_t j = 0; j < group.size(); ++j)
     {
         group[j] = &smoothers[j];
-        smoothed[j] = buffer ((BlockBuffer) (smoothedIntensity + (int) j));
+        held[j] = ! smoothers[j].isGliding (targets[j]);
+        smoothed[j] = held[j] ? nullptr : buffer ((BlockBuffer) (smoothedIntensity + (int) j));
     }
 
     setCharacter (p.character);
@@ -184,7 +189,9 @@ void EffectChain::process (const Parameters& parameters, int numSamples, int hel
 
     // Each amount replaces its smoothed depth in place: from here on these buffers hold the
     // pitch delay time, filter position, flanger delay time, gain and pan position per sample.
-    const auto* intensities = buffer (smoothedIntensity);
+    const auto smoothedFrom = [&] (size_t j, int start) {
+        return held[j] ? routing::Smoothed { nullptr, smoothers[j].value } : routing::Smoothed { smoothed[j] + start, 0.0f };
+    };
     auto* pitchTimes = buffer (smoothedPitchDepth);
     auto* filterPositions = buffer (smoothedFilterDepth);
     auto* flangerTimes = buffer (smoothedFlangerDepth);
@@ -226,15 +233,15 @@ void EffectChain::process (const Parameters& parameters, int numSamples, int hel
     {
         const auto count = std::min (chunkLength, numSamples - start);
         const routing::Signals signals { signalX + start, signalY + start, signalZ + start };
-        const auto* intensity = intensities + start;
+        const auto intensity = smoothedFrom (0, start);
 
-        routing::pitchDelayTimes (pitchTimes + start, p.pitch.source, signals, intensity, count);
-        routing::depthsToAmounts (filterPositions + start, p.filter.source, signals, intensity, count, routing::filterPosition);
-        routing::flangerDelayTimes (flangerTimes + start, p.flanger.source, signals, intensity, count);
-        routing::levelGains (gains + start, p.level.source, signals, intensity, count);
+        routing::pitchDelayTimes (pitchTimes + start, p.pitch.source, signals, smoothedFrom (1, start), intensity, count);
+        routing::filterPositions (filterPositions + start, p.filter.source, signals, smoothedFrom (2, start), intensity, count);
+        routing::flangerDelayTimes (flangerTimes + start, p.flanger.source, signals, smoothedFrom (3, start), intensity, count);
+        routing::levelGains (gains + start, p.level.source, signals, smoothedFrom (4, start), intensity, count);
 
         if (stereo)
-            routing::depthsToAmounts (panPositions + start, p.pan.source, signals, intensity, count, routing::panPosition);
+            routing::panPositions (panPositions + start, p.pan.source, signals, smoothedFrom (5, start), intensity, count);
 
         pitchDelay.process (inLeft + start, at (inRight, start), left + start, at (right, start), pitchTimes + start, count);
 

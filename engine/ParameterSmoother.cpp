@@ -18,13 +18,18 @@ void ParameterSmoother::process (float target, float* destination, int numSample
     {
         running = -1;
         value = target;
-        std::fill (destination, destination + numSamples, target);
+
+        if (destination != nullptr)
+            std::fill (destination, destination + numSamples, target);
+
         return;
     }
 
     if (value == target)
     {
-        std::fill (destination, destination + numSamples, value);
+        if (destination != nullptr)
+            std::fill (destination, destination + numSamples, value);
+
         return;
     }
 
@@ -37,7 +42,9 @@ void ParameterSmoother::process (float target, float* destination, int numSample
         destination[i] = current;
     }
 
-    std::fill (destination + i, destination + numSamples, current);
+    if (destination != nullptr)
+        std::fill (destination + i, destination + numSamples, current);
+
     value = current;
 }
 

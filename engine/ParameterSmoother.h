@@ -28,7 +28,8 @@ public:
     void reset() noexcept { running = 0; }
 
     /** Fills numSamples values gliding towards target; a pending snap completes even
-        when numSamples is 0.
+        when numSamples is 0. A destination may be null when the glide is not under way
+        (isGliding() false): every value would be the one the smoother then holds.
     */
     void process (float target, float* destination, int numSamples) noexcept;
 
