@@ -197,6 +197,29 @@ void processFilterStage (OnePoleFilter& lowPass, OnePoleFilter& highPass, float*
     }
 }
 
+namespace
+{
+inline void filterWhileGenerating (OnePoleFilter& lowPass, OnePoleFilter& highPass, float* left, float* right, const float* positions,
+                                   int count, LorenzAttractor& lorenz, float speed, InputLevelEnvelope::Follower* follow,
+                                   float* modulationX, float* modulationY, float* modulationZ, int numGenerated) noexcept
+{
+    filterChunk (lowPass, highPass, left, right, positions, count, [&] (auto sample) {
+        lorenz.generateAlongside (speed, follow, modulationX, modulationY, modulationZ, numGenerated, count, sample);
+    });
+}
+
+#if QUILLFERN_LANES_AVX
+QUILLFERN_AVX_COPY void filterWhileGeneratingAvx (OnePoleFilter& lowPass, OnePoleFilter& highPass, float* left, float* right,
+                                                  const float* positions, int count, LorenzAttractor& lorenz, float speed,
+                                                  InputLevelEnvelope::Follower* follow, float* modulationX, float* modulationY,
+                                                  float* modulationZ, int numGenerated) noexcept
+{
+    filterWhileGenerating (lowPass, highPass, left, right, positions, count, lorenz, speed, follow, modulationX, modulationY,
+                           modulationZ, numGenerated);
+}
+#endif
+} // namespace
+
 void processFilterStageWhileGenerating (OnePoleFilter& lowPass, OnePoleFilter& highPass, float* left, float* right,
                                         const float* positions, int count, LorenzAttractor& lorenz, float speed,
                                         InputLevelEnvelope::Follower* follow, float* modulationX, float* modulationY,
@@ -208,7 +231,16 @@ void processFilterStageWhileGenerating (OnePoleFilter& lowPass, OnePoleFilter& h
         return;
     }
 
-    filterChunk (lowPass, highPass, left, right, positions, count,
-                 [&] (auto sample) { lorenz.generateAlongside (speed, follow, modulationX, modulationY, modulationZ, numGenerated, count, sample); });
+#if QUILLFERN_LANES_AVX
+    if (lanes::processorHasAvx)
+    {
+        filterWhileGeneratingAvx (lowPass, highPass, left, right, positions, count, lorenz, speed, follow, modulationX, modulationY,
+                                  modulationZ, numGenerated);
+        return;
+    }
+#endif
+
+    filterWhileGenerating (lowPass, highPass, left, right, positions, count, lorenz, speed, follow, modulationX, modulationY,
+                           modulationZ, numGenerated);
 }
 } // namespace quillfern

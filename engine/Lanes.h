@@ -10,6 +10,18 @@
 #include <cmath>
 #include <type_traits>
 
+// On x86-64 outside Windows the hottest loops also have a copy built for AVX, chosen at run
+// time: the same operations in the same order (no fused multiply-adds), so the same bits,
+// in the three-operand encoding that needs no register copies. Windows builds keep to SSE2:
+// MinGW does not align the stack for the AVX registers a function spills.
+#if QUILLFERN_LANES_SSE2 && defined(__GNUC__) && defined(__x86_64__) && ! defined(_WIN32)
+    #define QUILLFERN_LANES_AVX 1
+    #define QUILLFERN_AVX __attribute__ ((target ("avx")))
+    #define QUILLFERN_AVX_COPY __attribute__ ((target ("avx"), flatten)) // everything it calls inline, in AVX
+#else
+    #define QUILLFERN_LANES_AVX 0
+#endif
+
 namespace quillfern::lanes
 {
 /** Samples a block's stages work out ahead in one go (coefficients, read points), sized
@@ -172,6 +184,11 @@ inline Sse4 maximumOf (Sse4 a, Sse4 b) noexcept { return _mm_max_ps (a.value, b.
 using Float4 = Sse4;
 #else
 using Float4 = Portable4;
+#endif
+
+#if QUILLFERN_LANES_AVX
+/** Whether the processor runs AVX, found once as the program starts. */
+inline const bool processorHasAvx = (__builtin_cpu_init(), __builtin_cpu_supports ("avx") != 0);
 #endif
 
 /** Names a lane type for a generic lambda: `[] (int i, auto lanes) { using L = typename decltype (lanes)::Type; }`. */

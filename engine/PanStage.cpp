@@ -2,7 +2,9 @@
 
 namespace quillfern
 {
-void applyPan (float* left, float* right, const float* positions, int numSamples) noexcept
+namespace
+{
+inline void panBlock (float* left, float* right, const float* positions, int numSamples) noexcept
 {
     lanes::forEachLane (numSamples, [=] (int i, auto tag) {
         using Lanes = typename decltype (tag)::Type;
@@ -12,5 +14,26 @@ void applyPan (float* left, float* right, const float* positions, int numSamples
         lanes::store (left + i, l);
         lanes::store (right + i, r);
     });
+}
+
+#if QUILLFERN_LANES_AVX
+QUILLFERN_AVX_COPY void panBlockAvx (float* left, float* right, const float* positions, int numSamples) noexcept
+{
+    panBlock (left, right, positions, numSamples);
+}
+#endif
+} // namespace
+
+void applyPan (float* left, float* right, const float* positions, int numSamples) noexcept
+{
+#if QUILLFERN_LANES_AVX
+    if (lanes::processorHasAvx)
+    {
+        panBlockAvx (left, right, positions, numSamples);
+        return;
+    }
+#endif
+
+    panBlock (left, right, positions, numSamples);
 }
 } // namespace quillfern

@@ -6,24 +6,17 @@
 
 #include <algorithm>
 
-#if QUILLFERN_DELAY_AVX
+#if QUILLFERN_LANES_AVX
     #include <immintrin.h>
 #endif
 
 namespace quillfern
 {
-bool StereoDelayLine::processorHasWideVectors() noexcept
-{
-#if QUILLFERN_DELAY_AVX
-    return __builtin_cpu_supports ("avx");
-#else
-    return false;
-#endif
-}
-
 void StereoDelayLine::prepare (double newSampleRate)
 {
-    wideVectors = processorHasWideVectors();
+#if QUILLFERN_LANES_AVX
+    wideVectors = lanes::processorHasAvx;
+#endif
     sampleRate = (float) sampleRates::supported (newSampleRate);
 
     // At least the interpolator's four taps, which very low rates would not give.
@@ -109,7 +102,7 @@ void StereoDelayLine::processReadAtWrite (const float* inLeft, const float* inRi
 }
 #endif
 
-#if QUILLFERN_DELAY_AVX
+#if QUILLFERN_LANES_AVX
 namespace
 {
 /** Eight lanes in one AVX register, for the interpolation's arithmetic only. */
@@ -134,7 +127,7 @@ QUILLFERN_AVX inline __m256 halves (__m128 low, __m128 high) noexcept
 // processReadAtWrite with the four samples' pairs in one register: each lane's operations
 // are those of the four-lane form, so the bits are the same.
 template <bool zeroFractions>
-QUILLFERN_AVX_FLAT void StereoDelayLine::processReadAtWriteWide (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+QUILLFERN_AVX_COPY void StereoDelayLine::processReadAtWriteWide (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                                                                  const float* fractions, int begin, int end, float* write) noexcept
 {
     auto previous = _mm_loadh_pi (_mm_setzero_ps(), (const __m64*) (write - 2));
@@ -176,7 +169,7 @@ template <bool zeroFractions>
 void StereoDelayLine::readAtWrite (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                                    const float* fractions, int begin, int end, float* write) noexcept
 {
-    #if QUILLFERN_DELAY_AVX
+    #if QUILLFERN_LANES_AVX
     if (wideVectors)
     {
         processReadAtWriteWide<zeroFractions> (inLeft, inRight, outLeft, outRight, fractions, begin, end, write);

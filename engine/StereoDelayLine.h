@@ -1,17 +1,10 @@
 #pragma once
 
+#include "engine/Lanes.h"
 #include "engine/StereoSample.h"
 
 #include <cstddef>
 #include <vector>
-
-#if defined(__GNUC__) && defined(__x86_64__) && ! defined(_WIN32)
-    #define QUILLFERN_DELAY_AVX 1
-    #define QUILLFERN_AVX __attribute__ ((target ("avx")))
-    #define QUILLFERN_AVX_FLAT __attribute__ ((target ("avx"), flatten)) // the interpolation template inlined, in AVX
-#else
-    #define QUILLFERN_DELAY_AVX 0
-#endif
 
 namespace quillfern
 {
@@ -59,11 +52,9 @@ public:
     void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                   const float* delaySeconds, int numSamples) noexcept;
 
-    /** True when the processor runs AVX, which prepare() asks; the zero-delay chunks then
-        take eight lanes at a time, with the same bits as four. Windows builds keep to SSE2
-        (MinGW does not align the stack for AVX registers it spills).
+    /** Set by prepare() where the processor runs AVX: the zero-delay chunks then take eight
+        lanes at a time, with the same bits as four.
     */
-    static bool processorHasWideVectors() noexcept;
     bool wideVectors = false;
 
     std::vector<float> ring; // ringFloats (capacity): guard, slots 0 to capacity - 1, two guards

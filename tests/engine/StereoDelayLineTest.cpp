@@ -277,7 +277,10 @@ TEST (StereoDelayLine, blockProcessingEqualsATwoArrayRingBitForBit)
     const Case cases[] { { 1000.0f, 0.0045f, 4, Buffers::separate }, { 1000.0f, 0.0045f, 4, Buffers::mono }, { 1000.0f, 0.0055f, 5, Buffers::inPlace }, { 1000.0f, 0.0075f, 7, Buffers::separate }, { 1000.0f, 0.0075f, 7, Buffers::monoInPlace }, { 1000.0f, 0.0635f, 63, Buffers::separate }, { 1000.0f, 0.0655f, 65, Buffers::inPlace }, { 48000.0f, 0.02f, 960, Buffers::separate }, { 48000.0f, 0.02f, 960, Buffers::inPlace }, { 44100.0f, 0.02f, 882, Buffers::mono } };
 
     // The four-lane form and, where the processor has them, the eight-lane one.
-    for (const auto wide : { false, StereoDelayLine::processorHasWideVectors() })
+    StereoDelayLine probe (0.02f);
+    probe.prepare (48000.0);
+
+    for (const auto wide : { false, probe.wideVectors })
         for (const auto& c : cases)
         {
             SCOPED_TRACE (testing::Message() << "capacity " << c.capacity << " buffers " << (int) c.buffers << " wide " << wide);
