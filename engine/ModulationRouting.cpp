@@ -9,8 +9,8 @@ namespace
     the loop keeps in a register instead of reading per sample.
 */
 template <typename Formula>
-void amounts (float* out, int sourceIndex, Signals signals, Smoothed depth, Smoothed intensity, int numSamples,
-              Formula formula) noexcept
+inline void amountsOf (float* out, int sourceIndex, Signals signals, Smoothed depth, Smoothed intensity, int numSamples,
+                       Formula formula) noexcept
 {
     const auto* source = sourceSignal (sourceIndex, signals);
 
@@ -37,6 +37,29 @@ void amounts (float* out, int sourceIndex, Signals signals, Smoothed depth, Smoo
         run (held (depth.held), perSample (intensity.values));
     else
         run (held (depth.held), held (intensity.held));
+}
+
+#if QUILLFERN_LANES_AVX
+template <typename Formula>
+QUILLFERN_AVX_COPY void amountsAvx (float* out, int sourceIndex, Signals signals, Smoothed depth, Smoothed intensity, int numSamples,
+                                    Formula formula) noexcept
+{
+    amountsOf (out, sourceIndex, signals, depth, intensity, numSamples, formula);
+}
+#endif
+
+template <typename Formula>
+void amounts (float* out, int sourceIndex, Signals signals, Smoothed depth, Smoothed intensity, int numSamples, Formula formula) noexcept
+{
+#if QUILLFERN_LANES_AVX
+    if (lanes::processorHasAvx)
+    {
+        amountsAvx (out, sourceIndex, signals, depth, intensity, numSamples, formula);
+        return;
+    }
+#endif
+
+    amountsOf (out, sourceIndex, signals, depth, intensity, numSamples, formula);
 }
 } // namespace
 

@@ -50,13 +50,7 @@ void ParameterSmoother::process (float target, float* destination, int numSample
 
 bool ParameterSmoother::fillLanding (float target, float* destination, int numSamples, float tolerance) noexcept
 {
-    if (running == 0)
-    {
-        running = -1;
-        value = target;
-    }
-
-    if (value == target)
+    if (landedOn (target))
     {
         std::fill (destination, destination + numSamples, target);
         return true;

@@ -40,6 +40,20 @@ public:
     */
     bool fillLanding (float target, float* destination, int numSamples, float tolerance) noexcept;
 
+    /** fillLanding()'s start: completes a pending snap; true when the value is then exactly
+        target, so that every value it would fill is target.
+    */
+    bool landedOn (float target) noexcept
+    {
+        if (running == 0)
+        {
+            running = -1;
+            value = target;
+        }
+
+        return value == target;
+    }
+
     /** One step of a glide from current towards target. */
     static float step (float current, float target, float coefficient) noexcept { return (target - current) * coefficient + current; }
     float step (float current, float target) const noexcept { return step (current, target, coefficient); }

@@ -355,9 +355,28 @@ void StereoDelayLine::processBlock (const float* inLeft, const float* inRight, f
     writeIndex = slot;
 }
 
+#if QUILLFERN_LANES_AVX
+QUILLFERN_AVX_COPY void StereoDelayLine::processAvx (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                                     const float* delaySeconds, int numSamples) noexcept
+{
+    if (inRight != nullptr)
+        processBlock<true> (inLeft, inRight, outLeft, outRight, delaySeconds, numSamples);
+    else
+        processBlock<false> (inLeft, nullptr, outLeft, nullptr, delaySeconds, numSamples);
+}
+#endif
+
 void StereoDelayLine::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                                const float* delaySeconds, int numSamples) noexcept
 {
+#if QUILLFERN_LANES_AVX
+    if (wideVectors)
+    {
+        processAvx (inLeft, inRight, outLeft, outRight, delaySeconds, numSamples);
+        return;
+    }
+#endif
+
     if (inRight != nullptr)
         processBlock<true> (inLeft, inRight, outLeft, outRight, delaySeconds, numSamples);
     else

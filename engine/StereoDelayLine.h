@@ -52,8 +52,8 @@ public:
     void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                   const float* delaySeconds, int numSamples) noexcept;
 
-    /** Set by prepare() where the processor runs AVX: the zero-delay chunks then take eight
-        lanes at a time, with the same bits as four.
+    /** Set by prepare() where the processor runs AVX: a block then runs in a copy built for
+        AVX, whose zero-delay chunks take eight lanes at a time, with the same bits as four.
     */
     bool wideVectors = false;
 
@@ -146,6 +146,9 @@ private:
     template <bool stereo>
     void processRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                      const float* delaySeconds, int count, int firstSlot) noexcept;
+
+    void processAvx (const float* inLeft, const float* inRight, float* outLeft, float* outRight, const float* delaySeconds,
+                     int numSamples) noexcept;
 
     template <bool stereo>
     void processBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
