@@ -150,6 +150,28 @@ bool EffectChain::takeLookahead (float speed, float* signalX, float* signalY, fl
 
 void EffectChain::process (const Parameters& parameters, int numSamples, int heldSamples, bool stereo, TrailHistory& trail) noexcept
 {
+#if QUILLFERN_LANES_AVX
+    if (lanes::processorHasAvx)
+    {
+        processAvx (parameters, numSamples, heldSamples, stereo, trail);
+        return;
+    }
+#endif
+
+    processBlock (parameters, numSamples, heldSamples, stereo, trail);
+}
+
+#if QUILLFERN_LANES_AVX
+QUILLFERN_AVX_COPY void EffectChain::processAvx (const Parameters& parameters, int numSamples, int heldSamples, bool stereo,
+                                                 TrailHistory& trail) noexcept
+{
+    processBlock (parameters, numSamples, heldSamples, stereo, trail);
+}
+#endif
+
+inline void EffectChain::processBlock (const Parameters& parameters, int numSamples, int heldSamples, bool stereo,
+                                       TrailHistory& trail) noexcept
+{
     const auto& p = parameters;
     const auto mix = p.mixOutput.mix;
     const auto gain = gainFor (p.mixOutput.outputDecibels);

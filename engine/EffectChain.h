@@ -127,6 +127,9 @@ private:
 
     static_assert (inputPeaks - smoothedIntensity == numSmoothedValues);
 
+    void processBlock (const Parameters& parameters, int numSamples, int heldSamples, bool stereo, TrailHistory& trail) noexcept;
+    void processAvx (const Parameters& parameters, int numSamples, int heldSamples, bool stereo, TrailHistory& trail) noexcept;
+
     float* buffer (BlockBuffer which) noexcept { return buffers[(size_t) which].data(); }
     float gainFor (float decibels) noexcept;
     InputLevelEnvelope::Follower* startFollowing (float follow, const float* inLeft, const float* inRight, int heldSamples,
