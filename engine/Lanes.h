@@ -18,6 +18,7 @@
     #define QUILLFERN_LANES_AVX 1
     #define QUILLFERN_AVX __attribute__ ((target ("avx")))
     #define QUILLFERN_AVX_COPY __attribute__ ((target ("avx"), flatten)) // everything it calls inline, in AVX
+    #include <immintrin.h>
 #else
     #define QUILLFERN_LANES_AVX 0
 #endif
@@ -189,6 +190,42 @@ using Float4 = Portable4;
 #if QUILLFERN_LANES_AVX
 /** Whether the processor runs AVX, found once as the program starts. */
 inline const bool processorHasAvx = (__builtin_cpu_init(), __builtin_cpu_supports ("avx") != 0);
+
+/** Eight lanes in one AVX register, for the AVX copies of the loops only. */
+struct Avx8
+{
+    static constexpr int width = 8;
+
+    struct Mask
+    {
+        __m256 bits;
+    };
+
+    __m256 value;
+
+    Avx8() noexcept = default;
+    QUILLFERN_AVX Avx8 (__m256 v) noexcept : value (v) {}
+    QUILLFERN_AVX Avx8 (float v) noexcept : value (_mm256_set1_ps (v)) {}
+
+    static QUILLFERN_AVX Avx8 load (const float* source) noexcept { return _mm256_loadu_ps (source); }
+    QUILLFERN_AVX void store (float* destination) const noexcept { _mm256_storeu_ps (destination, value); }
+
+    friend QUILLFERN_AVX Avx8 operator+ (Avx8 a, Avx8 b) noexcept { return _mm256_add_ps (a.value, b.value); }
+    friend QUILLFERN_AVX Avx8 operator- (Avx8 a, Avx8 b) noexcept { return _mm256_sub_ps (a.value, b.value); }
+    friend QUILLFERN_AVX Avx8 operator* (Avx8 a, Avx8 b) noexcept { return _mm256_mul_ps (a.value, b.value); }
+    friend QUILLFERN_AVX Mask operator<(Avx8 a, Avx8 b) noexcept { return { _mm256_cmp_ps (a.value, b.value, _CMP_LT_OQ) }; }
+    friend QUILLFERN_AVX Mask operator> (Avx8 a, Avx8 b) noexcept { return { _mm256_cmp_ps (a.value, b.value, _CMP_GT_OQ) }; }
+    friend QUILLFERN_AVX Mask operator<= (Avx8 a, Avx8 b) noexcept { return { _mm256_cmp_ps (a.value, b.value, _CMP_LE_OQ) }; }
+};
+
+// The same choices as SSE's: b whenever the comparison fails.
+QUILLFERN_AVX inline Avx8 select (Avx8::Mask condition, Avx8 ifTrue, Avx8 ifFalse) noexcept
+{
+    return _mm256_or_ps (_mm256_and_ps (condition.bits, ifTrue.value), _mm256_andnot_ps (condition.bits, ifFalse.value));
+}
+
+QUILLFERN_AVX inline Avx8 minimumOf (Avx8 a, Avx8 b) noexcept { return _mm256_min_ps (a.value, b.value); }
+QUILLFERN_AVX inline Avx8 maximumOf (Avx8 a, Avx8 b) noexcept { return _mm256_max_ps (a.value, b.value); }
 #endif
 
 /** Names a lane type for a generic lambda: `[] (int i, auto lanes) { using L = typename decltype (lanes)::Type; }`. */
@@ -199,15 +236,16 @@ struct Tag
 };
 
 /** Runs laneFunction (offset, Tag) over [0, count): four samples at a time with
-    Float4, the rest one at a time with float.
+    Float4 (or Wide's width at a time with Wide), the rest one at a time with float.
 */
-template <typename LaneFunction>
+template <typename Wide = Float4, typename LaneFunction>
 void forEachLane (int count, LaneFunction laneFunction) noexcept
 {
+    constexpr int width = sizeof (Wide) / sizeof (float);
     int i = 0;
 
-    for (; i + 4 <= count; i += 4)
-        laneFunction (i, Tag<Float4> {});
+    for (; i + width <= count; i += width)
+        laneFunction (i, Tag<Wide> {});
 
     for (; i < count; ++i)
         laneFunction (i, Tag<float> {});

@@ -25,9 +25,10 @@ void scaleToSignals (Lanes& x, Lanes& y, Lanes& z, const SignalScale& s) noexcep
     z = clampUnit (Lanes (s.z) * (z - Lanes (s.zCentre)));
 }
 
-inline void scaleBlock (float* modulationX, float* modulationY, float* modulationZ, int numSamples, SignalScale s) noexcept
+template <typename Wide>
+void scaleBlock (float* modulationX, float* modulationY, float* modulationZ, int numSamples, SignalScale s) noexcept
 {
-    lanes::forEachLane (numSamples, [=] (int i, auto tag) {
+    lanes::forEachLane<Wide> (numSamples, [=] (int i, auto tag) {
         using Lanes = typename decltype (tag)::Type;
         auto signalX = lanes::load<Lanes> (modulationX + i);
         auto signalY = lanes::load<Lanes> (modulationY + i);
@@ -42,7 +43,7 @@ inline void scaleBlock (float* modulationX, float* modulationY, float* modulatio
 #if QUILLFERN_LANES_AVX
 QUILLFERN_AVX_COPY void scaleBlockAvx (float* modulationX, float* modulationY, float* modulationZ, int numSamples, SignalScale s) noexcept
 {
-    scaleBlock (modulationX, modulationY, modulationZ, numSamples, s);
+    scaleBlock<lanes::Avx8> (modulationX, modulationY, modulationZ, numSamples, s);
 }
 #endif
 
@@ -85,7 +86,7 @@ void LorenzAttractor::positionsToSignals (float* modulationX, float* modulationY
     }
 #endif
 
-    scaleBlock (modulationX + first, modulationY + first, modulationZ + first, numSamples - first, scale);
+    scaleBlock<lanes::Float4> (modulationX + first, modulationY + first, modulationZ + first, numSamples - first, scale);
 }
 
 void LorenzAttractor::setRho (float newRho) noexcept

@@ -8,14 +8,14 @@ namespace
     outside 0..2 feeds zeros. A held depth or Intensity is one value in every lane, which
     the loop keeps in a register instead of reading per sample.
 */
-template <typename Formula>
-inline void amountsOf (float* out, int sourceIndex, Signals signals, Smoothed depth, Smoothed intensity, int numSamples,
-                       Formula formula) noexcept
+template <typename Wide, typename Formula>
+void amountsOf (float* out, int sourceIndex, Signals signals, Smoothed depth, Smoothed intensity, int numSamples,
+                Formula formula) noexcept
 {
     const auto* source = sourceSignal (sourceIndex, signals);
 
     const auto run = [=] (auto depthAt, auto intensityAt) {
-        lanes::forEachLane (numSamples, [=] (int i, auto tag) {
+        lanes::forEachLane<Wide> (numSamples, [=] (int i, auto tag) {
             using Lanes = typename decltype (tag)::Type;
             const auto s = source != nullptr ? lanes::load<Lanes> (source + i) : Lanes (0.0f);
             lanes::store (out + i, formula (s, depthAt (i, tag), intensityAt (i, tag)));
@@ -44,7 +44,7 @@ template <typename Formula>
 QUILLFERN_AVX_COPY void amountsAvx (float* out, int sourceIndex, Signals signals, Smoothed depth, Smoothed intensity, int numSamples,
                                     Formula formula) noexcept
 {
-    amountsOf (out, sourceIndex, signals, depth, intensity, numSamples, formula);
+    amountsOf<lanes::Avx8> (out, sourceIndex, signals, depth, intensity, numSamples, formula);
 }
 #endif
 
@@ -59,7 +59,7 @@ void amounts (float* out, int sourceIndex, Signals signals, Smoothed depth, Smoo
     }
 #endif
 
-    amountsOf (out, sourceIndex, signals, depth, intensity, numSamples, formula);
+    amountsOf<lanes::Float4> (out, sourceIndex, signals, depth, intensity, numSamples, formula);
 }
 } // namespace
 

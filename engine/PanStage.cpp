@@ -4,9 +4,10 @@ namespace quillfern
 {
 namespace
 {
-inline void panBlock (float* left, float* right, const float* positions, int numSamples) noexcept
+template <typename Wide>
+void panBlock (float* left, float* right, const float* positions, int numSamples) noexcept
 {
-    lanes::forEachLane (numSamples, [=] (int i, auto tag) {
+    lanes::forEachLane<Wide> (numSamples, [=] (int i, auto tag) {
         using Lanes = typename decltype (tag)::Type;
         auto l = lanes::load<Lanes> (left + i);
         auto r = lanes::load<Lanes> (right + i);
@@ -19,7 +20,7 @@ inline void panBlock (float* left, float* right, const float* positions, int num
 #if QUILLFERN_LANES_AVX
 QUILLFERN_AVX_COPY void panBlockAvx (float* left, float* right, const float* positions, int numSamples) noexcept
 {
-    panBlock (left, right, positions, numSamples);
+    panBlock<lanes::Avx8> (left, right, positions, numSamples);
 }
 #endif
 } // namespace
@@ -34,6 +35,6 @@ void applyPan (float* left, float* right, const float* positions, int numSamples
     }
 #endif
 
-    panBlock (left, right, positions, numSamples);
+    panBlock<lanes::Float4> (left, right, positions, numSamples);
 }
 } // namespace quillfern

@@ -105,19 +105,6 @@ void StereoDelayLine::processReadAtWrite (const float* inLeft, const float* inRi
 #if QUILLFERN_LANES_AVX
 namespace
 {
-/** Eight lanes in one AVX register, for the interpolation's arithmetic only. */
-struct Avx8
-{
-    __m256 value;
-
-    QUILLFERN_AVX Avx8 (__m256 v) noexcept : value (v) {}
-    QUILLFERN_AVX Avx8 (float v) noexcept : value (_mm256_set1_ps (v)) {}
-
-    friend QUILLFERN_AVX Avx8 operator+ (Avx8 a, Avx8 b) noexcept { return _mm256_add_ps (a.value, b.value); }
-    friend QUILLFERN_AVX Avx8 operator- (Avx8 a, Avx8 b) noexcept { return _mm256_sub_ps (a.value, b.value); }
-    friend QUILLFERN_AVX Avx8 operator* (Avx8 a, Avx8 b) noexcept { return _mm256_mul_ps (a.value, b.value); }
-};
-
 QUILLFERN_AVX inline __m256 halves (__m128 low, __m128 high) noexcept
 {
     return _mm256_insertf128_ps (_mm256_castps128_ps256 (low), high, 1);
@@ -155,7 +142,7 @@ QUILLFERN_AVX_COPY void StereoDelayLine::processReadAtWriteWide (const float* in
             f = halves (_mm_unpacklo_ps (fraction, fraction), _mm_unpackhi_ps (fraction, fraction));
         }
 
-        const auto result = catmullRom<Avx8> (before, pairs, oldest1, oldest2, f).value;
+        const auto result = catmullRom<lanes::Avx8> (before, pairs, oldest1, oldest2, f).value;
         const auto low = _mm256_castps256_ps128 (result), high = _mm256_extractf128_ps (result, 1);
         _mm_storeu_ps (outLeft + k, _mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0)));
         _mm_storeu_ps (outRight + k, _mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1)));
