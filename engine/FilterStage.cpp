@@ -209,6 +209,15 @@ inline void filterWhileGenerating (OnePoleFilter& lowPass, OnePoleFilter& highPa
 }
 
 #if QUILLFERN_LANES_AVX
+QUILLFERN_AVX_COPY void filterAvx (OnePoleFilter& lowPass, OnePoleFilter& highPass, float* left, float* right, const float* positions,
+                                   int count) noexcept
+{
+    filterChunk (lowPass, highPass, left, right, positions, count, [count] (auto sample) {
+        for (int k = 0; k < count; ++k)
+            sample (k);
+    });
+}
+
 QUILLFERN_AVX_COPY void filterWhileGeneratingAvx (OnePoleFilter& lowPass, OnePoleFilter& highPass, float* left, float* right,
                                                   const float* positions, int count, LorenzAttractor& lorenz, float speed,
                                                   InputLevelEnvelope::Follower* follow, float* modulationX, float* modulationY,
@@ -227,6 +236,14 @@ void processFilterStageWhileGenerating (OnePoleFilter& lowPass, OnePoleFilter& h
 {
     if (numGenerated <= 0) // nothing to overlap: the last chunk of a block
     {
+#if QUILLFERN_LANES_AVX
+        if (lanes::processorHasAvx)
+        {
+            filterAvx (lowPass, highPass, left, right, positions, count);
+            return;
+        }
+#endif
+
         processFilterStage (lowPass, highPass, left, right, positions, count);
         return;
     }

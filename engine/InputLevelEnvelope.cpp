@@ -36,9 +36,12 @@ void InputLevelEnvelope::prepare (double sampleRate) noexcept
     level = 0.0f;
 }
 
-void InputLevelEnvelope::findPeaks (const float* left, const float* right, float* destination, int numSamples) noexcept
+namespace
 {
-    lanes::forEachLane (numSamples, [=] (int i, auto tag) {
+template <typename Wide>
+void peaksOf (const float* left, const float* right, float* destination, int numSamples) noexcept
+{
+    lanes::forEachLane<Wide> (numSamples, [=] (int i, auto tag) {
         using Lanes = typename decltype (tag)::Type;
         auto peak = peakOf (lanes::load<Lanes> (left + i));
 
@@ -47,6 +50,27 @@ void InputLevelEnvelope::findPeaks (const float* left, const float* right, float
 
         lanes::store (destination + i, peak);
     });
+}
+
+#if QUILLFERN_LANES_AVX
+QUILLFERN_AVX_COPY void peaksOfAvx (const float* left, const float* right, float* destination, int numSamples) noexcept
+{
+    peaksOf<lanes::Avx8> (left, right, destination, numSamples);
+}
+#endif
+} // namespace
+
+void InputLevelEnvelope::findPeaks (const float* left, const float* right, float* destination, int numSamples) noexcept
+{
+#if QUILLFERN_LANES_AVX
+    if (lanes::processorHasAvx)
+    {
+        peaksOfAvx (left, right, destination, numSamples);
+        return;
+    }
+#endif
+
+    peaksOf<lanes::Float4> (left, right, destination, numSamples);
 }
 
 void InputLevelEnvelope::process (const float* left, const float* right, float* destination, int numSamples) noexcept

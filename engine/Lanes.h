@@ -224,6 +224,8 @@ QUILLFERN_AVX inline Avx8 select (Avx8::Mask condition, Avx8 ifTrue, Avx8 ifFals
     return _mm256_or_ps (_mm256_and_ps (condition.bits, ifTrue.value), _mm256_andnot_ps (condition.bits, ifFalse.value));
 }
 
+QUILLFERN_AVX inline Avx8 absoluteOf (Avx8 value) noexcept { return _mm256_andnot_ps (_mm256_set1_ps (-0.0f), value.value); }
+
 QUILLFERN_AVX inline Avx8 minimumOf (Avx8 a, Avx8 b) noexcept { return _mm256_min_ps (a.value, b.value); }
 QUILLFERN_AVX inline Avx8 maximumOf (Avx8 a, Avx8 b) noexcept { return _mm256_max_ps (a.value, b.value); }
 #endif
