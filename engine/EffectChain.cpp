@@ -84,11 +84,12 @@ float EffectChain::gainFor (float decibels) noexcept
     return outputGain;
 }
 
-// Without Follow there are no factors: the generator then takes the block's one step, bit
+// Without Follow there is no follower: the generator then takes the block's one step, bit
 // for bit the step it takes with Follow never touched. The envelope rests at silence then
 // (following the input would cost a sixth of a default block), so a Follow turned up
 // starts from silence and reaches the input's level within the attack.
-const float* EffectChain::followSpeedFactors (float follow, const float* inLeft, const float* inRight, int numSamples) noexcept
+InputLevelEnvelope::Follower* EffectChain::startFollowing (float follow, const float* inLeft, const float* inRight,
+                                                           int heldSamples, int numSamples) noexcept
 {
     if (! (follow > 0.0f))
     {
@@ -96,13 +97,16 @@ const float* EffectChain::followSpeedFactors (float follow, const float* inLeft,
         return nullptr;
     }
 
-    auto* factors = buffer (speedFactors);
-    inputLevel.process (inLeft, inRight, factors, numSamples);
+    auto* peaks = buffer (inputPeaks);
+    InputLevelEnvelope::findPeaks (inLeft, inRight, peaks, numSamples);
+    follower = inputLevel.follower (follow, peaks);
 
-    for (int i = 0; i < numSamples; ++i)
-        factors[i] = InputLevelEnvelope::speedFactor (follow, factors[i]);
+    // The level runs on through the samples the generator holds; it follows the rest in the
+    // generator's loop.
+    for (int i = 0; i < heldSamples; ++i)
+        follower.next();
 
-    return factors;
+    return &follower;
 }
 
 void EffectChain::updateLiveAmounts (const Parameters& p, int numSamples) noexcept
@@ -146,6 +150,28 @@ bool EffectChain::takeLookahead (float speed, float* signalX, float* signalY, fl
 
 void EffectChain::process (const Parameters& parameters, int numSamples, int heldSamples, bool stereo, TrailHistory& trail) noexcept
 {
+#if QUILLFERN_LANES_AVX
+    if (lanes::processorHasAvx)
+    {
+        processAvx (parameters, numSamples, heldSamples, stereo, trail);
+        return;
+    }
+#endif
+
+    processBlock (parameters, numSamples, heldSamples, stereo, trail);
+}
+
+#if QUILLFERN_LANES_AVX
+QUILLFERN_AVX_COPY void EffectChain::processAvx (const Parameters& parameters, int numSamples, int heldSamples, bool stereo,
+                                                 TrailHistory& trail) noexcept
+{
+    processBlock (parameters, numSamples, heldSamples, stereo, trail);
+}
+#endif
+
+inline void EffectChain::processBlock (const Parameters& parameters, int numSamples, int heldSamples, bool stereo,
+                                       TrailHistory& trail) noexcept
+{
     const auto& p = parameters;
     const auto mix = p.mixOutput.mix;
     const auto gain = gainFor (p.mixOutput.outputDecibels);
@@ -156,10 +182,15 @@ void EffectChain::process (const Parameters& parameters, int numSamples, int hel
     std::array<ParameterSmoother*, numSmoothedValues> group;
     std::array<float*, numSmoothedValues> smoothed;
 
+    // A value that is not gliding holds one value over the block: it is not filled in, the
+    // amounts take it as it is.
+    std::array<bool, numSmoothedValues> held;
+
     for (size_t j = 0; j < group.size(); ++j)
     {
         group[j] = &smoothers[j];
-        smoothed[j] = buffer ((BlockBuffer) (smoothedIntensity + (int) j));
+        held[j] = ! smoothers[j].isGliding (targets[j]);
+        smoothed[j] = held[j] ? nullptr : buffer ((BlockBuffer) (smoothedIntensity + (int) j));
     }
 
     setCharacter (p.character);
@@ -180,7 +211,9 @@ void EffectChain::process (const Parameters& parameters, int numSamples, int hel
 
     // Each amount replaces its smoothed depth in place: from here on these buffers hold the
     // pitch delay time, filter position, flanger delay time, gain and pan position per sample.
-    const auto* intensities = buffer (smoothedIntensity);
+    const auto smoothedFrom = [&] (size_t j, int start) {
+        return held[j] ? routing::Smoothed { nullptr, smoothers[j].value } : routing::Smoothed { smoothed[j] + start, 0.0f };
+    };
     auto* pitchTimes = buffer (smoothedPitchDepth);
     auto* filterPositions = buffer (smoothedFilterDepth);
     auto* flangerTimes = buffer (smoothedFlangerDepth);
@@ -198,9 +231,8 @@ void EffectChain::process (const Parameters& parameters, int numSamples, int hel
     auto* flangedRight = stereo ? buffer (delayedRight) : nullptr;
 
     // Follow scales the speed per sample (null without Follow), so the motion does not depend
-    // on where blocks begin.
-    const auto* factors = followSpeedFactors (p.follow, inLeft, inRight, numSamples);
-    const auto factorsAt = [factors] (int offset) { return factors != nullptr ? factors + offset : nullptr; };
+    // on where blocks begin; each generated sample takes the follower's next factor in turn.
+    auto* const follow = startFollowing (p.follow, inLeft, inRight, heldSamples, numSamples);
 
     // The stretches are chunks, and the generator runs one chunk ahead: each chunk's filter
     // shares its loop with the generator's next chunk, so the two serial recurrences overlap.
@@ -210,8 +242,9 @@ void EffectChain::process (const Parameters& parameters, int numSamples, int hel
 
     const auto firstEnd = std::min (numSamples, chunkLength);
 
-    if (firstEnd > generated && (heldSamples != 0 || factors != nullptr || ! takeLookahead (speed, signalX, signalY, signalZ, firstEnd)))
-        lorenz.generate (speed, factorsAt (generated), signalX + generated, signalY + generated, signalZ + generated, firstEnd - generated);
+    if (firstEnd > generated && (heldSamples != 0 || follow != nullptr || ! takeLookahead (speed, signalX, signalY, signalZ, firstEnd)))
+        lorenz.generateAlongside (speed, follow, signalX + generated, signalY + generated, signalZ + generated, firstEnd - generated, 0,
+                                  [] (int) {});
 
     lookahead.length = 0;
     generated = std::max (generated, firstEnd);
@@ -222,21 +255,21 @@ void EffectChain::process (const Parameters& parameters, int numSamples, int hel
     {
         const auto count = std::min (chunkLength, numSamples - start);
         const routing::Signals signals { signalX + start, signalY + start, signalZ + start };
-        const auto* intensity = intensities + start;
+        const auto intensity = smoothedFrom (0, start);
 
-        routing::pitchDelayTimes (pitchTimes + start, p.pitch.source, signals, intensity, count);
-        routing::depthsToAmounts (filterPositions + start, p.filter.source, signals, intensity, count, routing::filterPosition);
-        routing::flangerDelayTimes (flangerTimes + start, p.flanger.source, signals, intensity, count);
-        routing::levelGains (gains + start, p.level.source, signals, intensity, count);
+        routing::pitchDelayTimes (pitchTimes + start, p.pitch.source, signals, smoothedFrom (1, start), intensity, count);
+        routing::filterPositions (filterPositions + start, p.filter.source, signals, smoothedFrom (2, start), intensity, count);
+        routing::flangerDelayTimes (flangerTimes + start, p.flanger.source, signals, smoothedFrom (3, start), intensity, count);
+        routing::levelGains (gains + start, p.level.source, signals, smoothedFrom (4, start), intensity, count);
 
         if (stereo)
-            routing::depthsToAmounts (panPositions + start, p.pan.source, signals, intensity, count, routing::panPosition);
+            routing::panPositions (panPositions + start, p.pan.source, signals, smoothedFrom (5, start), intensity, count);
 
         pitchDelay.process (inLeft + start, at (inRight, start), left + start, at (right, start), pitchTimes + start, count);
 
         const auto toGenerate = std::max (0, std::min (numSamples, start + count + chunkLength) - generated);
 
-        if (start + count == numSamples && toGenerate == 0 && factors == nullptr) // the next block's first chunk beside the last one
+        if (start + count == numSamples && toGenerate == 0 && follow == nullptr) // the next block's first chunk beside the last one
         {
             lookahead.from = lorenz;
             lookahead.to = lorenz;
@@ -248,7 +281,7 @@ void EffectChain::process (const Parameters& parameters, int numSamples, int hel
         else
         {
             processFilterStageWhileGenerating (lowPass, highPass, left + start, at (right, start), filterPositions + start, count,
-                                               lorenz, speed, factorsAt (generated), signalX + generated, signalY + generated, signalZ + generated, toGenerate);
+                                               lorenz, speed, follow, signalX + generated, signalY + generated, signalZ + generated, toGenerate);
             generated += toGenerate;
         }
 
@@ -259,6 +292,9 @@ void EffectChain::process (const Parameters& parameters, int numSamples, int hel
         if (stereo)
             applyPan (left + start, right + start, panPositions + start, count);
     }
+
+    if (follow != nullptr)
+        inputLevel.take (*follow);
 
     // Points stay Speed's spacing apart in samples; with Follow they lie further apart on the path.
     trailPoints.push (trail, signalX, signalY, signalZ, speed, numSamples);

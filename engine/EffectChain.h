@@ -121,15 +121,19 @@ private:
         smoothedFlangerDepth,
         smoothedLevelDepth,
         smoothedPanDepth,
-        speedFactors, // the input's level, then the attractor's speed factor per sample
+        inputPeaks, // what the input's level follows, per sample
         numBlockBuffers
     };
 
-    static_assert (speedFactors - smoothedIntensity == numSmoothedValues);
+    static_assert (inputPeaks - smoothedIntensity == numSmoothedValues);
+
+    void processBlock (const Parameters& parameters, int numSamples, int heldSamples, bool stereo, TrailHistory& trail) noexcept;
+    void processAvx (const Parameters& parameters, int numSamples, int heldSamples, bool stereo, TrailHistory& trail) noexcept;
 
     float* buffer (BlockBuffer which) noexcept { return buffers[(size_t) which].data(); }
     float gainFor (float decibels) noexcept;
-    const float* followSpeedFactors (float follow, const float* inLeft, const float* inRight, int numSamples) noexcept;
+    InputLevelEnvelope::Follower* startFollowing (float follow, const float* inLeft, const float* inRight, int heldSamples,
+                                                  int numSamples) noexcept;
     void updateLiveAmounts (const Parameters& parameters, int numSamples) noexcept;
     bool takeLookahead (float speed, float* signalX, float* signalY, float* signalZ, int numSamples) noexcept;
 
@@ -156,6 +160,7 @@ private:
     MixOutputStage mixOutput;
     TrailDecimation trailPoints;
     InputLevelEnvelope inputLevel;
+    InputLevelEnvelope::Follower follower {}; // the envelope while a block's generator follows it
     LiveAmounts live;
     float appliedCharacter = std::numeric_limits<float>::quiet_NaN();   // the Character the generator's rho came from
     float outputGainDecibels = std::numeric_limits<float>::quiet_NaN(); // the level outputGain was computed from

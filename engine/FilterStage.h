@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/InputLevelEnvelope.h"
 #include "engine/Lanes.h"
 #include "engine/LorenzAttractor.h"
 #include "engine/OnePoleFilter.h"
@@ -54,10 +55,10 @@ void processFilterStage (OnePoleFilter& lowPass, OnePoleFilter& highPass, float*
 /** The same for one chunk of a block (at most lanes::chunkLength samples), in the same loop
     as the generator's next numGenerated samples: the filter's recurrence and the generator's
     overlap instead of running one after the other. Gives exactly what processFilterStage and
-    then lorenz.generate give (with speedFactors, null for none, the generate() that takes them).
+    then lorenz.generate give (with follow, null for none, the speed factors it gives in turn).
 */
 void processFilterStageWhileGenerating (OnePoleFilter& lowPass, OnePoleFilter& highPass, float* left, float* right,
                                         const float* positions, int count, LorenzAttractor& lorenz, float speed,
-                                        const float* speedFactors, float* modulationX, float* modulationY, float* modulationZ,
-                                        int numGenerated) noexcept;
+                                        InputLevelEnvelope::Follower* follow, float* modulationX, float* modulationY,
+                                        float* modulationZ, int numGenerated) noexcept;
 } // namespace quillfern

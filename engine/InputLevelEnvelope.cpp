@@ -1,5 +1,6 @@
 #include "engine/InputLevelEnvelope.h"
 
+#include "engine/Lanes.h"
 #include "engine/SupportedSampleRate.h"
 
 #include <cmath>
@@ -17,19 +18,14 @@ float onePoleCoefficient (double timeConstant, double sampleRate) noexcept
     return (float) (1.0 - std::exp (-1.0 / (timeConstant * sampleRate)));
 }
 
-/** |sample| up to 1; infinity and NaN count as silence. */
-float peakOf (float sample) noexcept
+/** |sample| up to 1; infinity and NaN count as silence. For one lane or four. */
+template <typename Lanes>
+Lanes peakOf (Lanes sample) noexcept
 {
-    constexpr auto largest = std::numeric_limits<float>::max();
-    const auto magnitude = std::abs (sample);
-
-    if (! (magnitude <= largest)) // also true for NaN
-        return 0.0f;
-
-    return magnitude < 1.0f ? magnitude : 1.0f;
+    const auto magnitude = lanes::absoluteOf (sample);
+    const auto finite = lanes::select (magnitude <= Lanes (std::numeric_limits<float>::max()), magnitude, Lanes (0.0f)); // false for NaN
+    return lanes::minimumOf (finite, Lanes (1.0f));                                                                      // finite < 1 ? finite : 1
 }
-
-constexpr float silentLevel = 1.0e-15f;
 } // namespace
 
 void InputLevelEnvelope::prepare (double sampleRate) noexcept
@@ -40,26 +36,51 @@ void InputLevelEnvelope::prepare (double sampleRate) noexcept
     level = 0.0f;
 }
 
+namespace
+{
+template <typename Wide>
+void peaksOf (const float* left, const float* right, float* destination, int numSamples) noexcept
+{
+    lanes::forEachLane<Wide> (numSamples, [=] (int i, auto tag) {
+        using Lanes = typename decltype (tag)::Type;
+        auto peak = peakOf (lanes::load<Lanes> (left + i));
+
+        if (right != nullptr)
+            peak = lanes::maximumOf (peakOf (lanes::load<Lanes> (right + i)), peak); // right > left ? right : left
+
+        lanes::store (destination + i, peak);
+    });
+}
+
+#if QUILLFERN_LANES_AVX
+QUILLFERN_AVX_COPY void peaksOfAvx (const float* left, const float* right, float* destination, int numSamples) noexcept
+{
+    peaksOf<lanes::Avx8> (left, right, destination, numSamples);
+}
+#endif
+} // namespace
+
+void InputLevelEnvelope::findPeaks (const float* left, const float* right, float* destination, int numSamples) noexcept
+{
+#if QUILLFERN_LANES_AVX
+    if (lanes::processorHasAvx)
+    {
+        peaksOfAvx (left, right, destination, numSamples);
+        return;
+    }
+#endif
+
+    peaksOf<lanes::Float4> (left, right, destination, numSamples);
+}
+
 void InputLevelEnvelope::process (const float* left, const float* right, float* destination, int numSamples) noexcept
 {
+    findPeaks (left, right, destination, numSamples);
     auto current = level;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        auto peak = peakOf (left[i]);
-
-        if (right != nullptr)
-        {
-            const auto rightPeak = peakOf (right[i]);
-            peak = rightPeak > peak ? rightPeak : peak;
-        }
-
-        const auto coefficient = peak > current ? attackCoefficient : releaseCoefficient;
-        current = (peak - current) * coefficient + current;
-
-        if (current < silentLevel)
-            current = 0.0f;
-
+        current = followed<float> (current, destination[i], attackCoefficient, releaseCoefficient);
         destination[i] = current;
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Lanes.h"
+
 namespace quillfern
 {
 /** The level of the stereo input, for letting the playing drive the generator's speed.
@@ -33,6 +35,48 @@ public:
 
     float getLevel() const noexcept { return level; }
 
+    /** Each sample's peak, the larger of its channels' (right may be null for a mono input):
+        what the level follows, found four samples at a time ahead of the serial part.
+    */
+    static void findPeaks (const float* left, const float* right, float* destination, int numSamples) noexcept;
+
+    /** The level after a sample of that peak, for one lane or four. */
+    template <typename Lanes>
+    static Lanes followed (Lanes level, Lanes peak, Lanes attack, Lanes release) noexcept
+    {
+        const auto coefficient = lanes::select (peak > level, attack, release);
+        const auto next = (peak - level) * coefficient + level;
+        return lanes::select (next < Lanes (silentLevel), Lanes (0.0f), next);
+    }
+
+    /** The envelope and its speed factor run on from peaks found ahead, one sample per
+        next(), inside the generator's own loop: its serial chain then overlaps the
+        generator's instead of running before it. next() gives what process() and
+        speedFactor() give for the same samples.
+    */
+    struct Follower
+    {
+        const float* peaks;
+        float scaledFollow; // 3 x the Follow amount, as speedFactor() forms it
+        float attack, release, level;
+
+        float next() noexcept
+        {
+            level = followed (level, *peaks++, attack, release);
+            return lanes::minimumOf (1.0f + scaledFollow * level, 4.0f); // factor < 4 ? factor : 4
+        }
+    };
+
+    /** A follower from the current level over the given peaks, for a Follow above 0. */
+    Follower follower (float follow, const float* peaks) const noexcept
+    {
+        const auto amount = follow < 1.0f ? follow : 1.0f;
+        return { peaks, 3.0f * amount, attackCoefficient, releaseCoefficient, level };
+    }
+
+    /** Takes the level a follower has reached. */
+    void take (const Follower& follower) noexcept { level = follower.level; }
+
     /** The generator's speed factor for a Follow amount (0..1) and a level: 1 + 3 x follow x
         level, so a full-scale input at full Follow runs four times as fast and silence at
         its own speed. A Follow of 0 or less (or NaN) gives exactly 1 whatever the level, so
@@ -52,6 +96,8 @@ public:
     float releaseCoefficient = 0.0f;
 
 private:
+    static constexpr float silentLevel = 1.0e-15f;
+
     float level = 0.0f;
 };
 } // namespace quillfern

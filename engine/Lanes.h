@@ -7,7 +7,21 @@
     #define QUILLFERN_LANES_SSE2 0
 #endif
 
+#include <cmath>
 #include <type_traits>
+
+// On x86-64 outside Windows the hottest loops also have a copy built for AVX, chosen at run
+// time: the same operations in the same order (no fused multiply-adds), so the same bits,
+// in the three-operand encoding that needs no register copies. Windows builds keep to SSE2:
+// MinGW does not align the stack for the AVX registers a function spills.
+#if QUILLFERN_LANES_SSE2 && defined(__GNUC__) && defined(__x86_64__) && ! defined(_WIN32)
+    #define QUILLFERN_LANES_AVX 1
+    #define QUILLFERN_AVX __attribute__ ((target ("avx")))
+    #define QUILLFERN_AVX_COPY __attribute__ ((target ("avx"), flatten)) // everything it calls inline, in AVX
+    #include <immintrin.h>
+#else
+    #define QUILLFERN_LANES_AVX 0
+#endif
 
 namespace quillfern::lanes
 {
@@ -32,6 +46,12 @@ inline float select (bool condition, float ifTrue, float ifFalse) noexcept
 */
 inline float minimumOf (float a, float b) noexcept { return a < b ? a : b; }
 inline float maximumOf (float a, float b) noexcept { return a > b ? a : b; }
+
+/** |value|: the sign bit cleared. */
+inline float absoluteOf (float value) noexcept { return std::abs (value); }
+
+/** True when the value is anything but a zero of either sign (NaN too). */
+inline bool anyNonZero (float value) noexcept { return value != 0.0f; }
 
 /** Four lanes in plain C++, for targets without SSE2 and as the reference in tests. */
 struct Portable4
@@ -100,6 +120,16 @@ inline Portable4 select (Portable4::Mask condition, Portable4 ifTrue, Portable4 
     return Portable4::fromLanes ([&] (int i) { return condition.lane[i] ? ifTrue.lane[i] : ifFalse.lane[i]; });
 }
 
+inline Portable4 absoluteOf (Portable4 value) noexcept
+{
+    return Portable4::fromLanes ([&] (int i) { return absoluteOf (value.lane[i]); });
+}
+
+inline bool anyNonZero (Portable4 value) noexcept
+{
+    return value.lane[0] != 0.0f || value.lane[1] != 0.0f || value.lane[2] != 0.0f || value.lane[3] != 0.0f;
+}
+
 inline Portable4 minimumOf (Portable4 a, Portable4 b) noexcept
 {
     return Portable4::fromLanes ([&] (int i) { return minimumOf (a.lane[i], b.lane[i]); });
@@ -145,12 +175,59 @@ inline Sse4 select (Sse4::Mask condition, Sse4 ifTrue, Sse4 ifFalse) noexcept
     return select (condition.bits, ifTrue.value, ifFalse.value);
 }
 
+inline Sse4 absoluteOf (Sse4 value) noexcept { return _mm_andnot_ps (_mm_set1_ps (-0.0f), value.value); }
+
+inline bool anyNonZero (Sse4 value) noexcept { return _mm_movemask_ps (_mm_cmpneq_ps (value.value, _mm_setzero_ps())) != 0; }
+
 inline Sse4 minimumOf (Sse4 a, Sse4 b) noexcept { return _mm_min_ps (a.value, b.value); }
 inline Sse4 maximumOf (Sse4 a, Sse4 b) noexcept { return _mm_max_ps (a.value, b.value); }
 
 using Float4 = Sse4;
 #else
 using Float4 = Portable4;
+#endif
+
+#if QUILLFERN_LANES_AVX
+/** Whether the processor runs AVX, found once as the program starts. */
+inline const bool processorHasAvx = (__builtin_cpu_init(), __builtin_cpu_supports ("avx") != 0);
+
+/** Eight lanes in one AVX register, for the AVX copies of the loops only. */
+struct Avx8
+{
+    static constexpr int width = 8;
+
+    struct Mask
+    {
+        __m256 bits;
+    };
+
+    __m256 value;
+
+    Avx8() noexcept = default;
+    QUILLFERN_AVX Avx8 (__m256 v) noexcept : value (v) {}
+    QUILLFERN_AVX Avx8 (float v) noexcept : value (_mm256_set1_ps (v)) {}
+
+    static QUILLFERN_AVX Avx8 load (const float* source) noexcept { return _mm256_loadu_ps (source); }
+    QUILLFERN_AVX void store (float* destination) const noexcept { _mm256_storeu_ps (destination, value); }
+
+    friend QUILLFERN_AVX Avx8 operator+ (Avx8 a, Avx8 b) noexcept { return _mm256_add_ps (a.value, b.value); }
+    friend QUILLFERN_AVX Avx8 operator- (Avx8 a, Avx8 b) noexcept { return _mm256_sub_ps (a.value, b.value); }
+    friend QUILLFERN_AVX Avx8 operator* (Avx8 a, Avx8 b) noexcept { return _mm256_mul_ps (a.value, b.value); }
+    friend QUILLFERN_AVX Mask operator<(Avx8 a, Avx8 b) noexcept { return { _mm256_cmp_ps (a.value, b.value, _CMP_LT_OQ) }; }
+    friend QUILLFERN_AVX Mask operator> (Avx8 a, Avx8 b) noexcept { return { _mm256_cmp_ps (a.value, b.value, _CMP_GT_OQ) }; }
+    friend QUILLFERN_AVX Mask operator<= (Avx8 a, Avx8 b) noexcept { return { _mm256_cmp_ps (a.value, b.value, _CMP_LE_OQ) }; }
+};
+
+// The same choices as SSE's: b whenever the comparison fails.
+QUILLFERN_AVX inline Avx8 select (Avx8::Mask condition, Avx8 ifTrue, Avx8 ifFalse) noexcept
+{
+    return _mm256_or_ps (_mm256_and_ps (condition.bits, ifTrue.value), _mm256_andnot_ps (condition.bits, ifFalse.value));
+}
+
+QUILLFERN_AVX inline Avx8 absoluteOf (Avx8 value) noexcept { return _mm256_andnot_ps (_mm256_set1_ps (-0.0f), value.value); }
+
+QUILLFERN_AVX inline Avx8 minimumOf (Avx8 a, Avx8 b) noexcept { return _mm256_min_ps (a.value, b.value); }
+QUILLFERN_AVX inline Avx8 maximumOf (Avx8 a, Avx8 b) noexcept { return _mm256_max_ps (a.value, b.value); }
 #endif
 
 /** Names a lane type for a generic lambda: `[] (int i, auto lanes) { using L = typename decltype (lanes)::Type; }`. */
@@ -161,15 +238,16 @@ struct Tag
 };
 
 /** Runs laneFunction (offset, Tag) over [0, count): four samples at a time with
-    Float4, the rest one at a time with float.
+    Float4 (or Wide's width at a time with Wide), the rest one at a time with float.
 */
-template <typename LaneFunction>
+template <typename Wide = Float4, typename LaneFunction>
 void forEachLane (int count, LaneFunction laneFunction) noexcept
 {
+    constexpr int width = sizeof (Wide) / sizeof (float);
     int i = 0;
 
-    for (; i + 4 <= count; i += 4)
-        laneFunction (i, Tag<Float4> {});
+    for (; i + width <= count; i += width)
+        laneFunction (i, Tag<Wide> {});
 
     for (; i < count; ++i)
         laneFunction (i, Tag<float> {});

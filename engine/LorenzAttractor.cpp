@@ -25,6 +25,28 @@ void scaleToSignals (Lanes& x, Lanes& y, Lanes& z, const SignalScale& s) noexcep
     z = clampUnit (Lanes (s.z) * (z - Lanes (s.zCentre)));
 }
 
+template <typename Wide>
+void scaleBlock (float* modulationX, float* modulationY, float* modulationZ, int numSamples, SignalScale s) noexcept
+{
+    lanes::forEachLane<Wide> (numSamples, [=] (int i, auto tag) {
+        using Lanes = typename decltype (tag)::Type;
+        auto signalX = lanes::load<Lanes> (modulationX + i);
+        auto signalY = lanes::load<Lanes> (modulationY + i);
+        auto signalZ = lanes::load<Lanes> (modulationZ + i);
+        scaleToSignals (signalX, signalY, signalZ, s);
+        lanes::store (modulationX + i, signalX);
+        lanes::store (modulationY + i, signalY);
+        lanes::store (modulationZ + i, signalZ);
+    });
+}
+
+#if QUILLFERN_LANES_AVX
+QUILLFERN_AVX_COPY void scaleBlockAvx (float* modulationX, float* modulationY, float* modulationZ, int numSamples, SignalScale s) noexcept
+{
+    scaleBlock<lanes::Avx8> (modulationX, modulationY, modulationZ, numSamples, s);
+}
+#endif
+
 float between (float from, float to, float t) noexcept
 {
     return from + (to - from) * t;
@@ -56,21 +78,15 @@ void LorenzAttractor::positionsToSignals (float* modulationX, float* modulationY
         scaleToSignals (modulationX[first], modulationY[first], modulationZ[first], scale);
     }
 
-    const auto s = scale;
-    modulationX += first;
-    modulationY += first;
-    modulationZ += first;
+#if QUILLFERN_LANES_AVX
+    if (lanes::processorHasAvx)
+    {
+        scaleBlockAvx (modulationX + first, modulationY + first, modulationZ + first, numSamples - first, scale);
+        return;
+    }
+#endif
 
-    lanes::forEachLane (numSamples - first, [=] (int i, auto tag) {
-        using Lanes = typename decltype (tag)::Type;
-        auto signalX = lanes::load<Lanes> (modulationX + i);
-        auto signalY = lanes::load<Lanes> (modulationY + i);
-        auto signalZ = lanes::load<Lanes> (modulationZ + i);
-        scaleToSignals (signalX, signalY, signalZ, s);
-        lanes::store (modulationX + i, signalX);
-        lanes::store (modulationY + i, signalY);
-        lanes::store (modulationZ + i, signalZ);
-    });
+    scaleBlock<lanes::Float4> (modulationX + first, modulationY + first, modulationZ + first, numSamples - first, scale);
 }
 
 void LorenzAttractor::setRho (float newRho) noexcept
@@ -113,13 +129,15 @@ void LorenzAttractor::prepare (double sampleRate) noexcept
 
 void LorenzAttractor::generate (float speed, float* modulationX, float* modulationY, float* modulationZ, int numSamples) noexcept
 {
-    generateAlongside (speed, nullptr, modulationX, modulationY, modulationZ, numSamples, 0, [] (int) {});
+    generateAlongside (speed, (FactorArray*) nullptr, modulationX, modulationY, modulationZ, numSamples, 0, [] (int) {});
 }
 
 void LorenzAttractor::generate (float speed, const float* speedFactors, float* modulationX, float* modulationY, float* modulationZ,
                                 int numSamples) noexcept
 {
-    generateAlongside (speed, speedFactors, modulationX, modulationY, modulationZ, numSamples, 0, [] (int) {});
+    FactorArray factors { speedFactors };
+    generateAlongside (speed, speedFactors != nullptr ? &factors : nullptr, modulationX, modulationY, modulationZ, numSamples, 0,
+                       [] (int) {});
 }
 
 void LorenzAttractor::generateInSubSteps (float dt, float* modulationX, float* modulationY, float* modulationZ, int numSamples) noexcept

@@ -41,21 +41,29 @@ public:
     void generate (float speed, const float* speedFactors, float* modulationX, float* modulationY, float* modulationZ,
                    int numSamples) noexcept;
 
+    /** Speed factors read from an array, one per next(). */
+    struct FactorArray
+    {
+        const float* factors;
+        float next() noexcept { return *factors++; }
+    };
+
     /** generate(), with alongside (k) called for every k in [0, alongsideCount) in the same
         loop, in order. The generator's step is a long serial chain that leaves most of the
         processor waiting; another recurrence run alongside fills that time. The signals and
         the state end exactly as after generate(). With speedFactors (null for none) each
-        sample's Speed is scaled as the generate() that takes them does.
+        sample's Speed is scaled as the generate() that takes them does, by the factor its
+        next() gives, called once per sample in order.
     */
-    template <typename Alongside>
-    void generateAlongside (float speed, const float* speedFactors, float* modulationX, float* modulationY, float* modulationZ,
+    template <typename Factors, typename Alongside>
+    void generateAlongside (float speed, Factors* speedFactors, float* modulationX, float* modulationY, float* modulationZ,
                             int numSamples, int alongsideCount, Alongside&& alongside) noexcept
     {
         const auto dt = timeBase * speed;
 
         if (speedFactors != nullptr)
         {
-            generateScaled (dt, speedFactors, modulationX, modulationY, modulationZ, numSamples, alongsideCount, alongside);
+            generateScaled (dt, *speedFactors, modulationX, modulationY, modulationZ, numSamples, alongsideCount, alongside);
             return;
         }
 
@@ -130,16 +138,17 @@ private:
 
     // Each sample's step is the block's step times its factor; a step too long for one Euler
     // step is split into equal sub-steps, as generateInSubSteps splits the block's.
-    template <typename Alongside>
-    void generateScaled (float dt, const float* speedFactors, float* modulationX, float* modulationY, float* modulationZ,
+    template <typename Factors, typename Alongside>
+    void generateScaled (float dt, Factors& speedFactors, float* modulationX, float* modulationY, float* modulationZ,
                          int numSamples, int alongsideCount, Alongside& alongside) noexcept
     {
         const auto system = *this;
         Position p { x, y, z };
+        auto factors = speedFactors; // a local copy, kept in registers as the position is
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const auto sampleStep = dt * speedFactors[i];
+            const auto sampleStep = dt * factors.next();
 
             if (sampleStep > maximumStep)
             {
@@ -163,6 +172,7 @@ private:
         for (int k = numSamples; k < alongsideCount; ++k)
             alongside (k);
 
+        speedFactors = factors;
         setPosition (p.x, p.y, p.z);
 
         if (numSamples > 0)

@@ -45,9 +45,10 @@ void MixOutputStage::process (const float* dryLeft, const float* dryRight, float
 
     do
     {
+        // A value landed on its neutral point (or a mix of 0) needs no values filled in.
         const auto n = std::min (chunkLength, numSamples - start);
-        const auto mixHeld = mixGlide.fillLanding (mix, mixes, n, 1.0e-6f);
-        const auto gainHeld = gainGlide.fillLanding (gain, gains, n, 1.0e-6f * gain);
+        const auto mixHeld = (mixGlide.landedOn (mix) && (mix == 1.0f || mix == 0.0f)) || mixGlide.fillLanding (mix, mixes, n, 1.0e-6f);
+        const auto gainHeld = (gainGlide.landedOn (gain) && gain == 1.0f) || gainGlide.fillLanding (gain, gains, n, 1.0e-6f * gain);
 
         auto* l = left + start;
         auto* r = right != nullptr ? right + start : nullptr;

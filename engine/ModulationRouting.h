@@ -55,6 +55,18 @@ Lanes levelGain (Lanes s, Lanes depth, Lanes intensity) noexcept
     const auto scaled = depth * intensity;
     return lanes::select (depth > Lanes (0.0f), one - scaled * m, (one - m) * scaled + one);
 }
+
+template <typename Lanes>
+Lanes filterPosition (Lanes s, Lanes depth, Lanes intensity) noexcept
+{
+    return depth * intensity * s;
+}
+
+template <typename Lanes>
+Lanes panPosition (Lanes s, Lanes depth, Lanes intensity) noexcept
+{
+    return (depth * intensity) * s;
+}
 } // namespace formula
 
 inline float shapedForDelay (float s, float depth) noexcept { return formula::shapedForDelay (s, depth); }
@@ -69,16 +81,10 @@ inline float flangerDelayTime (float s, float depth, float intensity) noexcept {
 inline float levelGain (float s, float depth, float intensity) noexcept { return formula::levelGain (s, depth, intensity); }
 
 /** -1 to 1. */
-inline float filterPosition (float s, float depth, float intensity) noexcept
-{
-    return depth * intensity * s;
-}
+inline float filterPosition (float s, float depth, float intensity) noexcept { return formula::filterPosition (s, depth, intensity); }
 
 /** -1 to 1. */
-inline float panPosition (float s, float depth, float intensity) noexcept
-{
-    return (depth * intensity) * s;
-}
+inline float panPosition (float s, float depth, float intensity) noexcept { return formula::panPosition (s, depth, intensity); }
 
 /** The three generator signals of a block. */
 struct Signals
@@ -96,31 +102,38 @@ inline const float* sourceSignal (int index, Signals signals) noexcept
                                                : nullptr;
 }
 
-/** Turns a block of smoothed depths into the stage's amounts, in place: amount[i] =
-        amountOf (s[i], depth[i], intensity[i]) with s the signal the source index picks.
-    */
-template <typename AmountFunction>
-void depthsToAmounts (float* depthsInAmountsOut, int sourceIndex, Signals signals, const float* intensity,
-                      int numSamples, AmountFunction amountOf) noexcept
+/** A smoothed value over a block: one per sample, or, with values null, held throughout. */
+struct Smoothed
 {
-    // The choice holds for the whole block, so it is taken once and each loop stays branch-free.
-    const float* source = sourceSignal (sourceIndex, signals);
-    auto* d = depthsInAmountsOut;
+    const float* values;
+    float held;
+};
 
-    if (source != nullptr)
-        for (int i = 0; i < numSamples; ++i)
-            d[i] = amountOf (source[i], d[i], intensity[i]);
-    else
-        for (int i = 0; i < numSamples; ++i)
-            d[i] = amountOf (0.0f, d[i], intensity[i]);
+/** Block forms of the amounts, four lanes at a time through the same formulas (the
+    compiler does not turn their choices into vector code by itself): amounts[i] =
+    amountOf (s[i], depth[i], intensity[i]) with s the signal the source index picks. The
+    amounts may be written over the depths.
+*/
+void pitchDelayTimes (float* amounts, int sourceIndex, Signals signals, Smoothed depth, Smoothed intensity, int numSamples) noexcept;
+void filterPositions (float* amounts, int sourceIndex, Signals signals, Smoothed depth, Smoothed intensity, int numSamples) noexcept;
+void flangerDelayTimes (float* amounts, int sourceIndex, Signals signals, Smoothed depth, Smoothed intensity, int numSamples) noexcept;
+void levelGains (float* amounts, int sourceIndex, Signals signals, Smoothed depth, Smoothed intensity, int numSamples) noexcept;
+void panPositions (float* amounts, int sourceIndex, Signals signals, Smoothed depth, Smoothed intensity, int numSamples) noexcept;
+
+/** The same with every value per sample, the depths turned into amounts in place. */
+inline void pitchDelayTimes (float* depthsInTimesOut, int sourceIndex, Signals signals, const float* intensity, int numSamples) noexcept
+{
+    pitchDelayTimes (depthsInTimesOut, sourceIndex, signals, { depthsInTimesOut, 0.0f }, { intensity, 0.0f }, numSamples);
 }
 
-/** Block forms of the three amounts whose formula depends on the depth's sign, four
-        lanes at a time through the same formulas (the compiler does not turn their choices
-        into vector code by itself). In place, as above.
-    */
-void pitchDelayTimes (float* depthsInTimesOut, int sourceIndex, Signals signals, const float* intensity, int numSamples) noexcept;
-void flangerDelayTimes (float* depthsInTimesOut, int sourceIndex, Signals signals, const float* intensity, int numSamples) noexcept;
-void levelGains (float* depthsInGainsOut, int sourceIndex, Signals signals, const float* intensity, int numSamples) noexcept;
+inline void flangerDelayTimes (float* depthsInTimesOut, int sourceIndex, Signals signals, const float* intensity, int numSamples) noexcept
+{
+    flangerDelayTimes (depthsInTimesOut, sourceIndex, signals, { depthsInTimesOut, 0.0f }, { intensity, 0.0f }, numSamples);
+}
+
+inline void levelGains (float* depthsInGainsOut, int sourceIndex, Signals signals, const float* intensity, int numSamples) noexcept
+{
+    levelGains (depthsInGainsOut, sourceIndex, signals, { depthsInGainsOut, 0.0f }, { intensity, 0.0f }, numSamples);
+}
 } // namespace routing
 } // namespace quillfern

@@ -18,13 +18,18 @@ void ParameterSmoother::process (float target, float* destination, int numSample
     {
         running = -1;
         value = target;
-        std::fill (destination, destination + numSamples, target);
+
+        if (destination != nullptr)
+            std::fill (destination, destination + numSamples, target);
+
         return;
     }
 
     if (value == target)
     {
-        std::fill (destination, destination + numSamples, value);
+        if (destination != nullptr)
+            std::fill (destination, destination + numSamples, value);
+
         return;
     }
 
@@ -37,19 +42,15 @@ void ParameterSmoother::process (float target, float* destination, int numSample
         destination[i] = current;
     }
 
-    std::fill (destination + i, destination + numSamples, current);
+    if (destination != nullptr)
+        std::fill (destination + i, destination + numSamples, current);
+
     value = current;
 }
 
 bool ParameterSmoother::fillLanding (float target, float* destination, int numSamples, float tolerance) noexcept
 {
-    if (running == 0)
-    {
-        running = -1;
-        value = target;
-    }
-
-    if (value == target)
+    if (landedOn (target))
     {
         std::fill (destination, destination + numSamples, target);
         return true;

@@ -28,7 +28,8 @@ public:
     void reset() noexcept { running = 0; }
 
     /** Fills numSamples values gliding towards target; a pending snap completes even
-        when numSamples is 0.
+        when numSamples is 0. A destination may be null when the glide is not under way
+        (isGliding() false): every value would be the one the smoother then holds.
     */
     void process (float target, float* destination, int numSamples) noexcept;
 
@@ -38,6 +39,20 @@ public:
         completes as in process(). True when every value filled is exactly target.
     */
     bool fillLanding (float target, float* destination, int numSamples, float tolerance) noexcept;
+
+    /** fillLanding()'s start: completes a pending snap; true when the value is then exactly
+        target, so that every value it would fill is target.
+    */
+    bool landedOn (float target) noexcept
+    {
+        if (running == 0)
+        {
+            running = -1;
+            value = target;
+        }
+
+        return value == target;
+    }
 
     /** One step of a glide from current towards target. */
     static float step (float current, float target, float coefficient) noexcept { return (target - current) * coefficient + current; }

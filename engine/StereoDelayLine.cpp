@@ -6,10 +6,17 @@
 
 #include <algorithm>
 
+#if QUILLFERN_LANES_AVX
+    #include <immintrin.h>
+#endif
+
 namespace quillfern
 {
 void StereoDelayLine::prepare (double newSampleRate)
 {
+#if QUILLFERN_LANES_AVX
+    wideVectors = lanes::processorHasAvx;
+#endif
     sampleRate = (float) sampleRates::supported (newSampleRate);
 
     // At least the interpolator's four taps, which very low rates would not give.
@@ -55,6 +62,112 @@ void StereoDelayLine::processSample (const float* inLeft, const float* inRight, 
         outRight[k] = catmullRom (taps[1], taps[3], taps[5], taps[7], point.fraction);
 }
 
+#if QUILLFERN_LANES_SSE2
+// A zero delay (and a full-ring one that lands on the write slot) reads the slot just written
+// and its neighbours, so the taps of consecutive samples are consecutive pairs in the ring:
+// whole vectors of them, in the lanes the general path gathers (left and right of one sample,
+// then of the next), with the same arithmetic. Of each sample's taps the two before and at
+// its slot are new and the two after it still hold the oldest samples, which this chunk is
+// about to overwrite: those are read before the chunk's pairs are stored.
+template <bool zeroFractions>
+void StereoDelayLine::processReadAtWrite (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                          const float* fractions, int begin, int end, float* write) noexcept
+{
+    // The pair of the slot before the first, the newest pair when the loop starts.
+    auto previous = _mm_loadh_pi (_mm_setzero_ps(), (const __m64*) (write - 2));
+
+    for (int k = begin; k < end; k += 4, write += 8)
+    {
+        const auto f = zeroFractions ? _mm_setzero_ps() : _mm_load_ps (fractions + (k - begin));
+        const auto l = _mm_loadu_ps (inLeft + k);
+        const auto r = _mm_loadu_ps (inRight + k);
+        const __m128 pairs[2] { _mm_unpacklo_ps (l, r), _mm_unpackhi_ps (l, r) };
+        const __m128 oldest[2][2] { { _mm_loadu_ps (write + 2), _mm_loadu_ps (write + 4) },
+                                    { _mm_loadu_ps (write + 6), _mm_loadu_ps (write + 8) } };
+        _mm_storeu_ps (write, pairs[0]);
+        _mm_storeu_ps (write + 4, pairs[1]);
+
+        const __m128 before[2] { _mm_shuffle_ps (previous, pairs[0], _MM_SHUFFLE (1, 0, 3, 2)),
+                                 _mm_shuffle_ps (pairs[0], pairs[1], _MM_SHUFFLE (1, 0, 3, 2)) };
+        lanes::Sse4 results[2];
+
+        for (int j = 0; j < 2; ++j)
+            results[j] = catmullRom<lanes::Sse4> (before[j], pairs[j], oldest[j][0], oldest[j][1],
+                                                  j == 0 ? _mm_unpacklo_ps (f, f) : _mm_unpackhi_ps (f, f));
+
+        _mm_storeu_ps (outLeft + k, _mm_shuffle_ps (results[0].value, results[1].value, _MM_SHUFFLE (2, 0, 2, 0)));
+        _mm_storeu_ps (outRight + k, _mm_shuffle_ps (results[0].value, results[1].value, _MM_SHUFFLE (3, 1, 3, 1)));
+        previous = pairs[1];
+    }
+}
+#endif
+
+#if QUILLFERN_LANES_AVX
+namespace
+{
+QUILLFERN_AVX inline __m256 halves (__m128 low, __m128 high) noexcept
+{
+    return _mm256_insertf128_ps (_mm256_castps128_ps256 (low), high, 1);
+}
+} // namespace
+
+// processReadAtWrite with the four samples' pairs in one register: each lane's operations
+// are those of the four-lane form, so the bits are the same.
+template <bool zeroFractions>
+QUILLFERN_AVX_COPY void StereoDelayLine::processReadAtWriteWide (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                                                 const float* fractions, int begin, int end, float* write) noexcept
+{
+    auto previous = _mm_loadh_pi (_mm_setzero_ps(), (const __m64*) (write - 2));
+
+    for (int k = begin; k < end; k += 4, write += 8)
+    {
+        const auto l = _mm_loadu_ps (inLeft + k);
+        const auto r = _mm_loadu_ps (inRight + k);
+        const auto first = _mm_unpacklo_ps (l, r), second = _mm_unpackhi_ps (l, r);
+        const auto pairs = halves (first, second);
+        const auto oldest1 = _mm256_loadu_ps (write + 2), oldest2 = _mm256_loadu_ps (write + 4);
+        _mm256_storeu_ps (write, pairs);
+
+        const auto before = halves (_mm_shuffle_ps (previous, first, _MM_SHUFFLE (1, 0, 3, 2)),
+                                    _mm_shuffle_ps (first, second, _MM_SHUFFLE (1, 0, 3, 2)));
+        __m256 f;
+
+        if (zeroFractions)
+        {
+            f = _mm256_setzero_ps();
+        }
+        else
+        {
+            const auto fraction = _mm_load_ps (fractions + (k - begin));
+            f = halves (_mm_unpacklo_ps (fraction, fraction), _mm_unpackhi_ps (fraction, fraction));
+        }
+
+        const auto result = catmullRom<lanes::Avx8> (before, pairs, oldest1, oldest2, f).value;
+        const auto low = _mm256_castps256_ps128 (result), high = _mm256_extractf128_ps (result, 1);
+        _mm_storeu_ps (outLeft + k, _mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0)));
+        _mm_storeu_ps (outRight + k, _mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1)));
+        previous = second;
+    }
+}
+#endif
+
+#if QUILLFERN_LANES_SSE2
+template <bool zeroFractions>
+void StereoDelayLine::readAtWrite (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                   const float* fractions, int begin, int end, float* write) noexcept
+{
+    #if QUILLFERN_LANES_AVX
+    if (wideVectors)
+    {
+        processReadAtWriteWide<zeroFractions> (inLeft, inRight, outLeft, outRight, fractions, begin, end, write);
+        return;
+    }
+    #endif
+
+    processReadAtWrite<zeroFractions> (inLeft, inRight, outLeft, outRight, fractions, begin, end, write);
+}
+#endif
+
 // Samples count from firstSlot on, none of whose slots has a guard copy (2 to capacity - 2),
 // so the writes are consecutive pairs and no write position needs wrapping.
 template <bool stereo>
@@ -89,6 +202,26 @@ void StereoDelayLine::processRun (const float* inLeft, const float* inRight, flo
         const auto chunkStart = k;
         const auto chunkEnd = k + std::min (lanes::chunkLength, (count - k) & ~3);
 
+        // Delays of zero, of either sign, read their own slots at a fraction of +0.
+        if (stereo)
+        {
+            auto nonZero = _mm_setzero_ps();
+
+            for (int i = k; i < chunkEnd; i += 4)
+                nonZero = _mm_or_ps (nonZero, _mm_cmpneq_ps (_mm_loadu_ps (delaySeconds + i), zero));
+
+            if (_mm_movemask_ps (nonZero) == 0)
+            {
+                readAtWrite<true> (inLeft, inRight, outLeft, outRight, nullptr, k, chunkEnd, write);
+                slots = _mm_add_epi32 (slots, _mm_set1_epi32 (chunkEnd - k));
+                write += 2 * (chunkEnd - k);
+                k = chunkEnd;
+                continue;
+            }
+        }
+
+        auto atWriteSlots = _mm_set1_epi32 (-1); // every read point's index is its own slot
+
         for (int i = 0; i < chunkEnd - chunkStart; i += 4)
         {
             // Four read points with exactly the scalar readPoint's operations and choices.
@@ -103,7 +236,16 @@ void StereoDelayLine::processRun (const float* inLeft, const float* inRight, flo
             _mm_store_ps (fractions + i, _mm_sub_ps (read, _mm_cvtepi32_ps (truncated)));
             const auto index = _mm_sub_epi32 (truncated, _mm_and_si128 (lengthInt, _mm_cmpgt_epi32 (truncated, lastSlot)));
             _mm_store_si128 ((__m128i*) (tapOffsets + i), _mm_add_epi32 (index, index));
+            atWriteSlots = _mm_and_si128 (atWriteSlots, _mm_cmpeq_epi32 (index, slots));
             slots = _mm_add_epi32 (slots, _mm_set1_epi32 (4));
+        }
+
+        if (stereo && _mm_movemask_epi8 (atWriteSlots) == 0xffff)
+        {
+            readAtWrite<false> (inLeft, inRight, outLeft, outRight, fractions, k, chunkEnd, write);
+            write += 2 * (chunkEnd - k);
+            k = chunkEnd;
+            continue;
         }
 
         for (; k < chunkEnd; k += 4, write += 8)
@@ -200,9 +342,28 @@ void StereoDelayLine::processBlock (const float* inLeft, const float* inRight, f
     writeIndex = slot;
 }
 
+#if QUILLFERN_LANES_AVX
+QUILLFERN_AVX_COPY void StereoDelayLine::processAvx (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                                     const float* delaySeconds, int numSamples) noexcept
+{
+    if (inRight != nullptr)
+        processBlock<true> (inLeft, inRight, outLeft, outRight, delaySeconds, numSamples);
+    else
+        processBlock<false> (inLeft, nullptr, outLeft, nullptr, delaySeconds, numSamples);
+}
+#endif
+
 void StereoDelayLine::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                                const float* delaySeconds, int numSamples) noexcept
 {
+#if QUILLFERN_LANES_AVX
+    if (wideVectors)
+    {
+        processAvx (inLeft, inRight, outLeft, outRight, delaySeconds, numSamples);
+        return;
+    }
+#endif
+
     if (inRight != nullptr)
         processBlock<true> (inLeft, inRight, outLeft, outRight, delaySeconds, numSamples);
     else

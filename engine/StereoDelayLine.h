@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Lanes.h"
 #include "engine/StereoSample.h"
 
 #include <cstddef>
@@ -50,6 +51,11 @@ public:
     */
     void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                   const float* delaySeconds, int numSamples) noexcept;
+
+    /** Set by prepare() where the processor runs AVX: a block then runs in a copy built for
+        AVX, whose zero-delay chunks take eight lanes at a time, with the same bits as four.
+    */
+    bool wideVectors = false;
 
     std::vector<float> ring; // ringFloats (capacity): guard, slots 0 to capacity - 1, two guards
     int capacity = 0;
@@ -125,9 +131,24 @@ private:
     void processSample (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                         const float* delaySeconds, int k, int slot) noexcept;
 
+    template <bool zeroFractions>
+    void readAtWrite (const float* inLeft, const float* inRight, float* outLeft, float* outRight, const float* fractions,
+                      int begin, int end, float* write) noexcept;
+
+    template <bool zeroFractions>
+    void processReadAtWriteWide (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                 const float* fractions, int begin, int end, float* write) noexcept;
+
+    template <bool zeroFractions>
+    void processReadAtWrite (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                             const float* fractions, int begin, int end, float* write) noexcept;
+
     template <bool stereo>
     void processRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                      const float* delaySeconds, int count, int firstSlot) noexcept;
+
+    void processAvx (const float* inLeft, const float* inRight, float* outLeft, float* outRight, const float* delaySeconds,
+                     int numSamples) noexcept;
 
     template <bool stereo>
     void processBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight,

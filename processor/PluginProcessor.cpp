@@ -2,6 +2,7 @@
 // live in PluginState.cpp.
 #include "processor/PluginProcessor.h"
 
+#include "engine/Lanes.h"
 #include "engine/SupportedSampleRate.h"
 #include "processor/ParameterFactory.h"
 #include "processor/ParameterIds.h"
@@ -35,7 +36,7 @@ void copySamples (float* destination, const float* source, int numSamples)
 /** Copies with every infinity and NaN replaced by silence; finite samples pass unchanged.
     One comparison per sample, which the compiler turns into vector code.
 */
-void copyFiniteSamples (float* destination, const float* source, int numSamples) noexcept
+inline void copyFinite (float* destination, const float* source, int numSamples) noexcept
 {
     constexpr auto largest = std::numeric_limits<float>::max();
 
@@ -44,6 +45,26 @@ void copyFiniteSamples (float* destination, const float* source, int numSamples)
         const auto sample = source[i];
         destination[i] = std::abs (sample) <= largest ? sample : 0.0f; // false for NaN
     }
+}
+
+#if QUILLFERN_LANES_AVX
+QUILLFERN_AVX_COPY void copyFiniteAvx (float* destination, const float* source, int numSamples) noexcept
+{
+    copyFinite (destination, source, numSamples);
+}
+#endif
+
+void copyFiniteSamples (float* destination, const float* source, int numSamples) noexcept
+{
+#if QUILLFERN_LANES_AVX
+    if (quillfern::lanes::processorHasAvx)
+    {
+        copyFiniteAvx (destination, source, numSamples);
+        return;
+    }
+#endif
+
+    copyFinite (destination, source, numSamples);
 }
 
 /** The offset of the next note-on (velocity above 0, any channel) at or after from, or

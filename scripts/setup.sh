@@ -27,6 +27,7 @@ ORVEL_PACKAGES=(
     libxext6 libxinerama1 libxrandr2 libxss1 # package.sh names the packages of the X libraries JUCE opens
     appstream # the release-files test validates the .deb's metainfo
     liblilv-dev mda-lv2 swh-lv2 # bench/lv2/compare-peers.sh: its LV2 host and the peers it times
+    valgrind # bench/callgrind-engine.sh counts the engine's instructions with callgrind
 )
 
 orvel_install_packages()

@@ -3,6 +3,7 @@
 #include "engine/FilterStage.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace
@@ -194,13 +195,16 @@ TEST (FilterStage, blockProcessingMatchesSampleBySample)
             const auto next = [&seed] { seed = seed * 1664525u + 1013904223u; return (float) (seed >> 8) / 8388608.0f - 1.0f; };
             std::vector<float> left (300), right (300), positions (300);
 
-            for (auto n : { 300, 1, 67, 4, 130 }) // across and inside the chunks
+            // Across and inside the chunks; some blocks at rest, every position a zero of either sign.
+            const std::pair<int, bool> blocks[] { { 300, false }, { 1, false }, { 67, true }, { 4, false }, { 130, true }, { 7, true }, { 130, false } };
+
+            for (auto [n, atRest] : blocks)
             {
                 for (int i = 0; i < n; ++i)
                 {
                     left[(size_t) i] = next();
                     right[(size_t) i] = next();
-                    const auto pick = i % 5;
+                    const auto pick = atRest ? i % 2 : i % 5;
                     positions[(size_t) i] = pick == 0 ? 0.0f : pick == 1 ? -0.0f
                         : pick == 2                                      ? 1.0f
                                                                          : next();

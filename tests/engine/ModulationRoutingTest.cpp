@@ -3,6 +3,7 @@
 #include "engine/ModulationRouting.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -107,22 +108,41 @@ TEST (ModulationRouting, blockAmountsMatchTheSampleFormulas)
     }
 
     const routing::Signals signals { x.data(), y.data(), z.data() };
-    using Block = void (*) (float*, int, routing::Signals, const float*, int) noexcept;
+    using Block = void (*) (float*, int, routing::Signals, routing::Smoothed, routing::Smoothed, int) noexcept;
     using Sample = float (*) (float, float, float) noexcept;
     const std::pair<Block, Sample> stages[] { { routing::pitchDelayTimes, routing::pitchDelayTime },
+                                              { routing::filterPositions, routing::filterPosition },
                                               { routing::flangerDelayTimes, routing::flangerDelayTime },
-                                              { routing::levelGains, routing::levelGain } };
+                                              { routing::levelGains, routing::levelGain },
+                                              { routing::panPositions, routing::panPosition } };
+
+    // Depth and Intensity per sample, or held (depth held at either zero and either sign).
+    struct Holding
+    {
+        bool depth, intensity;
+        float heldDepth, heldIntensity;
+    };
+    const Holding holdings[] { { false, false, 0.0f, 0.0f }, { true, false, -0.0f, 0.0f }, { true, false, 0.7f, 0.0f }, { false, true, 0.0f, 1.0f }, { true, true, 0.0f, 1.0f }, { true, true, -0.3f, 0.4f } };
 
     for (const auto& [block, sample] : stages)
     {
-        for (int source : { 0, 1, 2, 3 })
+        for (const auto& h : holdings)
         {
-            auto amounts = depth;
-            block (amounts.data(), source, signals, intensity.data(), (int) amounts.size());
+            for (int source : { 0, 1, 2, 3 })
+            {
+                auto amounts = depth;
+                const routing::Smoothed depths { h.depth ? nullptr : amounts.data(), h.heldDepth };
+                const routing::Smoothed intensities { h.intensity ? nullptr : intensity.data(), h.heldIntensity };
+                block (amounts.data(), source, signals, depths, intensities, (int) amounts.size()); // in place
 
-            for (size_t i = 0; i < amounts.size(); ++i)
-                ASSERT_EQ (amounts[i], sample (routing::selectSource (source, x[i], y[i], z[i]), depth[i], intensity[i]))
-                    << "source " << source << " sample " << i;
+                for (size_t i = 0; i < amounts.size(); ++i)
+                {
+                    const auto expected = sample (routing::selectSource (source, x[i], y[i], z[i]), h.depth ? h.heldDepth : depth[i],
+                                                  h.intensity ? h.heldIntensity : intensity[i]);
+                    ASSERT_EQ (std::memcmp (&amounts[i], &expected, sizeof (float)), 0)
+                        << "source " << source << " sample " << i << ": " << amounts[i] << " vs " << expected;
+                }
+            }
         }
     }
 }

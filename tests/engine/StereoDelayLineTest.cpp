@@ -276,75 +276,91 @@ TEST (StereoDelayLine, blockProcessingEqualsATwoArrayRingBitForBit)
     // processor's own.
     const Case cases[] { { 1000.0f, 0.0045f, 4, Buffers::separate }, { 1000.0f, 0.0045f, 4, Buffers::mono }, { 1000.0f, 0.0055f, 5, Buffers::inPlace }, { 1000.0f, 0.0075f, 7, Buffers::separate }, { 1000.0f, 0.0075f, 7, Buffers::monoInPlace }, { 1000.0f, 0.0635f, 63, Buffers::separate }, { 1000.0f, 0.0655f, 65, Buffers::inPlace }, { 48000.0f, 0.02f, 960, Buffers::separate }, { 48000.0f, 0.02f, 960, Buffers::inPlace }, { 44100.0f, 0.02f, 882, Buffers::mono } };
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (testing::Message() << "capacity " << c.capacity << " buffers " << (int) c.buffers);
-        StereoDelayLine block (c.maximumDelay), single (c.maximumDelay);
-        block.prepare (c.rate);
-        single.prepare (c.rate);
-        ASSERT_EQ (block.capacity, c.capacity);
-        ModelRing model (c.capacity, c.rate);
+    // The four-lane form and, where the processor has them, the eight-lane one.
+    StereoDelayLine probe (0.02f);
+    probe.prepare (48000.0);
 
-        const auto stereo = c.buffers == Buffers::separate || c.buffers == Buffers::inPlace;
-        const auto inPlace = c.buffers == Buffers::inPlace || c.buffers == Buffers::monoInPlace;
-        const auto capacity = (float) c.capacity;
-        juce::Random random (c.capacity);
-
-        // In samples: edges of the limits, whole samples and just under them, fractions near 1.
-        const auto delayInSamples = [&] (int pick) {
-            const auto whole = (float) random.nextInt (c.capacity + 1);
-            switch (pick)
-            {
-                case 0: return 0.0f;
-                case 1: return capacity;
-                case 2: return capacity + 1.0f + random.nextFloat() * 100.0f;
-                case 3: return -random.nextFloat() * 3.0f;
-                case 4: return whole;
-                case 5: return std::nextafter (whole, 0.0f);
-                case 6: return std::min (capacity, whole + 0.99999f);
-                case 7: return random.nextFloat() * 3.0f;
-                default: return random.nextFloat() * (capacity + 2.0f) - 1.0f;
-            }
-        };
-
-        std::vector<float> inL (300), inR (300), times (300), outL (300), outR (300);
-
-        // Block lengths across the 64-sample chunks, so write positions start anywhere.
-        for (int n : { 1, 3, 4, 5, 63, 64, 65, 127, 128, 129, 300, 2, 64, 300, 7, 300, 300, 300 })
+    for (const auto wide : { false, probe.wideVectors })
+        for (const auto& c : cases)
         {
-            // Runs of one kind of delay, or each sample its own.
-            const auto runPick = random.nextInt (11);
+            SCOPED_TRACE (testing::Message() << "capacity " << c.capacity << " buffers " << (int) c.buffers << " wide " << wide);
+            StereoDelayLine block (c.maximumDelay), single (c.maximumDelay);
+            block.prepare (c.rate);
+            single.prepare (c.rate);
+            block.wideVectors = wide;
+            ASSERT_EQ (block.capacity, c.capacity);
+            ModelRing model (c.capacity, c.rate);
 
-            for (int i = 0; i < n; ++i)
-            {
-                inL[(size_t) i] = random.nextFloat() * 2.0f - 1.0f;
-                inR[(size_t) i] = random.nextFloat() * 2.0f - 1.0f;
-                times[(size_t) i] = delayInSamples (runPick < 9 ? runPick : random.nextInt (9)) / c.rate;
-            }
+            const auto stereo = c.buffers == Buffers::separate || c.buffers == Buffers::inPlace;
+            const auto inPlace = c.buffers == Buffers::inPlace || c.buffers == Buffers::monoInPlace;
+            const auto capacity = (float) c.capacity;
+            juce::Random random (c.capacity);
 
-            const auto copyL = inL, copyR = inR;
-            auto* const outLeft = inPlace ? inL.data() : outL.data();
-            auto* const outRight = inPlace ? inR.data() : outR.data();
-            block.process (inL.data(), stereo ? inR.data() : nullptr, outLeft, outRight, times.data(), n);
-
-            for (int i = 0; i < n; ++i)
-            {
-                const auto s = (size_t) i;
-                float expectedL = 0.0f, expectedR = 0.0f;
-                model.process (copyL[s], stereo ? &copyR[s] : nullptr, expectedL, expectedR, times[s]);
-                ASSERT_TRUE (sameBits (outLeft[s], expectedL)) << "block " << n << " sample " << i << ": " << outLeft[s] << " vs " << expectedL;
-
-                if (stereo)
+            // In samples: edges of the limits (zeros of both signs), whole samples and just under them,
+            // fractions near 1.
+            const auto delayInSamples = [&] (int pick) {
+                const auto whole = (float) random.nextInt (c.capacity + 1);
+                switch (pick)
                 {
-                    ASSERT_TRUE (sameBits (outRight[s], expectedR)) << "block " << n << " sample " << i << ": " << outRight[s] << " vs " << expectedR;
-
-                    const auto one = single.process (copyL[s], copyR[s], times[s]);
-                    ASSERT_TRUE (sameBits (one.left, expectedL) && sameBits (one.right, expectedR)) << "single sample " << i;
+                    case 0: return 0.0f;
+                    case 1: return capacity;
+                    case 2: return capacity + 1.0f + random.nextFloat() * 100.0f;
+                    case 3: return -random.nextFloat() * 3.0f;
+                    case 4: return whole;
+                    case 5: return std::nextafter (whole, 0.0f);
+                    case 6: return std::min (capacity, whole + 0.99999f);
+                    case 7: return random.nextFloat() * 3.0f;
+                    case 8: return -0.0f;
+                    default: return random.nextFloat() * (capacity + 2.0f) - 1.0f;
                 }
-            }
+            };
 
-            ASSERT_EQ (block.writeIndex, model.position);
+            // Mostly plain samples; a zero's sign and values whose interpolation overflows show
+            // whether every delay still runs the full interpolation.
+            const auto input = [&] {
+                const auto pick = random.nextInt (16);
+                return pick == 0 ? -0.0f : pick == 1 ? (random.nextBool() ? 3.0e38f : -3.0e38f)
+                                                     : random.nextFloat() * 2.0f - 1.0f;
+            };
+
+            std::vector<float> inL (300), inR (300), times (300), outL (300), outR (300);
+
+            // Block lengths across the 64-sample chunks, so write positions start anywhere.
+            for (int n : { 1, 3, 4, 5, 63, 64, 65, 127, 128, 129, 300, 2, 64, 300, 7, 300, 300, 300 })
+            {
+                // Runs of one kind of delay, or each sample its own.
+                const auto runPick = random.nextInt (12);
+
+                for (int i = 0; i < n; ++i)
+                {
+                    inL[(size_t) i] = input();
+                    inR[(size_t) i] = input();
+                    times[(size_t) i] = delayInSamples (runPick < 10 ? runPick : random.nextInt (10)) / c.rate;
+                }
+
+                const auto copyL = inL, copyR = inR;
+                auto* const outLeft = inPlace ? inL.data() : outL.data();
+                auto* const outRight = inPlace ? inR.data() : outR.data();
+                block.process (inL.data(), stereo ? inR.data() : nullptr, outLeft, outRight, times.data(), n);
+
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto s = (size_t) i;
+                    float expectedL = 0.0f, expectedR = 0.0f;
+                    model.process (copyL[s], stereo ? &copyR[s] : nullptr, expectedL, expectedR, times[s]);
+                    ASSERT_TRUE (sameBits (outLeft[s], expectedL)) << "block " << n << " sample " << i << ": " << outLeft[s] << " vs " << expectedL;
+
+                    if (stereo)
+                    {
+                        ASSERT_TRUE (sameBits (outRight[s], expectedR)) << "block " << n << " sample " << i << ": " << outRight[s] << " vs " << expectedR;
+
+                        const auto one = single.process (copyL[s], copyR[s], times[s]);
+                        ASSERT_TRUE (sameBits (one.left, expectedL) && sameBits (one.right, expectedR)) << "single sample " << i;
+                    }
+                }
+
+                ASSERT_EQ (block.writeIndex, model.position);
+            }
         }
-    }
 }
 } // namespace
