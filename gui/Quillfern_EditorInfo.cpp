@@ -9,6 +9,23 @@ namespace
 {
 // Scales are kept to four decimals, which is all a settings file edited by hand needs.
 constexpr double kScaleDecimals = 10000.0;
+
+// The component in the editor that has the keys, or is about to: in a host's window, the click
+// on a corner has asked the window system for the focus, and the window, not yet told it has it,
+// would then hand the keys to the control that had them when it last lost the focus.
+juce::Component* componentWithTheKeys (juce::Component& editor)
+{
+    if (editor.hasKeyboardFocus (true))
+        return juce::Component::getCurrentlyFocusedComponent();
+
+    auto* peer = editor.getPeer();
+
+    if (peer == nullptr || juce::Component::getCurrentlyFocusedComponent() != nullptr || ! peer->isFocused())
+        return nullptr;
+
+    auto* last = peer->getLastFocusedSubcomponent();
+    return last == &editor || editor.isParentOf (last) ? last : nullptr;
+}
 } // namespace
 
 void Quillfern_EditorInfo::setScale (float newScale)
@@ -20,10 +37,17 @@ void Quillfern_EditorInfo::setScale (float newScale)
     if (editor == nullptr)
         return;
 
+    // Hiding takes the keys from the control that has them (and, in a host's window, the window
+    // system's focus from the unmapped window), so they go back to it once shown.
+    const juce::Component::SafePointer<juce::Component> focused (componentWithTheKeys (*editor));
+
     // Hidden while resizing so the host never shows a frame at the old scale with the new size.
     editor->setVisible (false);
     editor->setSize (scaledSide (width), scaledSide (height));
     editor->setVisible (true);
+
+    if (focused != nullptr)
+        focused->grabKeyboardFocus();
 }
 
 int Quillfern_EditorInfo::scaledSide (int side) const

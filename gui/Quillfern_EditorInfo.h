@@ -18,7 +18,7 @@ struct Quillfern_EditorInfo
     float maxScale = 2.0f;
 
     /** Clamps and stores the scale, then resizes `editor` to the scaled base size (each
-        side truncated towards zero), keeping its position.
+        side truncated towards zero), keeping its position and the keys where they were.
     */
     void setScale (float newScale);
 

@@ -9,6 +9,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <cmath>
+#include <functional>
 #include <vector>
 
 // X's name for the event clashes with JUCE's class.
@@ -148,6 +150,141 @@ TEST (HostKeys, keysTheEditorLeavesReachTheHostsWindow)
     editor.reset();
     quillfern::test::pumpMessages (50);
     XDestroyWindow (x, host);
+    XCloseDisplay (x);
+}
+
+juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& processor, const juce::String& name)
+{
+    for (auto* p : processor.getParameters())
+        if (p->getName (64) == name)
+            return p;
+
+    return nullptr;
+}
+
+bool reaches (juce::AudioProcessorParameter& parameter, float expected)
+{
+    return quillfern::test::pumpMessagesUntil ([&] { return std::abs (parameter.getValue() - expected) < 1.0e-4f; });
+}
+
+// A click on a scale corner of the editor, whose top left is at origin on the screen; true once
+// the editor has taken its new size.
+bool clickScaleCorner (Display* x, juce::AudioProcessorEditor& editor, juce::Point<int> origin, bool larger)
+{
+    const auto widthBefore = editor.getWidth();
+    clickAt (x, origin + (larger ? juce::Point<int> (editor.getWidth() - 6, editor.getHeight() - 6) : juce::Point<int> (6, 6)));
+    const auto resized = quillfern::test::pumpMessagesUntil ([&] { return editor.getWidth() != widthBefore; });
+    quillfern::test::pumpMessages (150); // the window system's answers to the resize and the map
+    return resized;
+}
+
+// A click gives Speed the keys; after a step of the scale they still reach it, and Tab still
+// moves them on, as a corner takes no keys. hostTakesTheFocus, if any, takes the focus to the
+// host's own window before the second step, as a host does between clicks: the click on the
+// corner brings the keys back to the control that had them, as a click anywhere in the window does.
+void keysStayWithTheFocusedControlAcrossScaleSteps (Display* x, juce::AudioProcessorEditor& editor, const std::function<juce::Point<int>()>& editorOrigin,
+                                                    const std::function<void()>& hostTakesTheFocus)
+{
+    auto& processor = *editor.getAudioProcessor();
+    auto* speed = parameterNamed (processor, "Speed");
+    auto* character = parameterNamed (processor, "Character");
+    ASSERT_NE (speed, nullptr);
+    ASSERT_NE (character, nullptr);
+    ASSERT_EQ (editor.getWidth(), 610);
+
+    // The middle of the Speed slider is its middle value. On a loaded machine the first click
+    // may come before the window takes clicks: then once more.
+    bool clicked = false;
+
+    for (int attempt = 0; attempt < 5 && ! clicked; ++attempt)
+    {
+        clickAt (x, editorOrigin() + juce::Point<int> (360 + 105, 56 + 20));
+        clicked = reaches (*speed, 0.5f);
+    }
+
+    ASSERT_TRUE (clicked);
+    quillfern::test::pumpMessages (100);
+    typeKey (x, XK_Right, {});
+    ASSERT_TRUE (reaches (*speed, 0.51f)) << speed->getValue();
+
+    ASSERT_TRUE (clickScaleCorner (x, editor, editorOrigin(), true));
+    EXPECT_EQ (editor.getWidth(), 732);
+    typeKey (x, XK_Right, {});
+    EXPECT_TRUE (reaches (*speed, 0.52f)) << "Right after the larger step: " << speed->getValue();
+
+    typeKey (x, XK_Tab, {});
+    quillfern::test::pumpMessages (100);
+    typeKey (x, XK_Right, {});
+    EXPECT_TRUE (reaches (*character, 0.51f)) << "Tab and Right after the larger step: " << character->getValue();
+
+    if (hostTakesTheFocus)
+        hostTakesTheFocus();
+
+    ASSERT_TRUE (clickScaleCorner (x, editor, editorOrigin(), false));
+    EXPECT_EQ (editor.getWidth(), 610);
+    typeKey (x, XK_Right, {});
+    EXPECT_TRUE (reaches (*character, 0.52f)) << "Right after the smaller step: " << character->getValue();
+}
+
+// The editor embedded in a host's window, which is large enough for any scale.
+TEST (HostKeys, keysStayWithTheFocusedControlAcrossScaleStepsInAHostsWindow)
+{
+    auto* x = XOpenDisplay (nullptr);
+    ASSERT_NE (x, nullptr) << "no X display; run under xvfb-run";
+    const auto host = XCreateSimpleWindow (x, DefaultRootWindow (x), 40, 40, 1300, 1000, 0, 0, 0);
+    XMapWindow (x, host);
+    XFlush (x);
+
+    QuillfernTemplateAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (0, (void*) host);
+    editor->setVisible (true);
+    ASSERT_TRUE (quillfern::test::pumpMessagesUntil ([&] { return editor->isShowing(); }));
+    quillfern::test::pumpMessages (200);
+
+    const auto editorOrigin = [&] {
+        int hostX = 0, hostY = 0;
+        Window child;
+        XTranslateCoordinates (x, host, DefaultRootWindow (x), 0, 0, &hostX, &hostY, &child);
+        return juce::Point<int> (hostX, hostY) + editor->getPosition();
+    };
+
+    const auto hostTakesTheFocus = [&] {
+        XSetInputFocus (x, host, RevertToParent, CurrentTime);
+        XFlush (x);
+        quillfern::test::pumpMessages (100);
+    };
+
+    keysStayWithTheFocusedControlAcrossScaleSteps (x, *editor, editorOrigin, hostTakesTheFocus);
+
+    editor->removeFromDesktop();
+    editor.reset();
+    quillfern::test::pumpMessages (50);
+    XDestroyWindow (x, host);
+    XCloseDisplay (x);
+}
+
+// In a window of JUCE's own, as the standalone's, which follows the editor's size.
+TEST (HostKeys, keysStayWithTheFocusedControlAcrossScaleStepsInAJuceWindow)
+{
+    auto* x = XOpenDisplay (nullptr);
+    ASSERT_NE (x, nullptr);
+    QuillfernTemplateAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    juce::DocumentWindow window ("Orvel v3", juce::Colours::black, 0, true);
+    window.setUsingNativeTitleBar (false);
+    window.setTitleBarHeight (0);
+    window.setContentNonOwned (editor.get(), true);
+    window.setTopLeftPosition (40, 40);
+    window.setVisible (true);
+    ASSERT_TRUE (quillfern::test::pumpMessagesUntil ([&] { return editor->isShowing(); }));
+    quillfern::test::pumpMessages (200);
+
+    keysStayWithTheFocusedControlAcrossScaleSteps (x, *editor, [&] { return editor->getScreenPosition(); }, {});
+
+    window.setContentNonOwned (nullptr, false);
+    editor.reset();
     XCloseDisplay (x);
 }
 
