@@ -702,6 +702,17 @@ const clap_plugin_render_t ClapPlugin::renderExtension {
     },
 };
 
+bool ClapPlugin::editorSize (const clap_plugin_t* p, std::uint32_t* width, std::uint32_t* height)
+{
+    auto& self = of (p);
+
+    if (! self.isMainThread() || self.editorWindow == nullptr || width == nullptr || height == nullptr)
+        return false;
+
+    self.eventLoop->withMessageThread ([&] { self.editorWindow->getPhysicalSize (*width, *height); });
+    return true;
+}
+
 const clap_plugin_gui_t ClapPlugin::guiExtension {
     [] (const clap_plugin_t*, const char* api, bool isFloating) {
         return isWindowApi (api) && ! isFloating;
@@ -721,15 +732,7 @@ const clap_plugin_gui_t ClapPlugin::guiExtension {
     },
     // JUCE reads the display's scale itself (Xft.dpi, or the monitor's on Windows).
     [] (const clap_plugin_t*, double) { return false; },
-    [] (const clap_plugin_t* p, std::uint32_t* width, std::uint32_t* height) {
-        auto& self = of (p);
-
-        if (! self.isMainThread() || self.editorWindow == nullptr || width == nullptr || height == nullptr)
-            return false;
-
-        self.eventLoop->withMessageThread ([&] { self.editorWindow->getPhysicalSize (*width, *height); });
-        return true;
-    },
+    editorSize,
     [] (const clap_plugin_t*) { return false; }, // the editor sizes itself to its scale
     [] (const clap_plugin_t* p, clap_gui_resize_hints_t* hints) {
         if (! of (p).isMainThread() || hints == nullptr)
@@ -741,15 +744,7 @@ const clap_plugin_gui_t ClapPlugin::guiExtension {
         hints->preserve_aspect_ratio = false;
         return true;
     },
-    [] (const clap_plugin_t* p, std::uint32_t* width, std::uint32_t* height) {
-        auto& self = of (p);
-
-        if (! self.isMainThread() || self.editorWindow == nullptr || width == nullptr || height == nullptr)
-            return false;
-
-        self.eventLoop->withMessageThread ([&] { self.editorWindow->getPhysicalSize (*width, *height); });
-        return true;
-    },
+    editorSize, // whatever the host asks for, the editor keeps its size
     [] (const clap_plugin_t* p, std::uint32_t width, std::uint32_t height) {
         auto& self = of (p);
 

@@ -76,6 +76,7 @@ private:
     static const clap_plugin_tail_t tailExtension;
     static const clap_plugin_render_t renderExtension;
     static const clap_plugin_gui_t guiExtension;
+    static bool editorSize (const clap_plugin_t*, std::uint32_t* width, std::uint32_t* height); // the editor's size in pixels
     static const clap_plugin_timer_support_t timerExtension;
     static const clap_plugin_posix_fd_support_t posixFdExtension;
 

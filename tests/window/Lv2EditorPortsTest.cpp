@@ -82,13 +82,7 @@ TEST (Lv2Editor, editorOfAnInactiveInstanceTakesTheHostsPorts)
         SCOPED_TRACE (active ? "active" : "deactivated");
 
         quillfern::test::UridMap urids;
-        const int32_t blockLength = 512;
-        LV2_Options_Option options[] { { LV2_OPTIONS_INSTANCE, 0, urids (LV2_BUF_SIZE__maxBlockLength), sizeof (blockLength), urids (LV2_ATOM__Int), &blockLength },
-                                       { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
-        const LV2_Feature map { LV2_URID__map, &urids.feature }, optionsFeature { LV2_OPTIONS__options, options },
-            bounded { LV2_BUF_SIZE__boundedBlockLength, nullptr };
-        const LV2_Feature* features[] { &map, &optionsFeature, &bounded, nullptr };
-        auto* handle = descriptor->instantiate (descriptor, 48000.0, bundle.toRawUTF8(), features);
+        auto* handle = quillfern::test::instantiateLv2 (*descriptor, 48000.0, bundle, urids);
         ASSERT_NE (handle, nullptr);
 
         descriptor->activate (handle);
@@ -98,7 +92,7 @@ TEST (Lv2Editor, editorOfAnInactiveInstanceTakesTheHostsPorts)
 
         const auto parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 900, 600, 0, 0, 0);
         XSync (display, False);
-        const LV2_Feature instance { LV2_INSTANCE_ACCESS_URI, handle }, parentFeature { LV2_UI__parent, (void*) parent };
+        const LV2_Feature map { LV2_URID__map, &urids.feature }, instance { LV2_INSTANCE_ACCESS_URI, handle }, parentFeature { LV2_UI__parent, (void*) parent };
         const LV2_Feature* uiFeatures[] { &map, &instance, &parentFeature, nullptr };
         std::vector<Write> writes;
         LV2UI_Widget widget = nullptr;

@@ -86,18 +86,12 @@ TEST (Lv2Gtk3Editor, showsTheEditorInAGtkWindowAndClosesWhenTheHostDestroysItsWi
     EXPECT_STREQ (uiDescriptor->URI, ORVEL_LV2_URI ":Gtk3UI");
 
     quillfern::test::UridMap urids;
-    const int32_t blockLength = 512;
-    LV2_Options_Option options[] { { LV2_OPTIONS_INSTANCE, 0, urids (LV2_BUF_SIZE__maxBlockLength), sizeof (blockLength), urids (LV2_ATOM__Int), &blockLength },
-                                   { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
-    const LV2_Feature map { LV2_URID__map, &urids.feature }, optionsFeature { LV2_OPTIONS__options, options },
-        bounded { LV2_BUF_SIZE__boundedBlockLength, nullptr };
-    const LV2_Feature* features[] { &map, &optionsFeature, &bounded, nullptr };
-    auto* handle = descriptor->instantiate (descriptor, 44100.0, bundle.toRawUTF8(), features);
+    auto* handle = quillfern::test::instantiateLv2 (*descriptor, 44100.0, bundle, urids);
     ASSERT_NE (handle, nullptr);
     descriptor->activate (handle);
     descriptor->deactivate (handle);
 
-    const LV2_Feature instance { LV2_INSTANCE_ACCESS_URI, handle };
+    const LV2_Feature map { LV2_URID__map, &urids.feature }, instance { LV2_INSTANCE_ACCESS_URI, handle };
     const LV2_Feature* uiFeatures[] { &map, &instance, nullptr };
     LV2UI_Widget widget = nullptr;
     auto* ui = uiDescriptor->instantiate (
