@@ -412,80 +412,62 @@ TEST_F (ArdourSession, syncedExportsOfBothFormatsMatchTheRendererAtTheSessionTem
         environment["ORVEL_PLUGIN_TYPE"] = format.format;
         environment["LV2_PATH"] = juce::File (ORVEL_LV2_BINARY).getParentDirectory().getParentDirectory().getFullPathName();
 
-        float difference = 0.0f;
-        const auto exportAndRender = [&] {
-            // As above: a run that Ardour's export teardown kills before it ends is made again.
-            std::map<juce::String, juce::String> report;
-            ProcessResult created;
+        // As above: a run that Ardour's export teardown kills before it ends is made again.
+        std::map<juce::String, juce::String> report;
+        ProcessResult created;
 
-            for (int attempt = 0; attempt < 3; ++attempt)
-            {
-                folder.deleteRecursively();
-                exports.deleteRecursively();
-                exports.createDirectory();
-                created = runLua ("create_session.lua", environment);
-                report = parseReport (created.output);
-
-                if (report.count ("export") == 1 || created.signal == 0)
-                    break;
-            }
-
-            ASSERT_EQ (report.count ("export"), 1u) << created.describe() << "\n"
-                                                    << created.output;
-            ASSERT_EQ (report.at ("export"), "true") << created.output;
-            EXPECT_EQ (report.at ("parameter-set-1").getDoubleValue(), 1.0) << "Sync is not On: " << created.output;
-
-            const auto takes = folder.getChildFile ("interchange").getChildFile (name).getChildFile ("audiofiles");
-            const auto left = readAudio (takes.findChildFiles (juce::File::findFiles, false, "*%L.wav").getFirst());
-            const auto right = readAudio (takes.findChildFiles (juce::File::findFiles, false, "*%R.wav").getFirst());
-            ASSERT_EQ (left.getNumSamples(), right.getNumSamples());
-            ASSERT_GE (left.getNumSamples(), 48000 * 2);
-            juce::AudioBuffer<float> input (2, left.getNumSamples());
-            input.copyFrom (0, 0, left, 0, 0, left.getNumSamples());
-            input.copyFrom (1, 0, right, 0, 0, right.getNumSamples());
-
-            const auto renderInput = scratch.getChildFile (name + "-input.wav");
-            const auto renderOutput = scratch.getChildFile (name + "-render.wav");
-            ASSERT_TRUE (writeAudio (renderInput, input, 0));
-            const auto preRoll = report.at ("export-preroll-samples").getIntValue();
-            const auto rendered = runProcess ({ ORVEL_RENDER_BINARY, "--pre-roll", juce::String (preRoll / 48000.0, 9), "--tempo", "120",
-                                                "--set", "Sync=On", "--set", "Motion=Restart", "--set", "FilterDepth=50", "--set", "Seed=7",
-                                                renderInput.getFullPathName(), renderOutput.getFullPathName() },
-                                              {}, 60);
-            ASSERT_TRUE (rendered.succeeded()) << rendered.output;
-
-            const auto exported = exports.findChildFiles (juce::File::findFiles, false, "*.wav");
-            ASSERT_EQ (exported.size(), 1);
-            const auto output = readAudio (exported.getFirst());
-            const auto reference = readAudio (renderOutput);
-            ASSERT_EQ (output.getNumSamples(), reference.getNumSamples());
-            ASSERT_EQ (output.getNumChannels(), 2);
-
-            // The settings follow the tempo: without it the render differs.
-            const auto untimed = scratch.getChildFile (name + "-untimed.wav");
-            ASSERT_TRUE (runProcess ({ ORVEL_RENDER_BINARY, "--pre-roll", juce::String (preRoll / 48000.0, 9), "--set", "Sync=On",
-                                       "--set", "Motion=Restart", "--set", "FilterDepth=50", "--set", "Seed=7",
-                                       renderInput.getFullPathName(), untimed.getFullPathName() },
-                                     {}, 60)
-                             .succeeded());
-            EXPECT_GT (maxDifference (readAudio (untimed), reference, 0, reference.getNumSamples()), 1.0e-3f);
-            difference = maxDifference (output, reference, 0, output.getNumSamples());
-        };
-
-        // Now and then the export differs from the renderer from its start (seen in about one
-        // run in five of the whole suite, not when this test runs alone); the cause is not
-        // found yet. One more run, said aloud, before the difference counts.
-        for (int run = 0; run < 2; ++run)
+        for (int attempt = 0; attempt < 3; ++attempt)
         {
-            ASSERT_NO_FATAL_FAILURE (exportAndRender());
+            folder.deleteRecursively();
+            exports.deleteRecursively();
+            exports.createDirectory();
+            created = runLua ("create_session.lua", environment);
+            report = parseReport (created.output);
 
-            if (difference <= 1.0e-5f)
+            if (report.count ("export") == 1 || created.signal == 0)
                 break;
-
-            std::cout << format.format << ": the export differs from orvel-render by " << difference << "; running it again" << std::endl;
         }
 
-        EXPECT_LE (difference, 1.0e-5f) << "-100 dB";
+        ASSERT_EQ (report.count ("export"), 1u) << created.describe() << "\n"
+                                                << created.output;
+        ASSERT_EQ (report.at ("export"), "true") << created.output;
+        EXPECT_EQ (report.at ("parameter-set-1").getDoubleValue(), 1.0) << "Sync is not On: " << created.output;
+
+        const auto takes = folder.getChildFile ("interchange").getChildFile (name).getChildFile ("audiofiles");
+        const auto left = readAudio (takes.findChildFiles (juce::File::findFiles, false, "*%L.wav").getFirst());
+        const auto right = readAudio (takes.findChildFiles (juce::File::findFiles, false, "*%R.wav").getFirst());
+        ASSERT_EQ (left.getNumSamples(), right.getNumSamples());
+        ASSERT_GE (left.getNumSamples(), 48000 * 2);
+        juce::AudioBuffer<float> input (2, left.getNumSamples());
+        input.copyFrom (0, 0, left, 0, 0, left.getNumSamples());
+        input.copyFrom (1, 0, right, 0, 0, right.getNumSamples());
+
+        const auto renderInput = scratch.getChildFile (name + "-input.wav");
+        const auto renderOutput = scratch.getChildFile (name + "-render.wav");
+        ASSERT_TRUE (writeAudio (renderInput, input, 0));
+        const auto preRoll = report.at ("export-preroll-samples").getIntValue();
+        const auto rendered = runProcess ({ ORVEL_RENDER_BINARY, "--pre-roll", juce::String (preRoll / 48000.0, 9), "--tempo", "120",
+                                            "--set", "Sync=On", "--set", "Motion=Restart", "--set", "FilterDepth=50", "--set", "Seed=7",
+                                            renderInput.getFullPathName(), renderOutput.getFullPathName() },
+                                          {}, 60);
+        ASSERT_TRUE (rendered.succeeded()) << rendered.output;
+
+        const auto exported = exports.findChildFiles (juce::File::findFiles, false, "*.wav");
+        ASSERT_EQ (exported.size(), 1);
+        const auto output = readAudio (exported.getFirst());
+        const auto reference = readAudio (renderOutput);
+        ASSERT_EQ (output.getNumSamples(), reference.getNumSamples());
+        ASSERT_EQ (output.getNumChannels(), 2);
+
+        // The settings follow the tempo: without it the render differs.
+        const auto untimed = scratch.getChildFile (name + "-untimed.wav");
+        ASSERT_TRUE (runProcess ({ ORVEL_RENDER_BINARY, "--pre-roll", juce::String (preRoll / 48000.0, 9), "--set", "Sync=On",
+                                   "--set", "Motion=Restart", "--set", "FilterDepth=50", "--set", "Seed=7",
+                                   renderInput.getFullPathName(), untimed.getFullPathName() },
+                                 {}, 60)
+                         .succeeded());
+        EXPECT_GT (maxDifference (readAudio (untimed), reference, 0, reference.getNumSamples()), 1.0e-3f);
+        EXPECT_LE (maxDifference (output, reference, 0, output.getNumSamples()), 1.0e-5f) << "-100 dB";
     }
 }
 } // namespace

@@ -24,14 +24,18 @@ local track = Session:new_audio_track (2, 2, nil, 1, "Audio", ARDOUR.Presentatio
 assert (not track:isnil (), "cannot add a track")
 
 -- Record a take.
-track:rec_enable_control ():set_value (1, PBD.GroupControlDisposition.NoGroup)
+helpers.setRecordEnabled (track, true)
 Session:maybe_enable_record (false)
 Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
 ARDOUR.LuaAPI.usleep (math.floor (recordSeconds * 1000000))
 Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
 while not Session:transport_stopped () do ARDOUR.LuaAPI.usleep (10000) end
 ARDOUR.LuaAPI.usleep (200000)
-track:rec_enable_control ():set_value (0, PBD.GroupControlDisposition.NoGroup)
+-- Disarmed before anything else: an export that begins while the change still waits in the
+-- queue runs its pre-roll with the track armed, and so silent (a stopped armed track plays
+-- its input only under software monitoring); the track's output then fades in over the
+-- first 4096 samples of the export.
+helpers.setRecordEnabled (track, false)
 
 -- Regions fade in and out over 64 samples by default: switch that off so the track
 -- plays the take as it is.
