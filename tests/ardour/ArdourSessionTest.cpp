@@ -246,6 +246,7 @@ TEST_F (ArdourSession, SavesExportsAndReopensWithThePlugin)
     ASSERT_EQ (report.count ("export"), 1u) << "create_session.lua " << created.describe() << "\n"
                                             << created.output;
     EXPECT_EQ (report.at ("save"), "true") << created.output;
+    EXPECT_EQ (report["regions"], "1") << "the take's regions";
     ASSERT_EQ (report.at ("export"), "true") << created.output;
     EXPECT_FALSE (created.timedOut);
 
@@ -443,6 +444,7 @@ TEST_F (ArdourSession, syncedExportsOfBothFormatsMatchTheRendererAtTheSessionTem
         auto report = runExport ("create_session.lua", environment, folder, exports);
         ASSERT_EQ (report["export"], "true");
         EXPECT_EQ (report["parameter-set-1"].getDoubleValue(), 1.0) << "Sync is not On";
+        EXPECT_EQ (report["regions"], "1") << "the take's regions";
 
         const auto takes = folder.getChildFile ("interchange").getChildFile (name).getChildFile ("audiofiles");
         const auto left = readAudio (takes.findChildFiles (juce::File::findFiles, false, "*%L.wav").getFirst());
