@@ -125,7 +125,7 @@ protected:
         sessionFolder = scratch.getChildFile (sessionName); // Ardour names the take folder after it
         exportFolder = scratch.getChildFile ("export");
 
-        for (auto folder : { home, exportFolder, config().getChildFile ("ardour7/export") })
+        for (auto folder : { home, exportFolder, config().getChildFile ("ardour7/export"), config().getChildFile ("ardour7/scripts") })
             folder.createDirectory();
 
         // orvel-render and the plug-in inside Ardour keep their per-user files here too.
@@ -135,6 +135,9 @@ protected:
         // Ardour installs with itself.
         const juce::File scripts (ORVEL_ARDOUR_SCRIPTS);
         scripts.getChildFile ("export-float.preset").copyFileTo (config().getChildFile ("ardour7/export").getChildFile ("export-float.preset"));
+
+        // Ardour finds Lua DSP processors, such as the MIDI track's note source, among its scripts.
+        scripts.getChildFile ("note_source.lua").copyFileTo (config().getChildFile ("ardour7/scripts").getChildFile ("note_source.lua"));
     }
 
     static juce::File config() { return home.getChildFile (".config"); }
@@ -187,6 +190,31 @@ protected:
 
     static ProcessResult runLua (const char* script) { return runLua (script, ardourEnvironment()); }
 
+    // Runs a script that exports into exports (made empty first), again (at most twice) when
+    // Ardour's export teardown kills it before the export has ended; gives its report.
+    static std::map<juce::String, juce::String> runExport (const char* script, const std::map<juce::String, juce::String>& environment,
+                                                           const juce::File& sessionFolder, const juce::File& exports)
+    {
+        std::map<juce::String, juce::String> report;
+        ProcessResult created;
+
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            sessionFolder.deleteRecursively();
+            exports.deleteRecursively();
+            exports.createDirectory();
+            created = runLua (script, environment);
+            report = parseReport (created.output);
+
+            if (report.count ("export") == 1 || created.signal == 0)
+                break;
+        }
+
+        EXPECT_EQ (report["export"], "true") << script << " " << created.describe() << "\n"
+                                             << created.output;
+        return report;
+    }
+
     static inline juce::File scratch, home, sessionFolder, exportFolder;
 };
 
@@ -218,6 +246,7 @@ TEST_F (ArdourSession, SavesExportsAndReopensWithThePlugin)
     ASSERT_EQ (report.count ("export"), 1u) << "create_session.lua " << created.describe() << "\n"
                                             << created.output;
     EXPECT_EQ (report.at ("save"), "true") << created.output;
+    EXPECT_EQ (report["regions"], "1") << "the take's regions";
     ASSERT_EQ (report.at ("export"), "true") << created.output;
     EXPECT_FALSE (created.timedOut);
 
@@ -412,80 +441,137 @@ TEST_F (ArdourSession, syncedExportsOfBothFormatsMatchTheRendererAtTheSessionTem
         environment["ORVEL_PLUGIN_TYPE"] = format.format;
         environment["LV2_PATH"] = juce::File (ORVEL_LV2_BINARY).getParentDirectory().getParentDirectory().getFullPathName();
 
-        float difference = 0.0f;
-        const auto exportAndRender = [&] {
-            // As above: a run that Ardour's export teardown kills before it ends is made again.
-            std::map<juce::String, juce::String> report;
-            ProcessResult created;
+        auto report = runExport ("create_session.lua", environment, folder, exports);
+        ASSERT_EQ (report["export"], "true");
+        EXPECT_EQ (report["parameter-set-1"].getDoubleValue(), 1.0) << "Sync is not On";
+        EXPECT_EQ (report["regions"], "1") << "the take's regions";
 
-            for (int attempt = 0; attempt < 3; ++attempt)
-            {
-                folder.deleteRecursively();
-                exports.deleteRecursively();
-                exports.createDirectory();
-                created = runLua ("create_session.lua", environment);
-                report = parseReport (created.output);
+        const auto takes = folder.getChildFile ("interchange").getChildFile (name).getChildFile ("audiofiles");
+        const auto left = readAudio (takes.findChildFiles (juce::File::findFiles, false, "*%L.wav").getFirst());
+        const auto right = readAudio (takes.findChildFiles (juce::File::findFiles, false, "*%R.wav").getFirst());
+        ASSERT_EQ (left.getNumSamples(), right.getNumSamples());
+        ASSERT_GE (left.getNumSamples(), 48000 * 2);
+        juce::AudioBuffer<float> input (2, left.getNumSamples());
+        input.copyFrom (0, 0, left, 0, 0, left.getNumSamples());
+        input.copyFrom (1, 0, right, 0, 0, right.getNumSamples());
 
-                if (report.count ("export") == 1 || created.signal == 0)
-                    break;
-            }
+        const auto renderInput = scratch.getChildFile (name + "-input.wav");
+        const auto renderOutput = scratch.getChildFile (name + "-render.wav");
+        ASSERT_TRUE (writeAudio (renderInput, input, 0));
+        const auto preRoll = report.at ("export-preroll-samples").getIntValue();
+        const auto rendered = runProcess ({ ORVEL_RENDER_BINARY, "--pre-roll", juce::String (preRoll / 48000.0, 9), "--tempo", "120",
+                                            "--set", "Sync=On", "--set", "Motion=Restart", "--set", "FilterDepth=50", "--set", "Seed=7",
+                                            renderInput.getFullPathName(), renderOutput.getFullPathName() },
+                                          {}, 60);
+        ASSERT_TRUE (rendered.succeeded()) << rendered.output;
 
-            ASSERT_EQ (report.count ("export"), 1u) << created.describe() << "\n"
-                                                    << created.output;
-            ASSERT_EQ (report.at ("export"), "true") << created.output;
-            EXPECT_EQ (report.at ("parameter-set-1").getDoubleValue(), 1.0) << "Sync is not On: " << created.output;
+        const auto exported = exports.findChildFiles (juce::File::findFiles, false, "*.wav");
+        ASSERT_EQ (exported.size(), 1);
+        const auto output = readAudio (exported.getFirst());
+        const auto reference = readAudio (renderOutput);
+        ASSERT_EQ (output.getNumSamples(), reference.getNumSamples());
+        ASSERT_EQ (output.getNumChannels(), 2);
 
-            const auto takes = folder.getChildFile ("interchange").getChildFile (name).getChildFile ("audiofiles");
-            const auto left = readAudio (takes.findChildFiles (juce::File::findFiles, false, "*%L.wav").getFirst());
-            const auto right = readAudio (takes.findChildFiles (juce::File::findFiles, false, "*%R.wav").getFirst());
-            ASSERT_EQ (left.getNumSamples(), right.getNumSamples());
-            ASSERT_GE (left.getNumSamples(), 48000 * 2);
-            juce::AudioBuffer<float> input (2, left.getNumSamples());
-            input.copyFrom (0, 0, left, 0, 0, left.getNumSamples());
-            input.copyFrom (1, 0, right, 0, 0, right.getNumSamples());
+        // The settings follow the tempo: without it the render differs.
+        const auto untimed = scratch.getChildFile (name + "-untimed.wav");
+        ASSERT_TRUE (runProcess ({ ORVEL_RENDER_BINARY, "--pre-roll", juce::String (preRoll / 48000.0, 9), "--set", "Sync=On",
+                                   "--set", "Motion=Restart", "--set", "FilterDepth=50", "--set", "Seed=7",
+                                   renderInput.getFullPathName(), untimed.getFullPathName() },
+                                 {}, 60)
+                         .succeeded());
+        EXPECT_GT (maxDifference (readAudio (untimed), reference, 0, reference.getNumSamples()), 1.0e-3f);
+        EXPECT_LE (maxDifference (output, reference, 0, output.getNumSamples()), 1.0e-5f) << "-100 dB";
+    }
+}
 
-            const auto renderInput = scratch.getChildFile (name + "-input.wav");
-            const auto renderOutput = scratch.getChildFile (name + "-render.wav");
-            ASSERT_TRUE (writeAudio (renderInput, input, 0));
-            const auto preRoll = report.at ("export-preroll-samples").getIntValue();
-            const auto rendered = runProcess ({ ORVEL_RENDER_BINARY, "--pre-roll", juce::String (preRoll / 48000.0, 9), "--tempo", "120",
-                                                "--set", "Sync=On", "--set", "Motion=Restart", "--set", "FilterDepth=50", "--set", "Seed=7",
-                                                renderInput.getFullPathName(), renderOutput.getFullPathName() },
-                                              {}, 60);
-            ASSERT_TRUE (rendered.succeeded()) << rendered.output;
+// On a MIDI track with Note Restart On, a note-on restarts the LV2 and the VST3 at its sample.
+// Ardour 7.3's scripts cannot make a MIDI region with notes, so a Lua DSP processor before the
+// plug-in (note_source.lua) plays a sawtooth of the song position and sends the note; each
+// export equals orvel-render of the same sawtooth with the note in a MIDI file, within -100 dB.
+TEST_F (ArdourSession, aNoteOnAMidiTrackRestartsBothFormatsAtItsSample)
+{
+    ASSERT_NO_FATAL_FAILURE (scanThePlugin());
 
-            const auto exported = exports.findChildFiles (juce::File::findFiles, false, "*.wav");
-            ASSERT_EQ (exported.size(), 1);
-            const auto output = readAudio (exported.getFirst());
-            const auto reference = readAudio (renderOutput);
-            ASSERT_EQ (output.getNumSamples(), reference.getNumSamples());
-            ASSERT_EQ (output.getNumChannels(), 2);
+    constexpr int exportSamples = 96000;
+    constexpr int noteSample = 30000; // inside one of Ardour's blocks of 1024, not at its start
 
-            // The settings follow the tempo: without it the render differs.
-            const auto untimed = scratch.getChildFile (name + "-untimed.wav");
-            ASSERT_TRUE (runProcess ({ ORVEL_RENDER_BINARY, "--pre-roll", juce::String (preRoll / 48000.0, 9), "--set", "Sync=On",
-                                       "--set", "Motion=Restart", "--set", "FilterDepth=50", "--set", "Seed=7",
-                                       renderInput.getFullPathName(), untimed.getFullPathName() },
-                                     {}, 60)
-                             .succeeded());
-            EXPECT_GT (maxDifference (readAudio (untimed), reference, 0, reference.getNumSamples()), 1.0e-3f);
-            difference = maxDifference (output, reference, 0, output.getNumSamples());
+    juce::AudioBuffer<float> sawtooth (2, exportSamples);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < exportSamples; ++i)
+            sawtooth.setSample (c, i, (float) (i % 160 - 80) / 128.0f); // as note_source.lua plays it
+
+    // 120 bpm and 480 ticks a quarter note: a tick is 50 samples at 48 kHz.
+    juce::MidiMessageSequence notes;
+    notes.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
+    notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), noteSample / 50.0);
+    juce::MidiFile midiFile;
+    midiFile.setTicksPerQuarterNote (480);
+    midiFile.addTrack (notes);
+    const auto noteFile = scratch.getChildFile ("note.mid");
+    {
+        juce::FileOutputStream out (noteFile);
+        ASSERT_TRUE (out.openedOk() && midiFile.writeTo (out, 1));
+    }
+
+    const auto renderInput = scratch.getChildFile ("sawtooth.wav");
+    ASSERT_TRUE (writeAudio (renderInput, sawtooth, 0));
+
+    const struct
+    {
+        const char* format;
+        const char* parameters; // VST3 hosts set normalised values, LV2 hosts plain ones
+    } formats[] {
+        { "VST3", "Note Restart=1;Motion=0.5;Filter Depth=0.75;Seed=0.00700700700700700700" },
+        { "LV2", "Note Restart=1;Motion=1;Filter Depth=50;Seed=7" },
+    };
+
+    for (const auto& format : formats)
+    {
+        SCOPED_TRACE (format.format);
+        const auto name = "orvel-midi-" + juce::String (format.format).toLowerCase();
+        const auto folder = scratch.getChildFile (name);
+        const auto exports = scratch.getChildFile (name + "-export");
+        auto environment = ardourEnvironment();
+        environment["ORVEL_SESSION_DIR"] = folder.getFullPathName();
+        environment["ORVEL_SESSION_NAME"] = name;
+        environment["ORVEL_EXPORT_DIR"] = exports.getFullPathName();
+        environment["ORVEL_EXPORT_SAMPLES"] = juce::String (exportSamples);
+        environment["ORVEL_NOTE_SAMPLE"] = juce::String (noteSample);
+        environment["ORVEL_PARAMETERS"] = format.parameters;
+        environment["ORVEL_PLUGIN_TYPE"] = format.format;
+        environment["LV2_PATH"] = juce::File (ORVEL_LV2_BINARY).getParentDirectory().getParentDirectory().getFullPathName();
+
+        auto report = runExport ("create_midi_session.lua", environment, folder, exports);
+        ASSERT_EQ (report["export"], "true");
+        EXPECT_EQ (report["plugin-inputs"], "2+1") << "the plug-in's audio channels and MIDI inputs, as Ardour reads them";
+        EXPECT_EQ (report["midi-connected"], "true");
+
+        const auto render = [&] (bool withNote) {
+            const auto output = scratch.getChildFile (name + (withNote ? "-render.wav" : "-render-without-note.wav"));
+            juce::StringArray command { ORVEL_RENDER_BINARY, "--pre-roll", juce::String (report["export-preroll-samples"].getIntValue() / 48000.0, 9) };
+            if (withNote)
+                command.addArray ({ "--midi", noteFile.getFullPathName() });
+            command.addArray ({ "--set", "NoteRestart=On", "--set", "Motion=Restart", "--set", "FilterDepth=50", "--set", "Seed=7",
+                                renderInput.getFullPathName(), output.getFullPathName() });
+            const auto rendered = runProcess (command, {}, 60);
+            EXPECT_TRUE (rendered.succeeded()) << rendered.output;
+            return readAudio (output);
         };
+        const auto reference = render (true);
+        const auto withoutNote = render (false);
 
-        // Now and then the export differs from the renderer from its start (seen in about one
-        // run in five of the whole suite, not when this test runs alone); the cause is not
-        // found yet. One more run, said aloud, before the difference counts.
-        for (int run = 0; run < 2; ++run)
-        {
-            ASSERT_NO_FATAL_FAILURE (exportAndRender());
+        const auto exported = exports.findChildFiles (juce::File::findFiles, false, "*.wav");
+        ASSERT_EQ (exported.size(), 1);
+        const auto output = readAudio (exported.getFirst());
+        ASSERT_EQ (output.getNumChannels(), 2);
+        ASSERT_EQ (output.getNumSamples(), exportSamples);
+        ASSERT_EQ (reference.getNumSamples(), exportSamples);
+        ASSERT_EQ (withoutNote.getNumSamples(), exportSamples);
 
-            if (difference <= 1.0e-5f)
-                break;
-
-            std::cout << format.format << ": the export differs from orvel-render by " << difference << "; running it again" << std::endl;
-        }
-
-        EXPECT_LE (difference, 1.0e-5f) << "-100 dB";
+        // The note is heard from its sample on, not before.
+        EXPECT_EQ (maxDifference (reference, withoutNote, 0, noteSample), 0.0f);
+        EXPECT_GT (maxDifference (reference, withoutNote, 0, exportSamples), 1.0e-2f);
+        EXPECT_LE (maxDifference (output, reference, 0, exportSamples), 1.0e-5f) << "-100 dB";
     }
 }
 } // namespace

@@ -23,15 +23,28 @@ local track = Session:new_audio_track (2, 2, nil, 1, "Audio", ARDOUR.Presentatio
                                        ARDOUR.TrackMode.Normal, true):front ()
 assert (not track:isnil (), "cannot add a track")
 
--- Record a take.
-track:rec_enable_control ():set_value (1, PBD.GroupControlDisposition.NoGroup)
+-- Record a take. The track is disarmed while the transport still rolls, so the take ends on
+-- the process thread before the stop: Ardour 7.3 also ends a take when the transport stops,
+-- on its butler thread, and now and then both threads end the same take (the playlist then
+-- holds a second copy of the region, past the end of the take's files, over the take).
+-- The disarm is taken before anything else, too: an export that begins while the track is
+-- still armed runs its pre-roll with the track silent (a stopped armed track plays its input
+-- only under software monitoring), and the track's output then fades in over the first
+-- 4096 samples of the export.
+helpers.setRecordEnabled (track, true)
 Session:maybe_enable_record (false)
 Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
 ARDOUR.LuaAPI.usleep (math.floor (recordSeconds * 1000000))
+helpers.setRecordEnabled (track, false)
+ARDOUR.LuaAPI.usleep (100000)
 Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
 while not Session:transport_stopped () do ARDOUR.LuaAPI.usleep (10000) end
+-- The butler makes the take's region once it has written the take.
+for _ = 1, 1000 do
+	if not track:playlist ():region_list ():empty () then break end
+	ARDOUR.LuaAPI.usleep (10000)
+end
 ARDOUR.LuaAPI.usleep (200000)
-track:rec_enable_control ():set_value (0, PBD.GroupControlDisposition.NoGroup)
 
 -- Regions fade in and out over 64 samples by default: switch that off so the track
 -- plays the take as it is.

@@ -41,6 +41,20 @@ function helpers.setParameters (processor, list, afterEach)
 	return count
 end
 
+-- Arms or disarms a track and waits until the process thread has taken the change (at most
+-- ten seconds): record enable is a real-time control, which set_value only queues, and the
+-- session holds such changes back while its butler thread has work of its own, such as
+-- writing a take after the transport stopped.
+function helpers.setRecordEnabled (track, enabled)
+	local control = track:rec_enable_control ()
+	control:set_value (enabled and 1 or 0, PBD.GroupControlDisposition.NoGroup)
+	for _ = 1, 1000 do
+		if (control:get_value () ~= 0) == enabled then return end
+		ARDOUR.LuaAPI.usleep (10000)
+	end
+	error ("the track's record enable stayed " .. tostring (not enabled))
+end
+
 -- A new session at 48 kHz on the dummy backend with a stereo track "Audio" and Orvel v3 on
 -- it; gives the track and the plug-in's processor.
 function helpers.createSessionWithPlugin (folder, name)
