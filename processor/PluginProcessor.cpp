@@ -47,24 +47,38 @@ inline void copyFinite (float* destination, const float* source, int numSamples)
     }
 }
 
-#if QUILLFERN_LANES_AVX
-QUILLFERN_AVX_COPY void copyFiniteAvx (float* destination, const float* source, int numSamples) noexcept
+/** Both channels' finite copies in one call (the right one only with rightDestination not
+    null): a short block's copies cost more in calls than in samples.
+*/
+inline void copyFinitePair (float* leftDestination, const float* leftSource, float* rightDestination, const float* rightSource,
+                            int numSamples) noexcept
 {
-    copyFinite (destination, source, numSamples);
+    copyFinite (leftDestination, leftSource, numSamples);
+
+    if (rightDestination != nullptr)
+        copyFinite (rightDestination, rightSource, numSamples);
+}
+
+#if QUILLFERN_LANES_AVX
+QUILLFERN_AVX_COPY void copyFinitePairAvx (float* leftDestination, const float* leftSource, float* rightDestination,
+                                           const float* rightSource, int numSamples) noexcept
+{
+    copyFinitePair (leftDestination, leftSource, rightDestination, rightSource, numSamples);
 }
 #endif
 
-void copyFiniteSamples (float* destination, const float* source, int numSamples) noexcept
+void copyFiniteSamples (float* leftDestination, const float* leftSource, float* rightDestination, const float* rightSource,
+                        int numSamples) noexcept
 {
 #if QUILLFERN_LANES_AVX
     if (quillfern::lanes::processorHasAvx)
     {
-        copyFiniteAvx (destination, source, numSamples);
+        copyFinitePairAvx (leftDestination, leftSource, rightDestination, rightSource, numSamples);
         return;
     }
 #endif
 
-    copyFinite (destination, source, numSamples);
+    copyFinitePair (leftDestination, leftSource, rightDestination, rightSource, numSamples);
 }
 
 /** The offset of the next note-on (velocity above 0, any channel) at or after from, or
@@ -276,11 +290,10 @@ void QuillfernTemplateAudioProcessor::processPiece (float* left, float* right, i
     // The input is copied before anything is written, so in-place host buffers behave like
     // separate ones. An infinite or NaN input sample counts as silence: it would otherwise
     // stay in the filter's state and silence every later sample.
-    copyFiniteSamples (chain.inputLeft(), left, numSamples);
+    const auto stereoInput = numInputs >= 2 && right != nullptr;
+    copyFiniteSamples (chain.inputLeft(), left, stereoInput ? chain.inputRight() : nullptr, right, numSamples);
 
-    if (numInputs >= 2 && right != nullptr)
-        copyFiniteSamples (chain.inputRight(), right, numSamples);
-    else if (numOutputs >= 2)
+    if (! stereoInput && numOutputs >= 2)
         copySamples (chain.inputRight(), chain.inputLeft(), numSamples);
 
     // Each value read once per block, in this order.
@@ -335,10 +348,8 @@ void QuillfernTemplateAudioProcessor::processPiece (float* left, float* right, i
     // Finite input near the float limit can still overflow inside the stages. No such
     // sample reaches the host; the delay rings replace theirs within their length, and
     // a filter state that overflowed is cleared here.
-    copyFiniteSamples (left, chain.outputLeft(), numSamples);
-
-    if (numOutputs >= 2 && right != nullptr)
-        copyFiniteSamples (right, chain.outputRight(), numSamples);
+    const auto stereoOutput = numOutputs >= 2 && right != nullptr;
+    copyFiniteSamples (left, chain.outputLeft(), stereoOutput ? right : nullptr, chain.outputRight(), numSamples);
 
     chain.clearOverflowedState();
 }
