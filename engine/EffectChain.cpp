@@ -180,20 +180,25 @@ inline void EffectChain::processBlock (const Parameters& parameters, int numSamp
     std::array<float*, numSmoothedValues> smoothed;
 
     // A value that is not gliding holds one value over the block: it is not filled in, the
-    // amounts take it as it is.
+    // amounts take it as it is. Its pending snap completes here, even for an empty block.
     std::array<bool, numSmoothedValues> held;
+    auto anyGliding = false;
 
     for (size_t j = 0; j < group.size(); ++j)
     {
         group[j] = &smoothers[j];
         held[j] = ! smoothers[j].isGliding (targets[j]);
         smoothed[j] = held[j] ? nullptr : buffer ((BlockBuffer) (smoothedIntensity + (int) j));
+        anyGliding = anyGliding || ! held[j];
+
+        if (held[j])
+            smoothers[j].completeSnap (targets[j]);
     }
 
     setCharacter (p.character);
 
-    // Runs even for an empty block, so a pending snap completes.
-    processSmoothers (group, targets, smoothed, numSamples);
+    if (anyGliding)
+        processSmoothers (group, targets, smoothed, numSamples);
 
     if (numSamples == 0)
     {

@@ -34,36 +34,39 @@ void copySamples (float* destination, const float* source, int numSamples)
 }
 
 /** Copies with every infinity and NaN replaced by silence; finite samples pass unchanged.
-    One comparison per sample, which the compiler turns into vector code.
+    One comparison per sample, Wide's width of samples at a time.
 */
-inline void copyFinite (float* destination, const float* source, int numSamples) noexcept
+template <typename Wide>
+void copyFinite (float* destination, const float* source, int numSamples) noexcept
 {
-    constexpr auto largest = std::numeric_limits<float>::max();
+    namespace lanes = quillfern::lanes;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto sample = source[i];
-        destination[i] = std::abs (sample) <= largest ? sample : 0.0f; // false for NaN
-    }
+    lanes::forEachLane<Wide> (numSamples, [=] (int i, auto tag) {
+        using Lanes = typename decltype (tag)::Type;
+        const auto sample = lanes::load<Lanes> (source + i);
+        const auto finite = lanes::absoluteOf (sample) <= Lanes (std::numeric_limits<float>::max()); // false for NaN
+        lanes::store (destination + i, lanes::select (finite, sample, Lanes (0.0f)));
+    });
 }
 
 /** Both channels' finite copies in one call (the right one only with rightDestination not
     null): a short block's copies cost more in calls than in samples.
 */
-inline void copyFinitePair (float* leftDestination, const float* leftSource, float* rightDestination, const float* rightSource,
-                            int numSamples) noexcept
+template <typename Wide>
+void copyFinitePair (float* leftDestination, const float* leftSource, float* rightDestination, const float* rightSource,
+                     int numSamples) noexcept
 {
-    copyFinite (leftDestination, leftSource, numSamples);
+    copyFinite<Wide> (leftDestination, leftSource, numSamples);
 
     if (rightDestination != nullptr)
-        copyFinite (rightDestination, rightSource, numSamples);
+        copyFinite<Wide> (rightDestination, rightSource, numSamples);
 }
 
 #if QUILLFERN_LANES_AVX
 QUILLFERN_AVX_COPY void copyFinitePairAvx (float* leftDestination, const float* leftSource, float* rightDestination,
                                            const float* rightSource, int numSamples) noexcept
 {
-    copyFinitePair (leftDestination, leftSource, rightDestination, rightSource, numSamples);
+    copyFinitePair<quillfern::lanes::Avx8> (leftDestination, leftSource, rightDestination, rightSource, numSamples);
 }
 #endif
 
@@ -78,7 +81,7 @@ void copyFiniteSamples (float* leftDestination, const float* leftSource, float* 
     }
 #endif
 
-    copyFinitePair (leftDestination, leftSource, rightDestination, rightSource, numSamples);
+    copyFinitePair<quillfern::lanes::Float4> (leftDestination, leftSource, rightDestination, rightSource, numSamples);
 }
 
 /** The offset of the next note-on (velocity above 0, any channel) at or after from, or
