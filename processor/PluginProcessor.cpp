@@ -4,6 +4,7 @@
 
 #include "engine/Lanes.h"
 #include "engine/SupportedSampleRate.h"
+#include "processor/DenormalsOff.h"
 #include "processor/ParameterFactory.h"
 #include "processor/ParameterIds.h"
 #include "processor/PlayHeadTransport.h"
@@ -225,7 +226,7 @@ void QuillfernTemplateAudioProcessor::processBlockBypassed (juce::AudioBuffer<fl
 
 void QuillfernTemplateAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const quillfern::DenormalsOff denormalsOff;
     resendParameterValuesToHost();
     const auto transport = quillfern::readTransport (getPlayHead(), motionClock.preparedSampleRate()); // once per host block
     motionClock.setTransport (transport);
