@@ -132,7 +132,7 @@ void EffectChain::updateLiveAmounts (const Parameters& p, int numSamples) noexce
 
 // Bitwise comparisons: the same bits give the same steps, and a NaN or a zero's sign must
 // not pass for another value.
-bool EffectChain::takeLookahead (float speed, float* signalX, float* signalY, float* signalZ, int numSamples) noexcept
+bool EffectChain::takeLookahead (float speed, int numSamples) noexcept
 {
     const auto length = lookahead.length;
     lookahead.length = 0;
@@ -141,9 +141,6 @@ bool EffectChain::takeLookahead (float speed, float* signalX, float* signalY, fl
         || std::memcmp (&lorenz, &lookahead.from, sizeof (LorenzAttractor)) != 0)
         return false;
 
-    std::copy (lookahead.x.begin(), lookahead.x.begin() + length, signalX);
-    std::copy (lookahead.y.begin(), lookahead.y.begin() + length, signalY);
-    std::copy (lookahead.z.begin(), lookahead.z.begin() + length, signalZ);
     lorenz = lookahead.to;
     return true;
 }
@@ -183,20 +180,25 @@ inline void EffectChain::processBlock (const Parameters& parameters, int numSamp
     std::array<float*, numSmoothedValues> smoothed;
 
     // A value that is not gliding holds one value over the block: it is not filled in, the
-    // amounts take it as it is.
+    // amounts take it as it is. Its pending snap completes here, even for an empty block.
     std::array<bool, numSmoothedValues> held;
+    auto anyGliding = false;
 
     for (size_t j = 0; j < group.size(); ++j)
     {
         group[j] = &smoothers[j];
         held[j] = ! smoothers[j].isGliding (targets[j]);
         smoothed[j] = held[j] ? nullptr : buffer ((BlockBuffer) (smoothedIntensity + (int) j));
+        anyGliding = anyGliding || ! held[j];
+
+        if (held[j])
+            smoothers[j].completeSnap (targets[j]);
     }
 
     setCharacter (p.character);
 
-    // Runs even for an empty block, so a pending snap completes.
-    processSmoothers (group, targets, smoothed, numSamples);
+    if (anyGliding)
+        processSmoothers (group, targets, smoothed, numSamples);
 
     if (numSamples == 0)
     {
@@ -242,7 +244,7 @@ inline void EffectChain::processBlock (const Parameters& parameters, int numSamp
 
     const auto firstEnd = std::min (numSamples, chunkLength);
 
-    if (firstEnd > generated && (heldSamples != 0 || follow != nullptr || ! takeLookahead (speed, signalX, signalY, signalZ, firstEnd)))
+    if (firstEnd > generated && (heldSamples != 0 || follow != nullptr || ! takeLookahead (speed, firstEnd)))
         lorenz.generateAlongside (speed, follow, signalX + generated, signalY + generated, signalZ + generated, firstEnd - generated, 0,
                                   [] (int) {});
 
@@ -271,12 +273,15 @@ inline void EffectChain::processBlock (const Parameters& parameters, int numSamp
 
         if (start + count == numSamples && toGenerate == 0 && follow == nullptr) // the next block's first chunk beside the last one
         {
+            // The block's signals are read for the last time here: the next block's first
+            // chunk goes straight where that block reads it.
+            finishWithSignals (p, trail, speed, numSamples);
             lookahead.from = lorenz;
             lookahead.to = lorenz;
             lookahead.speed = speed;
             lookahead.length = firstEnd;
             processFilterStageWhileGenerating (lowPass, highPass, left + start, at (right, start), filterPositions + start, count,
-                                               lookahead.to, speed, nullptr, lookahead.x.data(), lookahead.y.data(), lookahead.z.data(), firstEnd);
+                                               lookahead.to, speed, nullptr, signalX, signalY, signalZ, firstEnd);
         }
         else
         {
@@ -296,9 +301,16 @@ inline void EffectChain::processBlock (const Parameters& parameters, int numSamp
     if (follow != nullptr)
         inputLevel.take (*follow);
 
-    // Points stay Speed's spacing apart in samples; with Follow they lie further apart on the path.
-    trailPoints.push (trail, signalX, signalY, signalZ, speed, numSamples);
+    if (lookahead.length == 0)
+        finishWithSignals (p, trail, speed, numSamples);
+
     mixOutput.process (inLeft, inRight, left, right, mix, gain, numSamples);
+}
+
+// Points stay Speed's spacing apart in samples; with Follow they lie further apart on the path.
+void EffectChain::finishWithSignals (const Parameters& p, TrailHistory& trail, float speed, int numSamples) noexcept
+{
+    trailPoints.push (trail, buffer (modulationX), buffer (modulationY), buffer (modulationZ), speed, numSamples);
     updateLiveAmounts (p, numSamples);
 }
 } // namespace quillfern

@@ -135,19 +135,22 @@ private:
     InputLevelEnvelope::Follower* startFollowing (float follow, const float* inLeft, const float* inRight, int heldSamples,
                                                   int numSamples) noexcept;
     void updateLiveAmounts (const Parameters& parameters, int numSamples) noexcept;
-    bool takeLookahead (float speed, float* signalX, float* signalY, float* signalZ, int numSamples) noexcept;
+    bool takeLookahead (float speed, int numSamples) noexcept;
+
+    /** What reads the block's signals after the stages' amounts: the trail and the live amounts. */
+    void finishWithSignals (const Parameters& parameters, TrailHistory& trail, float speed, int numSamples) noexcept;
 
     /** The generator's first chunk of the next block, computed beside this block's last
-        filter chunk (which otherwise runs alone) from where the generator stopped. The next
-        block takes it only if the generator is still exactly there, with the same constants
-        and Speed and no Follow or hold: then it is bit for bit what generate() would give.
+        filter chunk (which otherwise runs alone) from where the generator stopped, into the
+        signals' first samples once this block is done with them. The next block takes it
+        only if the generator is still exactly there, with the same constants and Speed and
+        no Follow or hold: then it is bit for bit what generate() would give.
     */
     struct Lookahead
     {
         LorenzAttractor from, to; // the generator before and after the chunk
         float speed = 0.0f;
         int length = 0; // 0: nothing computed
-        std::array<float, lanes::chunkLength> x {}, y {}, z {};
     };
 
     int blockLength = 0;

@@ -56,6 +56,8 @@ public:
     */
     struct Follower
     {
+        static constexpr float largestFactor = 4.0f; // next() gives 1 to 4
+
         const float* peaks;
         float scaledFollow; // 3 x the Follow amount, as speedFactor() forms it
         float attack, release, level;

@@ -3,6 +3,8 @@
 #include "engine/AttractorCharacter.h"
 
 #include <cmath>
+#include <limits>
+#include <type_traits>
 
 namespace quillfern
 {
@@ -44,6 +46,8 @@ public:
     /** Speed factors read from an array, one per next(). */
     struct FactorArray
     {
+        static constexpr float largestFactor = std::numeric_limits<float>::infinity(); // no bound known
+
         const float* factors;
         float next() noexcept { return *factors++; }
     };
@@ -145,31 +149,48 @@ private:
         const auto system = *this;
         Position p { x, y, z };
         auto factors = speedFactors; // a local copy, kept in registers as the position is
+        const auto both = numSamples < alongsideCount ? numSamples : alongsideCount;
 
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto sampleStep = dt * factors.next();
+        const auto run = [&] (auto mayNeedSubSteps) {
+            const auto advance = [&] (int i) {
+                const auto sampleStep = dt * factors.next();
 
-            if (sampleStep > maximumStep)
+                if (decltype (mayNeedSubSteps)::value && sampleStep > maximumStep)
+                {
+                    const auto steps = (int) std::ceil (sampleStep / maximumStep);
+                    const auto subStep = sampleStep / (float) steps;
+
+                    for (int k = 0; k < steps; ++k)
+                        system.step (p, subStep);
+                }
+                else
+                {
+                    system.step (p, sampleStep);
+                }
+
+                writePosition (p, modulationX, modulationY, modulationZ, i);
+            };
+
+            int i = 0;
+
+            for (; i < both; ++i)
             {
-                const auto steps = (int) std::ceil (sampleStep / maximumStep);
-                const auto subStep = sampleStep / (float) steps;
-
-                for (int k = 0; k < steps; ++k)
-                    system.step (p, subStep);
-            }
-            else
-            {
-                system.step (p, sampleStep);
-            }
-
-            writePosition (p, modulationX, modulationY, modulationZ, i);
-
-            if (i < alongsideCount)
+                advance (i);
                 alongside (i);
-        }
+            }
 
-        for (int k = numSamples; k < alongsideCount; ++k)
+            for (; i < numSamples; ++i)
+                advance (i);
+        };
+
+        // Factors lie in (0, largestFactor], and products of floats keep their order: when dt
+        // times the largest fits in one step, every sample's does, and the loop checks none.
+        if (dt * Factors::largestFactor > maximumStep)
+            run (std::true_type {});
+        else
+            run (std::false_type {});
+
+        for (int k = both; k < alongsideCount; ++k)
             alongside (k);
 
         speedFactors = factors;

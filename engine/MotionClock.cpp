@@ -61,12 +61,15 @@ int MotionClock::beginPiece (LorenzAttractor& lorenz, MotionMode mode, int seed,
     const auto position = addClamped (t.position, offsetInBlock);
     const auto startsPlaying = t.playing && ! wasPlaying && offsetInBlock == 0;
     const auto seedChanged = seed != lastSeed;
-    const auto start = startPoints[seed];
     wasPlaying = t.playing;
     offsetInBlock += numSamples;
     lastSeed = seed;
 
-    const auto restart = [&] { lorenz.setPosition (start.x, start.y, start.z); };
+    // The start point is looked up only by the pieces that go back to it.
+    const auto restart = [&] {
+        const auto start = startPoints[seed];
+        lorenz.setPosition (start.x, start.y, start.z);
+    };
 
     // Asked for even while stopped, so a play start moments after a change of Speed is exact.
     if (mode == MotionMode::Song)
@@ -92,7 +95,7 @@ int MotionClock::beginPiece (LorenzAttractor& lorenz, MotionMode mode, int seed,
     }
     else if (! followingSong || seedChanged || position != expectedPosition || position % horizon == 0)
     {
-        locate (lorenz, position % horizon, speed, realtime, start, checkpoints);
+        locate (lorenz, position % horizon, speed, realtime, startPoints[seed], checkpoints);
     }
 
     followingSong = true;

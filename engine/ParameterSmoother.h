@@ -45,13 +45,20 @@ public:
     */
     bool landedOn (float target) noexcept
     {
+        completeSnap (target);
+        return value == target;
+    }
+
+    /** All that process() does while the glide is not under way (isGliding() false) and
+        nothing is filled: a pending snap completes.
+    */
+    void completeSnap (float target) noexcept
+    {
         if (running == 0)
         {
             running = -1;
             value = target;
         }
-
-        return value == target;
     }
 
     /** One step of a glide from current towards target. */
@@ -81,7 +88,8 @@ public:
 
 /** Runs a group of smoothers over the same block: each destination gets exactly what the
     smoother's own process() gives. The glides under way share one loop, so their serial
-    chains of operations overlap instead of running one after another.
+    chains of operations overlap instead of running one after another. A null destination
+    says that its smoother is not gliding (isGliding() false), which then needs no check.
 */
 template <std::size_t count>
 void processSmoothers (const std::array<ParameterSmoother*, count>& smoothers, const std::array<float, count>& targets,
@@ -92,14 +100,18 @@ void processSmoothers (const std::array<ParameterSmoother*, count>& smoothers, c
 
     for (std::size_t j = 0; j < count; ++j)
     {
-        gliding[j] = smoothers[j]->isGliding (targets[j]);
+        gliding[j] = destinations[j] != nullptr && smoothers[j]->isGliding (targets[j]);
         glidingCount += gliding[j] ? 1 : 0;
     }
 
-    // Fills, and a lone glide, need no company.
+    // Fills, and a lone glide, need no company; nothing to fill is only a snap to complete.
     for (std::size_t j = 0; j < count; ++j)
-        if (! gliding[j] || glidingCount == 1)
+    {
+        if (destinations[j] == nullptr)
+            smoothers[j]->completeSnap (targets[j]);
+        else if (! gliding[j] || glidingCount == 1)
             smoothers[j]->process (targets[j], destinations[j], numSamples);
+    }
 
     if (glidingCount < 2)
         return;

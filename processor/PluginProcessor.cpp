@@ -4,6 +4,7 @@
 
 #include "engine/Lanes.h"
 #include "engine/SupportedSampleRate.h"
+#include "processor/DenormalsOff.h"
 #include "processor/ParameterFactory.h"
 #include "processor/ParameterIds.h"
 #include "processor/PlayHeadTransport.h"
@@ -34,37 +35,54 @@ void copySamples (float* destination, const float* source, int numSamples)
 }
 
 /** Copies with every infinity and NaN replaced by silence; finite samples pass unchanged.
-    One comparison per sample, which the compiler turns into vector code.
+    One comparison per sample, Wide's width of samples at a time.
 */
-inline void copyFinite (float* destination, const float* source, int numSamples) noexcept
+template <typename Wide>
+void copyFinite (float* destination, const float* source, int numSamples) noexcept
 {
-    constexpr auto largest = std::numeric_limits<float>::max();
+    namespace lanes = quillfern::lanes;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto sample = source[i];
-        destination[i] = std::abs (sample) <= largest ? sample : 0.0f; // false for NaN
-    }
+    lanes::forEachLane<Wide> (numSamples, [=] (int i, auto tag) {
+        using Lanes = typename decltype (tag)::Type;
+        const auto sample = lanes::load<Lanes> (source + i);
+        const auto finite = lanes::absoluteOf (sample) <= Lanes (std::numeric_limits<float>::max()); // false for NaN
+        lanes::store (destination + i, lanes::select (finite, sample, Lanes (0.0f)));
+    });
+}
+
+/** Both channels' finite copies in one call (the right one only with rightDestination not
+    null): a short block's copies cost more in calls than in samples.
+*/
+template <typename Wide>
+void copyFinitePair (float* leftDestination, const float* leftSource, float* rightDestination, const float* rightSource,
+                     int numSamples) noexcept
+{
+    copyFinite<Wide> (leftDestination, leftSource, numSamples);
+
+    if (rightDestination != nullptr)
+        copyFinite<Wide> (rightDestination, rightSource, numSamples);
 }
 
 #if QUILLFERN_LANES_AVX
-QUILLFERN_AVX_COPY void copyFiniteAvx (float* destination, const float* source, int numSamples) noexcept
+QUILLFERN_AVX_COPY void copyFinitePairAvx (float* leftDestination, const float* leftSource, float* rightDestination,
+                                           const float* rightSource, int numSamples) noexcept
 {
-    copyFinite (destination, source, numSamples);
+    copyFinitePair<quillfern::lanes::Avx8> (leftDestination, leftSource, rightDestination, rightSource, numSamples);
 }
 #endif
 
-void copyFiniteSamples (float* destination, const float* source, int numSamples) noexcept
+void copyFiniteSamples (float* leftDestination, const float* leftSource, float* rightDestination, const float* rightSource,
+                        int numSamples) noexcept
 {
 #if QUILLFERN_LANES_AVX
     if (quillfern::lanes::processorHasAvx)
     {
-        copyFiniteAvx (destination, source, numSamples);
+        copyFinitePairAvx (leftDestination, leftSource, rightDestination, rightSource, numSamples);
         return;
     }
 #endif
 
-    copyFinite (destination, source, numSamples);
+    copyFinitePair<quillfern::lanes::Float4> (leftDestination, leftSource, rightDestination, rightSource, numSamples);
 }
 
 /** The offset of the next note-on (velocity above 0, any channel) at or after from, or
@@ -208,7 +226,7 @@ void QuillfernTemplateAudioProcessor::processBlockBypassed (juce::AudioBuffer<fl
 
 void QuillfernTemplateAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const quillfern::DenormalsOff denormalsOff;
     resendParameterValuesToHost();
     const auto transport = quillfern::readTransport (getPlayHead(), motionClock.preparedSampleRate()); // once per host block
     motionClock.setTransport (transport);
@@ -276,11 +294,10 @@ void QuillfernTemplateAudioProcessor::processPiece (float* left, float* right, i
     // The input is copied before anything is written, so in-place host buffers behave like
     // separate ones. An infinite or NaN input sample counts as silence: it would otherwise
     // stay in the filter's state and silence every later sample.
-    copyFiniteSamples (chain.inputLeft(), left, numSamples);
+    const auto stereoInput = numInputs >= 2 && right != nullptr;
+    copyFiniteSamples (chain.inputLeft(), left, stereoInput ? chain.inputRight() : nullptr, right, numSamples);
 
-    if (numInputs >= 2 && right != nullptr)
-        copyFiniteSamples (chain.inputRight(), right, numSamples);
-    else if (numOutputs >= 2)
+    if (! stereoInput && numOutputs >= 2)
         copySamples (chain.inputRight(), chain.inputLeft(), numSamples);
 
     // Each value read once per block, in this order.
@@ -335,10 +352,8 @@ void QuillfernTemplateAudioProcessor::processPiece (float* left, float* right, i
     // Finite input near the float limit can still overflow inside the stages. No such
     // sample reaches the host; the delay rings replace theirs within their length, and
     // a filter state that overflowed is cleared here.
-    copyFiniteSamples (left, chain.outputLeft(), numSamples);
-
-    if (numOutputs >= 2 && right != nullptr)
-        copyFiniteSamples (right, chain.outputRight(), numSamples);
+    const auto stereoOutput = numOutputs >= 2 && right != nullptr;
+    copyFiniteSamples (left, chain.outputLeft(), stereoOutput ? right : nullptr, chain.outputRight(), numSamples);
 
     chain.clearOverflowedState();
 }

@@ -10,7 +10,8 @@ using namespace quillfern;
 } // namespace
 
 // After a block each stage's live amount is its source's last sample times its depth and
-// the intensity; a source that is none of X, Y, Z and a depth of 0 give 0.
+// the intensity; a source that is none of X, Y, Z and a depth of 0 give 0. Blocks of one
+// chunk and less too, whose signals the next block's first chunk replaces.
 TEST (LiveAmounts, eachStageHoldsItsSourceTimesDepthTimesIntensityAtTheBlocksEnd)
 {
     EffectChain chain;
@@ -27,11 +28,11 @@ TEST (LiveAmounts, eachStageHoldsItsSourceTimesDepthTimesIntensityAtTheBlocksEnd
     parameters.level = { 1, 0.0f };
     parameters.pan = { 7, 1.0f };
 
-    for (int block = 0; block < 3; ++block)
+    for (const auto length : { 300, 300, 300, 64, 64, 40, 40 })
     {
-        std::fill (chain.inputLeft(), chain.inputLeft() + 300, 0.1f);
-        std::fill (chain.inputRight(), chain.inputRight() + 300, -0.1f);
-        chain.process (parameters, 300, 0, true, trail);
+        std::fill (chain.inputLeft(), chain.inputLeft() + length, 0.1f);
+        std::fill (chain.inputRight(), chain.inputRight() + length, -0.1f);
+        chain.process (parameters, length, 0, true, trail);
 
         const auto& lorenz = chain.attractor();
         const auto x = std::clamp (0.05f * lorenz.x, -1.0f, 1.0f);
