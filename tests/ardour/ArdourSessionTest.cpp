@@ -175,6 +175,19 @@ protected:
                  { "ORVEL_LOAD_PRESET", juce::String (loadedProgram) + "=" + loadedParameter } };
     }
 
+    // A session of its own for one format's export: the folders and names follow name.
+    static std::map<juce::String, juce::String> formatSessionEnvironment (const juce::String& name, const char* format, const char* parameters)
+    {
+        auto environment = ardourEnvironment();
+        environment["ORVEL_SESSION_DIR"] = scratch.getChildFile (name).getFullPathName();
+        environment["ORVEL_SESSION_NAME"] = name;
+        environment["ORVEL_EXPORT_DIR"] = scratch.getChildFile (name + "-export").getFullPathName();
+        environment["ORVEL_PARAMETERS"] = parameters;
+        environment["ORVEL_PLUGIN_TYPE"] = format;
+        environment["LV2_PATH"] = juce::File (ORVEL_LV2_BINARY).getParentDirectory().getParentDirectory().getFullPathName();
+        return environment;
+    }
+
     static void scanThePlugin()
     {
         const auto problem = quillfern::test::scanForArdour (juce::File (ORVEL_ARDOUR_VST3_SCANNER), bundle(), juce::File (ORVEL_VST3_BINARY),
@@ -433,13 +446,7 @@ TEST_F (ArdourSession, syncedExportsOfBothFormatsMatchTheRendererAtTheSessionTem
         const auto name = "orvel-synced-" + juce::String (format.format).toLowerCase();
         const auto folder = scratch.getChildFile (name);
         const auto exports = scratch.getChildFile (name + "-export");
-        auto environment = ardourEnvironment();
-        environment["ORVEL_SESSION_DIR"] = folder.getFullPathName();
-        environment["ORVEL_SESSION_NAME"] = name;
-        environment["ORVEL_EXPORT_DIR"] = exports.getFullPathName();
-        environment["ORVEL_PARAMETERS"] = format.parameters;
-        environment["ORVEL_PLUGIN_TYPE"] = format.format;
-        environment["LV2_PATH"] = juce::File (ORVEL_LV2_BINARY).getParentDirectory().getParentDirectory().getFullPathName();
+        auto environment = formatSessionEnvironment (name, format.format, format.parameters);
 
         auto report = runExport ("create_session.lua", environment, folder, exports);
         ASSERT_EQ (report["export"], "true");
@@ -531,15 +538,9 @@ TEST_F (ArdourSession, aNoteOnAMidiTrackRestartsBothFormatsAtItsSample)
         const auto name = "orvel-midi-" + juce::String (format.format).toLowerCase();
         const auto folder = scratch.getChildFile (name);
         const auto exports = scratch.getChildFile (name + "-export");
-        auto environment = ardourEnvironment();
-        environment["ORVEL_SESSION_DIR"] = folder.getFullPathName();
-        environment["ORVEL_SESSION_NAME"] = name;
-        environment["ORVEL_EXPORT_DIR"] = exports.getFullPathName();
+        auto environment = formatSessionEnvironment (name, format.format, format.parameters);
         environment["ORVEL_EXPORT_SAMPLES"] = juce::String (exportSamples);
         environment["ORVEL_NOTE_SAMPLE"] = juce::String (noteSample);
-        environment["ORVEL_PARAMETERS"] = format.parameters;
-        environment["ORVEL_PLUGIN_TYPE"] = format.format;
-        environment["LV2_PATH"] = juce::File (ORVEL_LV2_BINARY).getParentDirectory().getParentDirectory().getFullPathName();
 
         auto report = runExport ("create_midi_session.lua", environment, folder, exports);
         ASSERT_EQ (report["export"], "true");

@@ -265,26 +265,35 @@ TEST (HostKeys, keysStayWithTheFocusedControlAcrossScaleStepsInAHostsWindow)
     XCloseDisplay (x);
 }
 
+// The editor in a window of JUCE's own, as the standalone holds it, not yet shown.
+struct JuceWindowAroundEditor
+{
+    JuceWindowAroundEditor()
+    {
+        window.setUsingNativeTitleBar (false);
+        window.setTitleBarHeight (0);
+        window.setContentNonOwned (editor.get(), true);
+        window.setTopLeftPosition (40, 40);
+    }
+
+    ~JuceWindowAroundEditor() { window.setContentNonOwned (nullptr, false); }
+
+    QuillfernTemplateAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor { processor.createEditorIfNeeded() };
+    juce::DocumentWindow window { "Orvel v3", juce::Colours::black, 0, true };
+};
+
 // In a window of JUCE's own, as the standalone's, which follows the editor's size.
 TEST (HostKeys, keysStayWithTheFocusedControlAcrossScaleStepsInAJuceWindow)
 {
     auto* x = XOpenDisplay (nullptr);
     ASSERT_NE (x, nullptr);
-    QuillfernTemplateAudioProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-    juce::DocumentWindow window ("Orvel v3", juce::Colours::black, 0, true);
-    window.setUsingNativeTitleBar (false);
-    window.setTitleBarHeight (0);
-    window.setContentNonOwned (editor.get(), true);
-    window.setTopLeftPosition (40, 40);
-    window.setVisible (true);
-    ASSERT_TRUE (quillfern::test::pumpMessagesUntil ([&] { return editor->isShowing(); }));
+    JuceWindowAroundEditor around;
+    around.window.setVisible (true);
+    ASSERT_TRUE (quillfern::test::pumpMessagesUntil ([&] { return around.editor->isShowing(); }));
     quillfern::test::pumpMessages (200);
 
-    keysStayWithTheFocusedControlAcrossScaleSteps (x, *editor, [&] { return editor->getScreenPosition(); }, {});
-
-    window.setContentNonOwned (nullptr, false);
-    editor.reset();
+    keysStayWithTheFocusedControlAcrossScaleSteps (x, *around.editor, [&] { return around.editor->getScreenPosition(); }, {});
     XCloseDisplay (x);
 }
 
@@ -304,13 +313,9 @@ TEST (HostKeys, keysTheEditorLeavesReachAJuceWindowAroundIt)
 {
     auto* x = XOpenDisplay (nullptr);
     ASSERT_NE (x, nullptr);
-    QuillfernTemplateAudioProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-    juce::DocumentWindow window ("Orvel v3", juce::Colours::black, 0, true);
-    window.setUsingNativeTitleBar (false);
-    window.setTitleBarHeight (0);
-    window.setContentNonOwned (editor.get(), true);
-    window.setTopLeftPosition (40, 40);
+    JuceWindowAroundEditor around;
+    auto& window = around.window;
+    auto& editor = around.editor;
     KeyRecorder recorder;
     window.addKeyListener (&recorder);
     window.setVisible (true);
@@ -331,8 +336,6 @@ TEST (HostKeys, keysTheEditorLeavesReachAJuceWindowAroundIt)
     EXPECT_EQ (recorder.keys[1].getKeyCode(), juce::KeyPress::spaceKey);
 
     window.removeKeyListener (&recorder);
-    window.setContentNonOwned (nullptr, false);
-    editor.reset();
     XCloseDisplay (x);
 }
 } // namespace
