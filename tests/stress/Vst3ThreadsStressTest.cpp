@@ -422,7 +422,10 @@ TEST_F (ThreadsStress, audioGoesOnWhileTheHostRestoresStatesChoosesProgramsAndSe
     std::cout << rounds << " host rounds, " << blocks.load() << " blocks, " << handler.restarts.load() << " restarts, " << rereads
               << " rereads\n";
 
-    // Quiet now: the plug-in still turns its input into finite, audible output.
+    // Quiet now: the plug-in still turns its input into finite, audible output once it holds
+    // a program's state again (the last random values may have left Output near silence).
+    states.front()->seek (0, IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ (component->setState (states.front().get()), kResultOk);
     auto peak = 0.0f;
 
     for (int block = 0; block < 64; ++block)
